@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tessaroll {
+
+// A read-only initialization file, read by the rules level files are written for:
+// - bytes are one character each (Windows-1252); a file that starts with FF FE or FE FF is UTF-16 of
+//   that byte order (decoded to UTF-8 here); a UTF-8 byte-order mark EF BB BF is skipped;
+// - a line ends at any run of CR and/or LF; blanks (space, tab, vertical tab) are trimmed at both ends
+//   of a line, empty lines skipped;
+// - "[name]" heads a section (name up to the first ']', or to the line's end, trimmed); ';' starts a
+//   comment line; any other line is an entry split at its first '='; a line without '=' is an entry
+//   without a value, which reads as missing;
+// - section and key names compare whole and without regard to ASCII case; only the first section of
+//   a name is searched, and within it the first entry of a name wins;
+// - a value of two or more characters enclosed in the same quote character (" or ') loses that pair;
+//   values are cut to 2047 characters.
+class IniFile {
+public:
+    IniFile() = default;
+    static IniFile Parse(std::string_view bytes);
+
+    // The value of the entry, or nothing when the section or key is missing or the entry has no '='.
+    std::optional<std::string_view> ReadString(std::string_view section, std::string_view key) const;
+    // The value converted by ParseIniInteger, or fallback when missing or not a number.
+    std::int32_t ReadInteger(std::string_view section, std::string_view key, std::int32_t fallback) const;
+    // An integer: 0 is false, any other number true; fallback when missing or not a number.
+    bool ReadBool(std::string_view section, std::string_view key, bool fallback) const;
+
+private:
+    // Names are stored case-folded so that lookups compare plain bytes.
+    struct Entry {
+        std::string name;
+        std::optional<std::string> value;  // nothing for a line without '='
+    };
+    struct Section {
+        std::string name;
+        std::vector<Entry> entries;  // the first entry of each name only, sorted by name
+    };
+    const Entry* FindEntry(std::string_view section, std::string_view key) const;
+
+    std::vector<Section> sections_;  // the first section of each name only, sorted by name
+};
+
+// Converts a value to a signed 32-bit integer: leading spaces skipped (not tabs), then either an
+// optional sign and decimal digits within range (no octal), or a hexadecimal number introduced by
+// "$", "x", "X", "0x" or "0X" with at most eight significant digits, taken as signed 32 bits.
+// The digits must run to the end. Anything else gives nothing.
+std::optional<std::int32_t> ParseIniInteger(std::string_view text);
+
+}  // namespace tessaroll

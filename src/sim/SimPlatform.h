@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Game.h"
+
+namespace tessaroll {
+
+// Keys held in one frame, one bit per Key.
+using KeyMask = std::uint8_t;
+
+constexpr KeyMask MaskOf(Key key) { return static_cast<KeyMask>(1u << static_cast<unsigned>(key)); }
+
+// The game's surroundings without a window: keys come from a per-frame script, the outer size is
+// fixed, and sounds, lost balls and messages are recorded as events in the order they happen.
+class SimPlatform final : public Platform {
+public:
+    SimPlatform(const Game& game, std::int32_t outerWidth, std::int32_t outerHeight)
+        : game_(game), outerWidth_(outerWidth), outerHeight_(outerHeight) {}
+
+    // The keys held during the coming frame.
+    void SetHeldKeys(KeyMask keys) { held_ = keys; }
+
+    bool KeyHeld(Key key) override { return (held_ & MaskOf(key)) != 0; }
+    std::int32_t OuterWidth() override { return outerWidth_; }
+    std::int32_t OuterHeight() override { return outerHeight_; }
+    void FillPlayfieldRect(std::int32_t, std::int32_t, std::int32_t, std::int32_t) override {}
+    void PlaySound(std::string_view fileName) override;
+    void ShowMessage(std::string_view text) override;
+    void EnableMenuItem(MenuItem, bool) override {}
+    void EnableFrameTimer(bool enabled) override { timerEnabled_ = enabled; }
+    void SetLabel(StatusLabel, std::string_view) override {}
+    void LifeLost() override { events_.emplace_back("lose"); }
+
+    bool TimerEnabled() const { return timerEnabled_; }
+
+    // Events since the last call, oldest first.
+    std::vector<std::string> TakeEvents();
+
+    // Set once a game has ended: its message and the score and lives as they stood then.
+    bool Ended() const { return !result_.empty(); }
+    const std::string& Result() const { return result_; }
+    std::int32_t ScoreAtEnd() const { return scoreAtEnd_; }
+    std::int32_t LivesAtEnd() const { return livesAtEnd_; }
+
+private:
+    const Game& game_;
+    std::int32_t outerWidth_;
+    std::int32_t outerHeight_;
+    KeyMask held_ = 0;
+    bool timerEnabled_ = false;
+    std::vector<std::string> events_;
+    std::string result_;
+    std::int32_t scoreAtEnd_ = 0;
+    std::int32_t livesAtEnd_ = 0;
+};
+
+}  // namespace tessaroll
