@@ -12,11 +12,11 @@ namespace tessaroll::testing {
 // A Platform that answers key queries from a script and writes every call down, in order, as a
 // short text such as "key Left", "sound chop.wav", "label2 3 Leben", "fill 10 10 60 30".
 class FakePlatform final : public Platform {
-public:
+  public:
     std::int32_t outerWidth = 771;
     std::int32_t outerHeight = 604;
-    std::vector<Key> held;             // keys that read as held
-    std::vector<std::string> calls;    // every call, in order
+    std::vector<Key> held;           // keys that read as held
+    std::vector<std::string> calls;  // every call, in order
     bool recordKeyQueries = true;
     bool timerEnabled = false;
     std::map<MenuItem, bool> menu;
@@ -60,7 +60,8 @@ public:
     }
     void SetLabel(StatusLabel label, std::string_view text) override {
         (label == StatusLabel::Label1 ? label1 : label2) = text;
-        calls.push_back(std::string(label == StatusLabel::Label1 ? "label1 " : "label2 ") + std::string(text));
+        calls.push_back(std::string(label == StatusLabel::Label1 ? "label1 " : "label2 ") +
+                        std::string(text));
     }
     void LifeLost() override { calls.push_back("lost"); }
 

@@ -14,8 +14,12 @@ std::int32_t Plus(std::int32_t a, std::int32_t b) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
 }
 
-std::int64_t RightOf(const Box& b) { return std::int64_t{b.Left} + b.Width; }
-std::int64_t BottomOf(const Box& b) { return std::int64_t{b.Top} + b.Height; }
+std::int64_t RightOf(const Box& b) {
+    return std::int64_t{b.Left} + b.Width;
+}
+std::int64_t BottomOf(const Box& b) {
+    return std::int64_t{b.Top} + b.Height;
+}
 
 // The number in decimal followed by a fixed suffix, built without touching the heap.
 void SetCountLabel(Platform& platform, StatusLabel label, std::int32_t value, std::string_view suffix) {

@@ -17,7 +17,7 @@ enum class StatusLabel : std::uint8_t { Label1, Label2 };
 // Everything the game core asks of the window around it. The core calls these synchronously and
 // in a fixed order; a window implements them on screen, the simulator records them.
 class Platform {
-public:
+  public:
     virtual ~Platform() = default;
 
     // True while the key is down, and once more after a press since the previous query of that key.

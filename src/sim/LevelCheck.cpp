@@ -18,7 +18,9 @@ struct Cell {
     const TBrick* brick;
 };
 
-std::string Name(const Cell& cell) { return CellSectionName(cell.row, cell.column); }
+std::string Name(const Cell& cell) {
+    return CellSectionName(cell.row, cell.column);
+}
 
 // The area a brick's picture covers, whichever way round its edges are given.
 struct Area {

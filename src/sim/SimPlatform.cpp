@@ -21,6 +21,8 @@ void SimPlatform::ShowMessage(std::string_view text) {
     livesAtEnd_ = game_.Lives;
 }
 
-std::vector<std::string> SimPlatform::TakeEvents() { return std::exchange(events_, {}); }
+std::vector<std::string> SimPlatform::TakeEvents() {
+    return std::exchange(events_, {});
+}
 
 }  // namespace tessaroll

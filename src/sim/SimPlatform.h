@@ -11,12 +11,14 @@ namespace tessaroll {
 // Keys held in one frame, one bit per Key.
 using KeyMask = std::uint8_t;
 
-constexpr KeyMask MaskOf(Key key) { return static_cast<KeyMask>(1u << static_cast<unsigned>(key)); }
+constexpr KeyMask MaskOf(Key key) {
+    return static_cast<KeyMask>(1u << static_cast<unsigned>(key));
+}
 
 // The game's surroundings without a window: keys come from a per-frame script, the outer size is
 // fixed, and sounds, lost balls and messages are recorded as events in the order they happen.
 class SimPlatform final : public Platform {
-public:
+  public:
     SimPlatform(const Game& game, std::int32_t outerWidth, std::int32_t outerHeight)
         : game_(game), outerWidth_(outerWidth), outerHeight_(outerHeight) {}
 
@@ -45,7 +47,7 @@ public:
     std::int32_t ScoreAtEnd() const { return scoreAtEnd_; }
     std::int32_t LivesAtEnd() const { return livesAtEnd_; }
 
-private:
+  private:
     const Game& game_;
     std::int32_t outerWidth_;
     std::int32_t outerHeight_;

@@ -4,14 +4,14 @@
 //   tessaroll-sim check FILE   warnings for level authors (exit 1 when there are any)
 //   tessaroll-sim run FILE     plays the level frame by frame from a script of held keys
 
-#include <CLI/CLI.hpp>
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
+#include <CLI/CLI.hpp>
+#include <cerrno>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -34,7 +34,9 @@ constexpr int ExitCannotRead = 1;
 constexpr int ExitUsage = 2;
 constexpr int ExitRefused = 2;
 
-void Fail(const std::string& message) { std::cerr << "tessaroll-sim: " << message << '\n'; }
+void Fail(const std::string& message) {
+    std::cerr << "tessaroll-sim: " << message << '\n';
+}
 
 std::optional<Level> LoadOrReport(const std::string& path) {
     LevelReadResult result = ReadLevelFile(path);
@@ -161,7 +163,9 @@ std::optional<std::string> ReadKeyFile(const std::string& path) {
     return text;
 }
 
-Json BoxJson(const Box& b) { return Json::array({b.Left, b.Top, b.Width, b.Height}); }
+Json BoxJson(const Box& b) {
+    return Json::array({b.Left, b.Top, b.Width, b.Height});
+}
 
 int RunLevelCommand(const std::string& path) {
     const auto level = LoadOrReport(path);
@@ -173,8 +177,13 @@ int RunLevelCommand(const std::string& path) {
         for (int column = 1; column <= BrickColumns; ++column) {
             const TBrick& b = level->cells[row - 1][column - 1];
             if (b.visible) {
-                bricks.push_back(Json{{"row", row},   {"col", column}, {"typ", b.typ},      {"left", b.left},
-                                      {"top", b.top}, {"right", b.right}, {"bottom", b.bottom}});
+                bricks.push_back(Json{{"row", row},
+                                      {"col", column},
+                                      {"typ", b.typ},
+                                      {"left", b.left},
+                                      {"top", b.top},
+                                      {"right", b.right},
+                                      {"bottom", b.bottom}});
             }
         }
     }
@@ -312,8 +321,7 @@ int main(int argc, char** argv) {
     runCommand->add_option("--frames", run.frames, "Stop after this many frames")
         ->check(CLI::NonNegativeNumber)
         ->capture_default_str();
-    runCommand
-        ->add_option("--outer", run.outer, "Outer width and height of the main window, as W,H")
+    runCommand->add_option("--outer", run.outer, "Outer width and height of the main window, as W,H")
         ->check(CLI::Validator(
             [](std::string& text) {
                 return ParseOuter(text) ? std::string() : std::string("expects two integers as W,H");
