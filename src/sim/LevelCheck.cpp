@@ -58,9 +58,9 @@ std::vector<std::string> CheckLevel(const Level& level) {
     }
 
     bool anyDestructible = false;
-    for (const Cell& cell : visible) {
-        const TBrick& b = *cell.brick;
-        const std::string name = Name(cell);
+    for (std::size_t i = 0; i < visible.size(); ++i) {
+        const TBrick& b = *visible[i].brick;
+        const std::string name = Name(visible[i]);
         if (b.typ < 0 || b.typ > 11) {
             warnings.push_back(name + ": type " + std::to_string(b.typ) +
                                " has no picture (types run from 0 to 11); the game cannot draw it");
@@ -83,14 +83,11 @@ std::vector<std::string> CheckLevel(const Level& level) {
                                    "never be won");
             }
         }
-    }
-
-    for (std::size_t i = 0; i < visible.size(); ++i) {
-        const Area a = CoveredArea(*visible[i].brick);
         for (std::size_t j = i + 1; j < visible.size(); ++j) {
-            const Area b = CoveredArea(*visible[j].brick);
-            if (a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom) {
-                warnings.push_back(Name(visible[i]) + ": overlaps brick " + Name(visible[j]));
+            const Area other = CoveredArea(*visible[j].brick);
+            if (a.left < other.right && other.left < a.right && a.top < other.bottom &&
+                other.top < a.bottom) {
+                warnings.push_back(name + ": overlaps brick " + Name(visible[j]));
             }
         }
     }

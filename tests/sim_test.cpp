@@ -1,0 +1,308 @@
+// Whole games and the error paths of tessaroll-sim, run as a separate program.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using Json = nlohmann::json;
+
+const std::string Fixtures = TESSAROLL_FIXTURES;
+
+struct Outcome {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+
+    std::vector<std::string> OutLines() const {
+        std::vector<std::string> lines;
+        std::istringstream in(out);
+        for (std::string line; std::getline(in, line);) {
+            lines.push_back(line);
+        }
+        return lines;
+    }
+};
+
+std::string Quote(const std::string& word) {
+    std::string q = "'";
+    for (char c : word) {
+        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return q + "'";
+}
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class SimTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("tessaroll-sim-test-" + std::to_string(::getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    Outcome Sim(const std::vector<std::string>& args) {
+        std::string command = Quote(TESSAROLL_SIM);
+        for (const auto& a : args) {
+            command += " " + Quote(a);
+        }
+        command +=
+            " >" + Quote((dir_ / "out").string()) + " 2>" + Quote((dir_ / "err").string()) + " </dev/null";
+        const int status = std::system(command.c_str());
+        Outcome o;
+        o.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        o.out = ReadAll(dir_ / "out");
+        o.err = ReadAll(dir_ / "err");
+        return o;
+    }
+
+    std::string Write(const std::string& name, const std::string& text) {
+        const fs::path path = dir_ / name;
+        std::ofstream(path, std::ios::binary) << text;
+        return path.string();
+    }
+
+    fs::path dir_;
+};
+
+std::string Fixture(const std::string& name) {
+    return Fixtures + "/" + name;
+}
+
+TEST_F(SimTest, LevelPrintsVisibleBricksInGridOrder) {
+    const std::string path =
+        Write("two.tsl",
+              "[Config]\nMultiplayer=1\n[2_1]\nvisible=1\nleft=-5\ntop=0x10\nright=$7FFFFFFF\n"
+              "bottom=9\n[1_15]\nvisible=7\ntyp=10\n[1_1]\nvisible=0\nleft=3\n");
+    const Outcome o = Sim({"level", path});
+    EXPECT_EQ(o.exitCode, 0);
+    EXPECT_EQ(o.err, "");
+    EXPECT_EQ(o.out,
+              "{\"multiplayer\":true,\"bricks\":["
+              "{\"row\":1,\"col\":15,\"typ\":10,\"left\":0,\"top\":0,\"right\":0,\"bottom\":0},"
+              "{\"row\":2,\"col\":1,\"typ\":1,\"left\":-5,\"top\":16,\"right\":2147483647,\"bottom\":9}]}\n");
+
+    const Outcome empty = Sim({"level", Fixture("sim_empty.tsl")});
+    EXPECT_EQ(empty.out, "{\"multiplayer\":false,\"bricks\":[]}\n");
+}
+
+TEST_F(SimTest, UnreadableLevelFileIsAnErrorForEverySubcommand) {
+    const std::string missing = (dir_ / "nirgends.tsl").string();
+    for (const std::string& path : {missing, dir_.string()}) {
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{"level", path}, {"check", path}, {"run", path, "--frames", "5"}}) {
+            SCOPED_TRACE(args[0] + " " + path);
+            const Outcome o = Sim(args);
+            EXPECT_EQ(o.exitCode, 1);
+            EXPECT_EQ(o.out, "");
+            EXPECT_THAT(o.err, HasSubstr(path));
+            EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
+        }
+    }
+}
+
+TEST_F(SimTest, BadArgumentsPrintUsageAndExit2) {
+    const std::string level = Fixture("sim_one_brick.tsl");
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"explode", level},
+        {"level"},
+        {"run", level, "--frames", "zehn"},
+        {"run", level, "--frames", "-1"},
+        {"run", level, "--outer", "771"},
+        {"run", level, "--outer", "771,60x"},
+        {"run", level, "--outer", "99999999999,5"},
+        {"run", level, "--opponent", "alien"},
+        {"run", level, "--turbo"},
+    };
+    for (const auto& args : cases) {
+        SCOPED_TRACE(::testing::PrintToString(args));
+        const Outcome o = Sim(args);
+        EXPECT_EQ(o.exitCode, 2);
+        EXPECT_EQ(o.out, "");
+        EXPECT_THAT(o.err, HasSubstr("Usage"));
+    }
+    const Outcome help = Sim({"run", "--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_THAT(help.out, HasSubstr("--opponent"));
+    EXPECT_EQ(Sim({"--help"}).exitCode, 0);
+}
+
+TEST_F(SimTest, CheckNamesEveryProblemByCell) {
+    const Outcome faulty = Sim({"check", Fixture("sim_faulty.tsl")});
+    EXPECT_EQ(faulty.exitCode, 1);
+    EXPECT_THAT(
+        faulty.OutLines(),
+        ElementsAre("1_1: type 12 has no picture (types run from 0 to 11); the game cannot draw it",
+                    "1_2: brick has no width or no height and draws nothing",
+                    "1_3: brick is mirrored (right < left or bottom < top)",
+                    "1_4: brick reaches outside the 765 x 560 playfield", "2_1: overlaps brick 2_2",
+                    "3_1: brick is mirrored (right < left or bottom < top)",
+                    "3_1: the ball can never hit this destructible brick, so the level can never be won"));
+
+    const Outcome clean = Sim({"check", Fixture("sim_clean.tsl")});
+    EXPECT_EQ(clean.exitCode, 0);
+    EXPECT_EQ(clean.out, "");
+
+    const Outcome empty = Sim({"check", Fixture("sim_empty.tsl")});
+    EXPECT_EQ(empty.exitCode, 1);
+    EXPECT_THAT(empty.out, HasSubstr("empty"));
+}
+
+TEST_F(SimTest, ABrickInTheBallsPathIsHitAndTheLevelWonOneFrameLater) {
+    // The ball starts at (375, 520) flying up-left and meets the brick's bottom side in frame 31.
+    const Outcome o = Sim({"run", Fixture("sim_one_brick.tsl"), "--trace"});
+    ASSERT_EQ(o.exitCode, 0) << o.err;
+    const auto lines = o.OutLines();
+    ASSERT_EQ(lines.size(), 33u);
+    const Json first = Json::parse(lines[0]);
+    EXPECT_EQ(first,
+              Json::parse(R"({"frame":1,"ball":[373,518,20,20],"p1":[332,544,100,10],"p2":[332,6,100,10],
+                              "dx":-2,"dy":-2,"drift1":0,"drift2":0,"ceiling":510,"floor":390,
+                              "score":0,"lives":3,"events":[]})"));
+    const Json hit = Json::parse(lines[30]);
+    EXPECT_EQ(hit["frame"], 31);
+    EXPECT_EQ(hit["ball"], Json::parse("[313,458,20,20]"));
+    EXPECT_EQ(hit["dy"], 2);
+    EXPECT_EQ(hit["score"], 2);
+    EXPECT_EQ(hit["events"], Json::parse(R"(["chop"])"));
+    const Json won = Json::parse(lines[31]);
+    EXPECT_EQ(won["events"], Json::parse(R"(["Gewonnen!"])"));
+    EXPECT_EQ(won["ball"], Json::parse("[327,520,20,20]"));  // after the end-of-game reset
+    EXPECT_EQ(won["score"], 0);
+    EXPECT_EQ(won["ceiling"], 0);
+    EXPECT_EQ(Json::parse(lines[32]),
+              Json::parse(R"({"result":"Gewonnen!","frames":32,"score":2,"lives":3})"));
+}
+
+TEST_F(SimTest, AnEmptyOrMissingBrickLevelIsWonOnTheFirstFrame) {
+    const Outcome o = Sim({"run", Fixture("sim_empty.tsl")});
+    EXPECT_EQ(o.exitCode, 0);
+    EXPECT_EQ(o.out, "{\"result\":\"Gewonnen!\",\"frames\":1,\"score\":0,\"lives\":3}\n");
+}
+
+TEST_F(SimTest, ThreeLostBallsEndTheGameWithVerloren) {
+    const Outcome o = Sim({"run", Fixture("sim_far_brick.tsl"), "--trace"});
+    ASSERT_EQ(o.exitCode, 0) << o.err;
+    const auto lines = o.OutLines();
+    ASSERT_GE(lines.size(), 2u);
+    int losses = 0;
+    std::int64_t frame = 0;
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+        const Json step = Json::parse(lines[i]);
+        EXPECT_EQ(step["frame"], ++frame);
+        for (const auto& event : step["events"]) {
+            losses += event == "lose";
+        }
+    }
+    EXPECT_EQ(losses, 3);
+    const Json last = Json::parse(lines.back());
+    EXPECT_EQ(last["result"], "Verloren!");
+    EXPECT_EQ(last["lives"], 0);
+    EXPECT_EQ(last["frames"], frame);
+    const Json end = Json::parse(lines[lines.size() - 2]);
+    EXPECT_EQ(end["events"], Json::parse(R"(["lose","Verloren!"])"));
+    EXPECT_EQ(end["lives"], 3);
+}
+
+TEST_F(SimTest, FramesLimitAndRunningResult) {
+    EXPECT_EQ(Sim({"run", Fixture("sim_one_brick.tsl"), "--frames", "0"}).out,
+              "{\"result\":\"running\",\"frames\":0,\"score\":0,\"lives\":3}\n");
+    EXPECT_EQ(Sim({"run", Fixture("sim_one_brick.tsl"), "--frames", "31"}).out,
+              "{\"result\":\"running\",\"frames\":31,\"score\":2,\"lives\":3}\n");
+}
+
+TEST_F(SimTest, OpponentMustFitTheLevel) {
+    const Outcome multi = Sim({"run", Fixture("sim_multi.tsl")});
+    EXPECT_EQ(multi.exitCode, 2);
+    EXPECT_EQ(multi.out, "");
+    EXPECT_EQ(multi.err, "Dies ist ein Multiplayer-Level! Bitte wählen sie zuerst einen Gegner!\n");
+
+    const Outcome single = Sim({"run", Fixture("sim_one_brick.tsl"), "--opponent", "computer"});
+    EXPECT_EQ(single.exitCode, 2);
+    EXPECT_EQ(single.err,
+              "Dies ist kein Multiplayer-Level! Bitte wählen sie einen Muliplayerlevel oder deaktivieren sie "
+              "den Gegner!\n");
+
+    const Outcome human =
+        Sim({"run", Fixture("sim_multi.tsl"), "--opponent", "human", "--frames", "1", "--trace"});
+    EXPECT_EQ(human.exitCode, 0);
+}
+
+TEST_F(SimTest, KeyFileStepsThePaddles) {
+    // Frame 1: paddle 1 left and paddle 2 right; frame 2 nothing (empty line); frame 3 CRLF and a
+    // repeated word; past the file's end nothing is held.
+    const std::string keys = Write("keys.txt", "left kp6\n\n\tkp4  kp4 up\r\n");
+    const Outcome o = Sim(
+        {"run", Fixture("sim_multi.tsl"), "--opponent", "human", "--keys", keys, "--frames", "5", "--trace"});
+    ASSERT_EQ(o.exitCode, 0) << o.err;
+    const auto lines = o.OutLines();
+    ASSERT_EQ(lines.size(), 6u);
+    std::vector<int> p1Left, p2Left, p1Top;
+    for (int i = 0; i < 5; ++i) {
+        const Json step = Json::parse(lines[i]);
+        p1Left.push_back(step["p1"][0]);
+        p1Top.push_back(step["p1"][1]);
+        p2Left.push_back(step["p2"][0]);
+    }
+    EXPECT_THAT(p1Left, ElementsAre(327, 323, 320, 318, 317));
+    EXPECT_THAT(p1Top, ElementsAre(544, 544, 542, 542, 542));
+    // Paddle 2 glides right 5 + 4, then keypad 4 turns it: -5, then -4, -3.
+    EXPECT_THAT(p2Left, ElementsAre(337, 341, 336, 332, 329));
+
+    // Without a human opponent the keypad is not read.
+    const std::string keypad = Write("keypad.txt", "kp6\n");
+    const Outcome computer = Sim({"run", Fixture("sim_multi.tsl"), "--opponent", "computer", "--keys", keypad,
+                                  "--frames", "1", "--trace"});
+    EXPECT_EQ(Json::parse(computer.OutLines()[0])["drift2"], 0);
+}
+
+TEST_F(SimTest, KeyFileErrors) {
+    const std::string bad = Write("bad.txt", "left\nright\nleft jump\n");
+    const Outcome o = Sim({"run", Fixture("sim_one_brick.tsl"), "--keys", bad});
+    EXPECT_EQ(o.exitCode, 2);
+    EXPECT_EQ(o.out, "");
+    EXPECT_THAT(o.err, HasSubstr("line 3"));
+    EXPECT_THAT(o.err, HasSubstr("'jump'"));
+
+    const Outcome upper = Sim({"run", Fixture("sim_one_brick.tsl"), "--keys", Write("upper.txt", "LEFT\n")});
+    EXPECT_EQ(upper.exitCode, 2);
+
+    for (const std::string& path : {(dir_ / "none.txt").string(), dir_.string()}) {
+        const Outcome unreadable = Sim({"run", Fixture("sim_one_brick.tsl"), "--keys", path});
+        EXPECT_EQ(unreadable.exitCode, 1) << path;
+        EXPECT_EQ(unreadable.out, "");
+        EXPECT_THAT(unreadable.err, HasSubstr(path));
+    }
+}
+
+TEST_F(SimTest, OuterSizeMovesTheWalls) {
+    // With an outer height of 540 the ball at (375, 520) is lost in the very first frame.
+    const Outcome o =
+        Sim({"run", Fixture("sim_one_brick.tsl"), "--outer", "765,540", "--frames", "1", "--trace"});
+    ASSERT_EQ(o.exitCode, 0) << o.err;
+    const Json step = Json::parse(o.OutLines()[0]);
+    EXPECT_EQ(step["events"], Json::parse(R"(["lose"])"));
+    EXPECT_EQ(step["lives"], 2);
+}
+
+}  // namespace
