@@ -1,9 +1,12 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace tessaroll {
@@ -21,7 +24,7 @@ namespace tessaroll {
 // - a value of two or more characters enclosed in the same quote character (" or ') loses that pair;
 //   values are cut to 2047 characters.
 class IniFile {
-public:
+  public:
     IniFile() = default;
     static IniFile Parse(std::string_view bytes);
 
@@ -32,19 +35,36 @@ public:
     // An integer: 0 is false, any other number true; fallback when missing or not a number.
     bool ReadBool(std::string_view section, std::string_view key, bool fallback) const;
 
-private:
-    // Names are stored case-folded so that lookups compare plain bytes.
+  private:
+    // An entry's name and value as ranges of text_; the name as written, the value already without
+    // its quotes and cut to length.
     struct Entry {
-        std::string name;
-        std::optional<std::string> value;  // nothing for a line without '='
+        std::size_t nameOffset = 0;
+        std::size_t nameLength = 0;
+        std::size_t valueOffset = 0;
+        std::uint16_t valueLength = 0;
+        bool hasValue = false;  // false for a line without '='
     };
+    // A run of entries_ in file order; long runs are sorted by name instead (stably, so the first
+    // entry of a name still comes first) to keep lookups in large sections fast.
     struct Section {
-        std::string name;
-        std::vector<Entry> entries;  // the first entry of each name only, sorted by name
+        std::size_t firstEntry = 0;
+        std::size_t entryCount = 0;
+        bool sortedByName = false;
     };
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+    };
+
+    std::string_view NameOf(const Entry& entry) const;
     const Entry* FindEntry(std::string_view section, std::string_view key) const;
 
-    std::vector<Section> sections_;  // the first section of each name only, sorted by name
+    std::string text_;               // the file's text, decoded to UTF-8 when it was UTF-16
+    std::vector<Section> sections_;  // the first section of each name only, in file order
+    std::vector<Entry> entries_;
+    // Case-folded section name to its index in sections_.
+    std::unordered_map<std::string, std::size_t, NameHash, std::equal_to<>> sectionIndex_;
 };
 
 // Converts a value to a signed 32-bit integer: leading spaces skipped (not tabs), then either an

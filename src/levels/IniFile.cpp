@@ -1,0 +1,395 @@
+#include "IniFile.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <utility>
+
+namespace tessaroll {
+
+namespace {
+
+// Values longer than this are cut; the game never needs more.
+constexpr std::size_t MaxValueLength = 2047;
+static_assert(MaxValueLength <= UINT16_MAX, "Entry::valueLength holds a whole value");
+
+constexpr char32_t ReplacementCharacter = 0xFFFD;
+
+// Sections with more entries than this are sorted by name for lookups; a level's have six.
+constexpr std::size_t LinearSearchLimit = 16;
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\v';
+}
+
+bool IsLineEnd(char c) {
+    return c == '\r' || c == '\n';
+}
+
+char FoldCase(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+std::string FoldName(std::string_view name) {
+    std::string folded(name);
+    for (char& c : folded) {
+        c = FoldCase(c);
+    }
+    return folded;
+}
+
+// A case-folded copy of a name for one lookup; short names stay on the stack.
+class FoldedName {
+  public:
+    explicit FoldedName(std::string_view name) {
+        if (name.size() <= sizeof small_) {
+            std::transform(name.begin(), name.end(), small_, FoldCase);
+            view_ = std::string_view(small_, name.size());
+        } else {
+            large_ = FoldName(name);
+            view_ = large_;
+        }
+    }
+    FoldedName(const FoldedName&) = delete;
+    FoldedName& operator=(const FoldedName&) = delete;
+
+    std::string_view View() const { return view_; }
+
+  private:
+    char small_[64];
+    std::string large_;
+    std::string_view view_;
+};
+
+std::string_view TrimLeft(std::string_view text) {
+    std::size_t start = 0;
+    while (start < text.size() && IsBlank(text[start])) {
+        ++start;
+    }
+    return text.substr(start);
+}
+
+std::string_view TrimRight(std::string_view text) {
+    std::size_t end = text.size();
+    while (end > 0 && IsBlank(text[end - 1])) {
+        --end;
+    }
+    return text.substr(0, end);
+}
+
+std::string_view Trim(std::string_view text) {
+    return TrimRight(TrimLeft(text));
+}
+
+void AppendUtf8(std::string& out, char32_t code) {
+    if (code < 0x80) {
+        out.push_back(static_cast<char>(code));
+    } else if (code < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (code >> 6)));
+        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+    } else if (code < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (code >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (code >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+    }
+}
+
+// Decodes UTF-16 code units (after the byte-order mark) to UTF-8. A surrogate without its partner
+// becomes U+FFFD; an odd byte at the end is dropped.
+std::string DecodeUtf16(std::string_view bytes, bool bigEndian) {
+    const std::size_t unitCount = bytes.size() / 2;
+    auto unitAt = [&](std::size_t index) -> char32_t {
+        const auto first = static_cast<unsigned char>(bytes[2 * index]);
+        const auto second = static_cast<unsigned char>(bytes[2 * index + 1]);
+        return bigEndian ? static_cast<char32_t>((first << 8) | second)
+                         : static_cast<char32_t>((second << 8) | first);
+    };
+
+    std::string out;
+    out.reserve(unitCount);
+    for (std::size_t i = 0; i < unitCount; ++i) {
+        const char32_t unit = unitAt(i);
+        if (unit >= 0xD800 && unit <= 0xDBFF) {
+            if (i + 1 < unitCount) {
+                const char32_t next = unitAt(i + 1);
+                if (next >= 0xDC00 && next <= 0xDFFF) {
+                    AppendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (next - 0xDC00));
+                    ++i;
+                    continue;
+                }
+            }
+            AppendUtf8(out, ReplacementCharacter);
+        } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
+            AppendUtf8(out, ReplacementCharacter);
+        } else {
+            AppendUtf8(out, unit);
+        }
+    }
+    return out;
+}
+
+// One outer pair of matching quotes goes, then the value is cut to its maximum length.
+std::string_view CleanValue(std::string_view value) {
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+        value.back() == value.front()) {
+        value = value.substr(1, value.size() - 2);
+    }
+    return value.substr(0, std::min(value.size(), MaxValueLength));
+}
+
+// Name order for the sorted sections: bytes compared after case folding.
+bool FoldedLess(std::string_view a, std::string_view b) {
+    const std::size_t common = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < common; ++i) {
+        const auto x = static_cast<unsigned char>(FoldCase(a[i]));
+        const auto y = static_cast<unsigned char>(FoldCase(b[i]));
+        if (x != y) {
+            return x < y;
+        }
+    }
+    return a.size() < b.size();
+}
+
+// Whether a name as written matches an already folded one.
+bool EqualsFolded(std::string_view name, std::string_view folded) {
+    if (name.size() != folded.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        if (FoldCase(name[i]) != folded[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+int HexDigitValue(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
+bool IsDecimalDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+std::optional<std::int32_t> ParseHex(std::string_view digits) {
+    if (digits.empty()) {
+        return std::nullopt;
+    }
+    std::uint32_t value = 0;
+    int significant = 0;
+    for (const char c : digits) {
+        const int digit = HexDigitValue(c);
+        if (digit < 0) {
+            return std::nullopt;
+        }
+        if (significant > 0 || digit != 0) {
+            if (++significant > 8) {
+                return std::nullopt;
+            }
+            value = (value << 4) | static_cast<std::uint32_t>(digit);
+        }
+    }
+    // The 32 bits are a two's complement number: $FFFFFFFF is -1.
+    return static_cast<std::int32_t>(value);
+}
+
+std::optional<std::int32_t> ParseDecimal(std::string_view digits, bool negative) {
+    if (digits.empty()) {
+        return std::nullopt;
+    }
+    // Largest magnitude allowed: 2^31 - 1, or 2^31 with a minus sign.
+    const std::int64_t limit = negative ? std::int64_t{2147483648} : std::int64_t{2147483647};
+    std::int64_t magnitude = 0;
+    for (const char c : digits) {
+        if (!IsDecimalDigit(c)) {
+            return std::nullopt;
+        }
+        magnitude = magnitude * 10 + (c - '0');
+        if (magnitude > limit) {
+            return std::nullopt;  // stops before the sum can overflow, however long the digits run
+        }
+    }
+    return static_cast<std::int32_t>(negative ? -magnitude : magnitude);
+}
+
+}  // namespace
+
+IniFile IniFile::Parse(std::string_view bytes) {
+    IniFile ini;
+    if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
+        static_cast<unsigned char>(bytes[1]) == 0xFE) {
+        ini.text_ = DecodeUtf16(bytes.substr(2), false);
+    } else if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFE &&
+               static_cast<unsigned char>(bytes[1]) == 0xFF) {
+        ini.text_ = DecodeUtf16(bytes.substr(2), true);
+    } else if (bytes.size() >= 3 && static_cast<unsigned char>(bytes[0]) == 0xEF &&
+               static_cast<unsigned char>(bytes[1]) == 0xBB && static_cast<unsigned char>(bytes[2]) == 0xBF) {
+        ini.text_ = bytes.substr(3);
+    } else {
+        ini.text_ = bytes;
+    }
+    const std::string_view text = ini.text_;
+
+    // Room for a full level up front (375 sections of six entries); larger files grow as they go.
+    const auto equalsSigns = static_cast<std::size_t>(std::count(text.begin(), text.end(), '='));
+    ini.entries_.reserve(std::min<std::size_t>(equalsSigns, 4096));
+    ini.sectionIndex_.reserve(std::min<std::size_t>(std::count(text.begin(), text.end(), '['), 1024));
+
+    // Entries are kept only inside the first section of each name: not before the first header and
+    // not in a later section of a name already seen.
+    bool keepEntries = false;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        while (pos < text.size() && IsLineEnd(text[pos])) {
+            ++pos;
+        }
+        std::size_t end = pos;
+        while (end < text.size() && !IsLineEnd(text[end])) {
+            ++end;
+        }
+        const std::string_view line = Trim(text.substr(pos, end - pos));
+        pos = end;
+
+        if (line.empty() || line.front() == ';') {
+            continue;
+        }
+        if (line.front() == '[') {
+            const std::string_view inner = line.substr(1);
+            const std::size_t close = inner.find(']');
+            keepEntries =
+                ini.sectionIndex_.try_emplace(FoldName(Trim(inner.substr(0, close))), ini.sections_.size())
+                    .second;
+            if (keepEntries) {
+                ini.sections_.push_back(Section{ini.entries_.size(), 0, false});
+            }
+            continue;
+        }
+        if (!keepEntries) {
+            continue;
+        }
+
+        // Offsets count from the start of text_, of which line is a part.
+        const auto offsetOf = [&](std::string_view part) {
+            return static_cast<std::size_t>(part.data() - text.data());
+        };
+        Entry entry;
+        const std::size_t equals = line.find('=');
+        const std::string_view name =
+            equals == std::string_view::npos ? line : TrimRight(line.substr(0, equals));
+        entry.nameOffset = offsetOf(line);
+        entry.nameLength = name.size();
+        if (equals != std::string_view::npos) {
+            const std::string_view value = CleanValue(TrimLeft(line.substr(equals + 1)));
+            entry.valueOffset = offsetOf(value);
+            entry.valueLength = static_cast<std::uint16_t>(value.size());
+            entry.hasValue = true;
+        }
+        ini.entries_.push_back(entry);
+        ++ini.sections_.back().entryCount;
+    }
+
+    for (Section& section : ini.sections_) {
+        if (section.entryCount > LinearSearchLimit) {
+            const auto first = ini.entries_.begin() + static_cast<std::ptrdiff_t>(section.firstEntry);
+            std::stable_sort(
+                first, first + static_cast<std::ptrdiff_t>(section.entryCount),
+                [&ini](const Entry& a, const Entry& b) { return FoldedLess(ini.NameOf(a), ini.NameOf(b)); });
+            section.sortedByName = true;
+        }
+    }
+    return ini;
+}
+
+std::string_view IniFile::NameOf(const Entry& entry) const {
+    return std::string_view(text_).substr(entry.nameOffset, entry.nameLength);
+}
+
+const IniFile::Entry* IniFile::FindEntry(std::string_view section, std::string_view key) const {
+    const FoldedName sectionName(section);
+    const auto found = sectionIndex_.find(sectionName.View());
+    if (found == sectionIndex_.end()) {
+        return nullptr;
+    }
+    const Section& place = sections_[found->second];
+    const auto first = entries_.begin() + static_cast<std::ptrdiff_t>(place.firstEntry);
+    const auto last = first + static_cast<std::ptrdiff_t>(place.entryCount);
+    const FoldedName keyName(key);
+    const std::string_view wanted = keyName.View();
+
+    // Either way the entry found is the first of its name in the file.
+    const auto entry =
+        place.sortedByName
+            ? std::lower_bound(
+                  first, last, wanted,
+                  [this](const Entry& e, std::string_view name) { return FoldedLess(NameOf(e), name); })
+            : std::find_if(first, last, [&](const Entry& e) { return EqualsFolded(NameOf(e), wanted); });
+    if (entry == last || !EqualsFolded(NameOf(*entry), wanted)) {
+        return nullptr;
+    }
+    return &*entry;
+}
+
+std::optional<std::string_view> IniFile::ReadString(std::string_view section, std::string_view key) const {
+    const Entry* entry = FindEntry(section, key);
+    if (entry == nullptr || !entry->hasValue) {
+        return std::nullopt;
+    }
+    return std::string_view(text_).substr(entry->valueOffset, entry->valueLength);
+}
+
+std::int32_t IniFile::ReadInteger(std::string_view section, std::string_view key,
+                                  std::int32_t fallback) const {
+    const auto value = ReadString(section, key);
+    if (!value) {
+        return fallback;
+    }
+    return ParseIniInteger(*value).value_or(fallback);
+}
+
+bool IniFile::ReadBool(std::string_view section, std::string_view key, bool fallback) const {
+    const auto value = ReadString(section, key);
+    if (!value) {
+        return fallback;
+    }
+    const auto number = ParseIniInteger(*value);
+    return number ? *number != 0 : fallback;
+}
+
+std::optional<std::int32_t> ParseIniInteger(std::string_view text) {
+    std::size_t start = 0;
+    while (start < text.size() && text[start] == ' ') {
+        ++start;
+    }
+    text.remove_prefix(start);
+    if (text.empty()) {
+        return std::nullopt;
+    }
+
+    const char first = text.front();
+    if (first == '+' || first == '-') {
+        // A sign only ever precedes decimal digits: "-0x10" is not a number.
+        return ParseDecimal(text.substr(1), first == '-');
+    }
+    if (first == '$' || first == 'x' || first == 'X') {
+        return ParseHex(text.substr(1));
+    }
+    if (text.size() >= 2 && first == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        return ParseHex(text.substr(2));
+    }
+    return ParseDecimal(text, false);
+}
+
+}  // namespace tessaroll

@@ -1,0 +1,152 @@
+#include "LevelFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
+
+namespace tessaroll {
+
+namespace {
+
+std::string SystemReason(int error) {
+    return std::error_code(error, std::generic_category()).message();
+}
+
+LevelReadResult Failure(LevelReadError error, std::string detail) {
+    LevelReadResult result;
+    result.error = error;
+    result.detail = std::move(detail);
+    return result;
+}
+
+// A path that does not lead to anything: either the last part is missing or an earlier part is not a
+// directory.
+bool IsMissing(int error) {
+    return error == ENOENT || error == ENOTDIR;
+}
+
+std::string NotRegularReason(mode_t mode) {
+    if (S_ISDIR(mode)) {
+        return SystemReason(EISDIR);
+    }
+    return "Not a regular file";
+}
+
+// Closes the descriptor on every way out of the reader.
+class FileDescriptor {
+  public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    ~FileDescriptor() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    int Get() const { return fd_; }
+
+  private:
+    int fd_;
+};
+
+}  // namespace
+
+std::string CellSectionName(int row, int column) {
+    return std::to_string(row) + "_" + std::to_string(column);
+}
+
+Level ReadLevel(const IniFile& ini) {
+    Level level;
+    level.multiplayer = ini.ReadBool("Config", "Multiplayer", false);
+    for (int row = 1; row <= BrickRows; ++row) {
+        for (int column = 1; column <= BrickColumns; ++column) {
+            const std::string section = CellSectionName(row, column);
+            TBrick& cell = level.cells[row - 1][column - 1];
+            cell.visible = ini.ReadBool(section, "visible", false);
+            if (!cell.visible) {
+                continue;
+            }
+            // Read in the order the game has always read them.
+            cell.left = ini.ReadInteger(section, "left", 0);
+            cell.right = ini.ReadInteger(section, "right", 0);
+            cell.top = ini.ReadInteger(section, "top", 0);
+            cell.bottom = ini.ReadInteger(section, "bottom", 0);
+            cell.typ = ini.ReadInteger(section, "typ", 1);
+        }
+    }
+    return level;
+}
+
+LevelReadResult ReadLevelFile(const std::string& path) {
+    // The type is checked before opening: opening a FIFO for reading would wait for a writer.
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        const int error = errno;
+        return Failure(IsMissing(error) ? LevelReadError::NotFound : LevelReadError::Unreadable,
+                       SystemReason(error));
+    }
+    if (!S_ISREG(info.st_mode)) {
+        return Failure(LevelReadError::Unreadable, NotRegularReason(info.st_mode));
+    }
+
+    // O_NONBLOCK in case the path was swapped for a FIFO after the check; it does not change how a
+    // regular file reads.
+    const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (file.Get() < 0) {
+        const int error = errno;
+        return Failure(IsMissing(error) ? LevelReadError::NotFound : LevelReadError::Unreadable,
+                       SystemReason(error));
+    }
+    if (::fstat(file.Get(), &info) != 0) {
+        return Failure(LevelReadError::Unreadable, SystemReason(errno));
+    }
+    if (!S_ISREG(info.st_mode)) {
+        return Failure(LevelReadError::Unreadable, NotRegularReason(info.st_mode));
+    }
+
+    std::string bytes;
+    if (info.st_size > 0) {
+        bytes.reserve(static_cast<std::size_t>(info.st_size));
+    }
+    char buffer[65536];
+    for (;;) {
+        const ssize_t count = ::read(file.Get(), buffer, sizeof buffer);
+        if (count < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return Failure(LevelReadError::Unreadable, SystemReason(errno));
+        }
+        if (count == 0) {
+            break;
+        }
+        bytes.append(buffer, static_cast<std::size_t>(count));
+    }
+
+    LevelReadResult result;
+    result.level = ReadLevel(IniFile::Parse(bytes));
+    return result;
+}
+
+void PutLevelIntoGrid(const Level& level, BrickGrid& grid) {
+    for (int row = 0; row < BrickRows; ++row) {
+        for (int column = 0; column < BrickColumns; ++column) {
+            const TBrick& source = level.cells[row][column];
+            TBrick& target = grid[row][column];
+            target.visible = source.visible;
+            if (!source.visible) {
+                continue;
+            }
+            target.typ = source.typ;
+            target.left = source.left;
+            target.top = source.top;
+            target.right = source.right;
+            target.bottom = source.bottom;
+        }
+    }
+}
+
+}  // namespace tessaroll

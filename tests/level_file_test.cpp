@@ -1,0 +1,460 @@
+#include "LevelFile.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tessaroll {
+
+// Readable failure messages for cells.
+void PrintTo(const TBrick& brick, std::ostream* os) {
+    *os << "{visible=" << brick.visible << " typ=" << brick.typ << " left=" << brick.left
+        << " top=" << brick.top << " right=" << brick.right << " bottom=" << brick.bottom << "}";
+}
+
+namespace {
+
+using namespace std::string_view_literals;
+
+const std::filesystem::path FixtureDir = TESSAROLL_FIXTURES;
+
+Level LevelFrom(std::string_view text) {
+    return ReadLevel(IniFile::Parse(text));
+}
+
+bool SameLevel(const Level& a, const Level& b) {
+    return a.multiplayer == b.multiplayer && a.cells == b.cells;
+}
+
+int VisibleCount(const Level& level) {
+    int count = 0;
+    for (const auto& row : level.cells) {
+        for (const TBrick& cell : row) {
+            count += cell.visible ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+// Every cell except [row - 1][column - 1] must be in the default state.
+void ExpectOnlyCell(const Level& level, int row, int column, const TBrick& expected) {
+    for (int r = 1; r <= BrickRows; ++r) {
+        for (int c = 1; c <= BrickColumns; ++c) {
+            SCOPED_TRACE(testing::Message() << "cell " << r << "_" << c);
+            EXPECT_EQ(level.cells[r - 1][c - 1], (r == row && c == column) ? expected : TBrick{});
+        }
+    }
+}
+
+TEST(CellSectionNameTest, RowAndColumnInPlainDecimal) {
+    EXPECT_EQ(CellSectionName(1, 1), "1_1");
+    EXPECT_EQ(CellSectionName(3, 12), "3_12");
+    EXPECT_EQ(CellSectionName(25, 15), "25_15");
+}
+
+TEST(ReadLevelTest, ExampleOneBrickLevel) {
+    const Level level = LevelFrom(
+        "[Config]\n"
+        "Multiplayer=0\n"
+        "[1_1]\n"
+        "visible=1\n"
+        "left=10\n"
+        "top=10\n"
+        "right=60\n"
+        "bottom=30\n"
+        "typ=4\n"sv);
+    EXPECT_FALSE(level.multiplayer);
+    ExpectOnlyCell(level, 1, 1,
+                   TBrick{.visible = true, .typ = 4, .left = 10, .top = 10, .right = 60, .bottom = 30});
+}
+
+TEST(ReadLevelTest, MultiplayerFlag) {
+    const struct {
+        std::string_view text;
+        bool expected;
+    } cases[] = {
+        {"[Config]\nMultiplayer=1\n", true},
+        {"[config]\nMULTIPLAYER=$1\n", true},
+        {"[Config]\nMultiplayer=-5\n", true},
+        {"[Config]\nMultiplayer=0\n", false},
+        {"[Config]\nMultiplayer=yes\n", false},
+        {"[Config]\nMultiplayer\n", false},
+        {"Multiplayer=1\n[Config]\n", false},  // before any header: in no section
+        {"[Config]\nMultiplayer=0\n[Config]\nMultiplayer=1\n", false},
+        {"", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "text \"" << std::string(c.text) << "\"");
+        const Level level = LevelFrom(c.text);
+        EXPECT_EQ(level.multiplayer, c.expected);
+        EXPECT_EQ(VisibleCount(level), 0);
+    }
+}
+
+TEST(ReadLevelTest, OnlyMultiplayerGivesATwoPaddleLevelWithAnEmptyGrid) {
+    const Level level = LevelFrom("[Config]\nMultiplayer=1\n"sv);
+    EXPECT_TRUE(level.multiplayer);
+    EXPECT_TRUE(level.cells == BrickGrid{});
+}
+
+TEST(ReadLevelTest, CellValues) {
+    const struct {
+        const char* name;
+        std::string_view body;  // the entries of section [1_1]
+        TBrick expected;
+    } cases[] = {
+        {"any non-zero number is visible", "visible=2", {.visible = true, .typ = 1}},
+        {"negative is visible", "visible=-1\ntyp=3", {.visible = true, .typ = 3}},
+        {"a word is not visible", "visible=yes\nleft=5\ntyp=3", {}},
+        {"zero is not visible", "visible=0\nleft=5\ntop=6\nright=7\nbottom=8\ntyp=3", {}},
+        {"visible without '=' is missing", "visible\nleft=5", {}},
+        {"no visible key, other keys there", "left=5\ntop=6\nright=7\nbottom=8\ntyp=3", {}},
+        {"hex edge", "visible=1\nleft=0x1F", {.visible = true, .typ = 1, .left = 31}},
+        {"empty typ", "visible=1\ntyp=", {.visible = true, .typ = 1}},
+        {"missing typ",
+         "visible=1\nleft=1\ntop=2\nright=3\nbottom=4",
+         {.visible = true, .typ = 1, .left = 1, .top = 2, .right = 3, .bottom = 4}},
+        {"typ not a number", "visible=1\ntyp=4a", {.visible = true, .typ = 1}},
+        {"typ zero kept", "visible=1\ntyp=0", {.visible = true, .typ = 0}},
+        {"edges that are not numbers read 0",
+         "visible=1\nleft=x\ntop=1.5\nright= \nbottom=\"\"\ntyp=2",
+         {.visible = true, .typ = 2}},
+        {"extreme values are kept unchanged",
+         "visible=1\nleft=-2147483648\ntop=$80000000\nright=2147483647\nbottom=0xFFFFFFFF\ntyp=-7",
+         {.visible = true, .typ = -7, .left = INT32_MIN, .top = INT32_MIN, .right = INT32_MAX, .bottom = -1}},
+        {"inverted rectangle kept",
+         "visible=1\nleft=60\ntop=30\nright=10\nbottom=10\ntyp=4",
+         {.visible = true, .typ = 4, .left = 60, .top = 30, .right = 10, .bottom = 10}},
+        {"key names ignore case, first entry wins",
+         "VISIBLE=1\nLeft=3\nleft=4\nTYP=9",
+         {.visible = true, .typ = 9, .left = 3}},
+        {"unknown keys ignored", "visible=1\nwidth=50\nheight=20\ncolor=3", {.visible = true, .typ = 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExpectOnlyCell(LevelFrom("[1_1]\n" + std::string(c.body) + "\n"), 1, 1, c.expected);
+    }
+}
+
+TEST(ReadLevelTest, CellsLandAtTheirRowAndColumn) {
+    const struct {
+        int row;
+        int column;
+    } cells[] = {{1, 1}, {1, 15}, {25, 1}, {25, 15}, {3, 7}, {7, 3}, {12, 10}};
+    for (const auto& cell : cells) {
+        SCOPED_TRACE(testing::Message() << "cell " << cell.row << "_" << cell.column);
+        const std::string text = "[" + CellSectionName(cell.row, cell.column) +
+                                 "]\nvisible=1\ntyp=" + std::to_string(cell.row * 100 + cell.column);
+        ExpectOnlyCell(LevelFrom(text), cell.row, cell.column,
+                       TBrick{.visible = true, .typ = cell.row * 100 + cell.column});
+    }
+}
+
+TEST(ReadLevelTest, SectionsOutsideTheGridOrSpelledDifferentlyAreIgnored) {
+    const char* names[] = {"26_1", "1_16", "0_1",   "1_0", "01_1",   "1_01", "+1_1", "-1_1",
+                           "1-1",  "1__1", "1_1_1", "11",  "Config", "1_1x", "x1_1"};
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        const Level level = LevelFrom("[" + std::string(name) + "]\nvisible=1\ntyp=4\n");
+        EXPECT_TRUE(level.cells == BrickGrid{});
+    }
+    // Blanks around the name inside the brackets are trimmed, so this one is 1_1.
+    EXPECT_TRUE(LevelFrom("[ 1_1\t]\nvisible=1\n"sv).cells[0][0].visible);
+}
+
+TEST(PutLevelIntoGridTest, VisibilityEverywhereOtherFieldsOnlyForVisibleCells) {
+    const TBrick stale{.visible = true, .typ = 9, .left = 1, .top = 2, .right = 3, .bottom = 4};
+    BrickGrid grid;
+    for (auto& row : grid) {
+        row.fill(stale);
+    }
+    const Level level = LevelFrom("[2_3]\nvisible=1\nleft=10\ntop=20\nright=30\nbottom=40\ntyp=0\n"sv);
+
+    PutLevelIntoGrid(level, grid);
+
+    for (int r = 0; r < BrickRows; ++r) {
+        for (int c = 0; c < BrickColumns; ++c) {
+            SCOPED_TRACE(testing::Message() << "cell " << r + 1 << "_" << c + 1);
+            if (r == 1 && c == 2) {
+                EXPECT_EQ(
+                    grid[r][c],
+                    (TBrick{.visible = true, .typ = 0, .left = 10, .top = 20, .right = 30, .bottom = 40}));
+            } else {
+                TBrick hidden = stale;
+                hidden.visible = false;
+                EXPECT_EQ(grid[r][c], hidden);
+            }
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Files
+
+class ReadLevelFileTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern = (std::filesystem::temp_directory_path() / "tessaroll-levels-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override {
+        if (!dir_.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(dir_, ignored);
+        }
+    }
+    std::filesystem::path WriteFile(const std::string& name, std::string_view bytes) {
+        const std::filesystem::path path = dir_ / name;
+        std::ofstream out(path, std::ios::binary);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        EXPECT_TRUE(out.good());
+        return path;
+    }
+
+    std::filesystem::path dir_;
+};
+
+TEST_F(ReadLevelFileTest, OneBrickFixture) {
+    const LevelReadResult result = ReadLevelFile((FixtureDir / "lvl_one_brick.tsl").string());
+    ASSERT_EQ(result.error, LevelReadError::None) << result.detail;
+    EXPECT_FALSE(result.level.multiplayer);
+    ExpectOnlyCell(result.level, 1, 1,
+                   TBrick{.visible = true, .typ = 4, .left = 10, .top = 10, .right = 60, .bottom = 30});
+}
+
+// CRLF lines, Windows-1252 bytes in a comment, quoted and hex values, duplicates, sections off the grid.
+TEST_F(ReadLevelFileTest, HandEditedFixture) {
+    const LevelReadResult result = ReadLevelFile((FixtureDir / "lvl_mixed.tsl").string());
+    ASSERT_EQ(result.error, LevelReadError::None) << result.detail;
+    EXPECT_TRUE(result.level.multiplayer);
+    EXPECT_EQ(VisibleCount(result.level), 2);
+    EXPECT_EQ(result.level.cells[2][6],
+              (TBrick{.visible = true, .typ = 10, .left = 100, .top = 40, .right = 140, .bottom = 55}));
+    EXPECT_EQ(result.level.cells[24][14],
+              (TBrick{.visible = true, .typ = 1, .left = INT32_MIN, .right = INT32_MAX}));
+    EXPECT_EQ(result.level.cells[1][1], TBrick{});
+}
+
+TEST_F(ReadLevelFileTest, Utf16Fixture) {
+    const LevelReadResult result = ReadLevelFile((FixtureDir / "lvl_utf16le.tsl").string());
+    ASSERT_EQ(result.error, LevelReadError::None) << result.detail;
+    EXPECT_TRUE(result.level.multiplayer);
+    ExpectOnlyCell(result.level, 1, 15,
+                   TBrick{.visible = true, .typ = 5, .left = 700, .top = 20, .right = 750, .bottom = 35});
+}
+
+TEST_F(ReadLevelFileTest, EmptyFileIsAnEmptyLevel) {
+    const LevelReadResult result = ReadLevelFile(WriteFile("empty.tsl", "").string());
+    EXPECT_EQ(result.error, LevelReadError::None);
+    EXPECT_FALSE(result.level.multiplayer);
+    EXPECT_TRUE(result.level.cells == BrickGrid{});
+}
+
+TEST_F(ReadLevelFileTest, MissingFileIsNotFound) {
+    const std::filesystem::path file = WriteFile("file.tsl", "[1_1]\nvisible=1\n");
+    for (const std::filesystem::path& path :
+         {dir_ / "absent.tsl", dir_ / "absent" / "x.tsl", file / "x.tsl"}) {
+        SCOPED_TRACE(path.string());
+        const LevelReadResult result = ReadLevelFile(path.string());
+        EXPECT_EQ(result.error, LevelReadError::NotFound);
+        EXPECT_FALSE(result.detail.empty());
+        EXPECT_EQ(VisibleCount(result.level), 0);
+    }
+}
+
+TEST_F(ReadLevelFileTest, SymbolicLinks) {
+    const std::filesystem::path target = WriteFile("target.tsl", "[4_5]\nvisible=1\n");
+    std::filesystem::create_symlink(target, dir_ / "good.tsl");
+    std::filesystem::create_symlink(dir_ / "nowhere.tsl", dir_ / "dangling.tsl");
+    std::filesystem::create_symlink(dir_ / "loop.tsl", dir_ / "loop.tsl");
+
+    const LevelReadResult good = ReadLevelFile((dir_ / "good.tsl").string());
+    ASSERT_EQ(good.error, LevelReadError::None) << good.detail;
+    EXPECT_TRUE(good.level.cells[3][4].visible);
+
+    EXPECT_EQ(ReadLevelFile((dir_ / "dangling.tsl").string()).error, LevelReadError::NotFound);
+
+    // A link to itself exists but can never be opened.
+    const LevelReadResult loop = ReadLevelFile((dir_ / "loop.tsl").string());
+    EXPECT_EQ(loop.error, LevelReadError::Unreadable);
+    EXPECT_FALSE(loop.detail.empty());
+}
+
+TEST_F(ReadLevelFileTest, DirectoryIsUnreadable) {
+    const LevelReadResult result = ReadLevelFile(dir_.string());
+    EXPECT_EQ(result.error, LevelReadError::Unreadable);
+    EXPECT_FALSE(result.detail.empty());
+}
+
+TEST_F(ReadLevelFileTest, DeviceIsUnreadable) {
+    const LevelReadResult result = ReadLevelFile("/dev/null");
+    EXPECT_EQ(result.error, LevelReadError::Unreadable);
+    EXPECT_FALSE(result.detail.empty());
+}
+
+TEST_F(ReadLevelFileTest, FifoIsUnreadableWithoutWaitingForAWriter) {
+    const std::filesystem::path fifo = dir_ / "pipe.tsl";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // No writer ever opens the other end: a reader that opened the FIFO normally would hang here.
+    const LevelReadResult result = ReadLevelFile(fifo.string());
+    EXPECT_EQ(result.error, LevelReadError::Unreadable);
+    EXPECT_FALSE(result.detail.empty());
+}
+
+TEST_F(ReadLevelFileTest, FileWithoutReadPermissionIsUnreadable) {
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "running as root, which can read a file without read permission";
+    }
+    const std::filesystem::path path = WriteFile("locked.tsl", "[1_1]\nvisible=1\n");
+    std::filesystem::permissions(path, std::filesystem::perms::none);
+    const LevelReadResult result = ReadLevelFile(path.string());
+    EXPECT_EQ(result.error, LevelReadError::Unreadable);
+    EXPECT_FALSE(result.detail.empty());
+    EXPECT_EQ(VisibleCount(result.level), 0);
+}
+
+TEST_F(ReadLevelFileTest, BytesReachTheReaderUnchanged) {
+    // NUL bytes and a value that starts a second read buffer must all arrive.
+    std::string bytes = "[Config]\nMultiplayer=1\n[2_2]\nvisible=1\nnote=";
+    bytes += std::string(100000, '\0');
+    bytes += "\ntyp=6\n";
+    const LevelReadResult result = ReadLevelFile(WriteFile("big.tsl", bytes).string());
+    ASSERT_EQ(result.error, LevelReadError::None) << result.detail;
+    EXPECT_TRUE(result.level.multiplayer);
+    ExpectOnlyCell(result.level, 2, 2, TBrick{.visible = true, .typ = 6});
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Robustness
+
+// Pieces that matter to the reader, so that random text often forms headers, entries and numbers.
+const std::string_view FuzzPieces[] = {
+    "[",
+    "]",
+    "=",
+    ";",
+    "\"",
+    "'",
+    "\r",
+    "\n",
+    "\r\n",
+    " ",
+    "\t",
+    "\v",
+    "\0"sv,
+    "#",
+    "1",
+    "0",
+    "_",
+    "-",
+    "+",
+    "$",
+    "x",
+    "0x",
+    "F",
+    "7",
+    "15",
+    "25",
+    "26",
+    "Config",
+    "[Config]",
+    "Multiplayer",
+    "Multiplayer=1",
+    "visible",
+    "visible=1",
+    "left",
+    "right",
+    "top",
+    "bottom",
+    "typ",
+    "[1_1]",
+    "[2_3]",
+    "[25_15]",
+    "2147483648",
+    "FFFFFFFF",
+    "\n[1_1]\nvisible=1\n",
+    "\n[Config]\nMultiplayer=1\n",
+    "\xE4",
+};
+
+// Bytes from a fixed-seed generator: every run checks the same inputs.
+std::string FuzzBytes(std::mt19937& random) {
+    std::string bytes;
+    const unsigned prefix = random() % 6;
+    if (prefix == 1) {
+        bytes = "\xFF\xFE";
+    } else if (prefix == 2) {
+        bytes = "\xFE\xFF";
+    } else if (prefix == 3) {
+        bytes = "\xEF\xBB\xBF";
+    }
+    const unsigned pieces = random() % 80;
+    for (unsigned i = 0; i < pieces; ++i) {
+        if (random() % 8 == 0) {
+            bytes += static_cast<char>(random() & 0xFF);
+        } else {
+            bytes += FuzzPieces[random() % std::size(FuzzPieces)];
+        }
+    }
+    return bytes;
+}
+
+std::string AsUtf16(std::string_view ascii, bool bigEndian) {
+    std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (const char c : ascii) {
+        bytes += bigEndian ? '\0' : c;
+        bytes += bigEndian ? c : '\0';
+    }
+    return bytes;
+}
+
+bool IsAscii(std::string_view bytes) {
+    for (const char c : bytes) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            return false;
+        }
+    }
+    return true;
+}
+
+TEST(LevelRobustnessTest, RandomBytesReadTheSameEveryTime) {
+    std::mt19937 random(20240611);
+    int withBricks = 0;
+    int multiplayer = 0;
+    int reencoded = 0;
+    for (int i = 0; i < 3000; ++i) {
+        const std::string bytes = FuzzBytes(random);
+        SCOPED_TRACE(testing::Message() << "input " << i);
+        const Level first = LevelFrom(bytes);
+        const Level second = LevelFrom(bytes);
+        ASSERT_TRUE(SameLevel(first, second));
+        withBricks += VisibleCount(first) > 0 ? 1 : 0;
+        multiplayer += first.multiplayer ? 1 : 0;
+
+        // Plain ASCII text must read the same as UTF-16 of either byte order or behind a UTF-8 mark.
+        if (IsAscii(bytes)) {
+            ++reencoded;
+            ASSERT_TRUE(SameLevel(first, LevelFrom(AsUtf16(bytes, false))));
+            ASSERT_TRUE(SameLevel(first, LevelFrom(AsUtf16(bytes, true))));
+            ASSERT_TRUE(SameLevel(first, LevelFrom("\xEF\xBB\xBF" + bytes)));
+        }
+    }
+    // The generator must reach the interesting paths, or the checks above prove little.
+    EXPECT_GT(withBricks, 100);
+    EXPECT_GT(multiplayer, 20);
+    EXPECT_GT(reencoded, 100);
+}
+
+}  // namespace
+}  // namespace tessaroll
