@@ -74,14 +74,20 @@ BENCHMARK(FrameTickWithHits);
 
 std::string FullLevelText() {
     std::string text = "[Config]\r\nMultiplayer=0\r\n";
+    const auto entry = [&text](const char* key, int value) {
+        text.append(key).append("=").append(std::to_string(value)).append("\r\n");
+    };
     for (int row = 1; row <= BrickRows; ++row) {
         for (int column = 1; column <= BrickColumns; ++column) {
             const int left = (column - 1) * 51;
             const int top = 20 + (row - 1) * 14;
-            text += "[" + CellSectionName(row, column) + "]\r\nvisible=1\r\nleft=" + std::to_string(left) +
-                    "\r\ntop=" + std::to_string(top) + "\r\nright=" + std::to_string(left + 50) +
-                    "\r\nbottom=" + std::to_string(top + 12) +
-                    "\r\ntyp=" + std::to_string((row + column) % 12) + "\r\n";
+            text.append("[").append(CellSectionName(row, column)).append("]\r\n");
+            entry("visible", 1);
+            entry("left", left);
+            entry("top", top);
+            entry("right", left + 50);
+            entry("bottom", top + 12);
+            entry("typ", (row + column) % 12);
         }
     }
     return text;
