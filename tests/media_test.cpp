@@ -1,0 +1,489 @@
+// The pictures and sounds compiled into or shipped with the game, and the sound output.
+
+#include "GameAssets.h"
+#include "GameSound.h"
+#include "media_support.h"
+
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QImage>
+
+#include <chrono>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace tessaroll {
+namespace {
+
+using namespace std::chrono_literals;
+using test::ParseWav16;
+using test::ReadFile;
+using test::ScopedEnvironment;
+using test::TempFolder;
+using test::WriteFile;
+
+const std::filesystem::path kProgramFolder = TESSAROLL_TEST_PROGRAM_DIR;
+const std::filesystem::path kAssetsFolder = TESSAROLL_ASSETS_DIR;
+
+// ---------------------------------------------------------------------------------------------
+// Pictures
+
+enum class Container { Bmp, Ico, Png };
+
+struct PictureCase {
+    std::string resource;
+    std::function<QImage()> load;
+    Container container;
+    int width;
+    int height;
+    int fileBits;  // BMP and ICO: bits per pixel; PNG: bits per channel
+};
+
+// Little- and big-endian fields of the file headers.
+unsigned Le(const QByteArray& bytes, qsizetype at, int size) {
+    unsigned value = 0;
+    for (int i = size - 1; i >= 0; --i) {
+        value = value << 8 | static_cast<unsigned char>(bytes.at(at + i));
+    }
+    return value;
+}
+
+unsigned Be32(const QByteArray& bytes, qsizetype at) {
+    unsigned value = 0;
+    for (int i = 0; i < 4; ++i) {
+        value = value << 8 | static_cast<unsigned char>(bytes.at(at + i));
+    }
+    return value;
+}
+
+// Width, height and bits as the file's own header states them.
+struct HeaderFacts {
+    int width = 0;
+    int height = 0;
+    int bits = 0;
+};
+
+HeaderFacts ReadHeader(const QByteArray& bytes, Container container) {
+    HeaderFacts facts;
+    switch (container) {
+        case Container::Bmp:
+            EXPECT_TRUE(bytes.startsWith("BM"));
+            EXPECT_GE(Le(bytes, 14, 4), 40u) << "BITMAPINFOHEADER or later";
+            facts.width = static_cast<int>(Le(bytes, 18, 4));
+            facts.height = std::abs(static_cast<std::int32_t>(Le(bytes, 22, 4)));  // < 0: top-down
+            facts.bits = static_cast<int>(Le(bytes, 28, 2));                       // biBitCount
+            EXPECT_EQ(Le(bytes, 30, 4), 0u) << "uncompressed";
+            break;
+        case Container::Ico: {
+            EXPECT_EQ(Le(bytes, 0, 2), 0u);
+            EXPECT_EQ(Le(bytes, 2, 2), 1u) << "type 1 = icon";
+            EXPECT_EQ(Le(bytes, 4, 2), 1u) << "one picture";
+            facts.width = static_cast<unsigned char>(bytes.at(6));
+            facts.height = static_cast<unsigned char>(bytes.at(7));
+            const unsigned entryBits = Le(bytes, 12, 2);
+            // The picture itself: a BITMAPINFOHEADER whose biBitCount has to agree.
+            const unsigned offset = Le(bytes, 18, 4);
+            EXPECT_LT(offset + 40u, static_cast<unsigned>(bytes.size()));
+            facts.bits = static_cast<int>(Le(bytes, offset + 14, 2));
+            if (entryBits != 0) {
+                EXPECT_EQ(entryBits, static_cast<unsigned>(facts.bits));
+            }
+            break;
+        }
+        case Container::Png:
+            EXPECT_TRUE(bytes.startsWith("\x89PNG\r\n\x1a\n"));
+            EXPECT_EQ(bytes.mid(12, 4), "IHDR");
+            facts.width = static_cast<int>(Be32(bytes, 16));
+            facts.height = static_cast<int>(Be32(bytes, 20));
+            facts.bits = static_cast<unsigned char>(bytes.at(24));
+            break;
+    }
+    return facts;
+}
+
+// The colour of pixel (x, y) read straight from an uncompressed 8- or 24-bit BMP file.
+QRgb BmpPixel(const QByteArray& bytes, int x, int y) {
+    const int width = static_cast<int>(Le(bytes, 18, 4));
+    const auto height = static_cast<std::int32_t>(Le(bytes, 22, 4));
+    const int bits = static_cast<int>(Le(bytes, 28, 2));
+    const qsizetype stride = ((static_cast<qsizetype>(width) * bits + 31) / 32) * 4;
+    const int row = height > 0 ? height - 1 - y : y;  // bottom-up unless the height is negative
+    const qsizetype at = Le(bytes, 10, 4) + row * stride;
+    if (bits == 24) {
+        const qsizetype p = at + 3 * x;
+        return qRgb(static_cast<unsigned char>(bytes.at(p + 2)), static_cast<unsigned char>(bytes.at(p + 1)),
+                    static_cast<unsigned char>(bytes.at(p)));
+    }
+    const unsigned index = static_cast<unsigned char>(bytes.at(at + x));
+    const qsizetype entry = 14 + Le(bytes, 14, 4) + 4 * index;  // palette: B, G, R, 0
+    return qRgb(static_cast<unsigned char>(bytes.at(entry + 2)),
+                static_cast<unsigned char>(bytes.at(entry + 1)), static_cast<unsigned char>(bytes.at(entry)));
+}
+
+std::vector<PictureCase> AllPictures() {
+    std::vector<PictureCase> cases;
+    for (int typ = 0; typ <= 11; ++typ) {
+        cases.push_back({"STEIN" + std::to_string(typ), [typ] { return LoadBrickPicture(typ); },
+                         Container::Bmp, 50, 20, 8});
+    }
+    cases.push_back({"ball", BallPicture, Container::Bmp, 18, 18, 24});
+    cases.push_back({"paddle", PaddlePicture, Container::Bmp, 100, 10, 24});
+    cases.push_back({"panel", PanelPicture, Container::Bmp, 141, 95, 24});
+    cases.push_back({"icon", IcoPicture, Container::Ico, 32, 32, 4});
+    for (const int size : {32, 48, 64, 128, 256}) {
+        cases.push_back({"icon-" + std::to_string(size), [size] { return IconPicture(size); }, Container::Png,
+                         size, size, 8});
+    }
+    return cases;
+}
+
+void PrintTo(const PictureCase& picture, std::ostream* out) {
+    *out << picture.resource;
+}
+
+class PictureTest : public testing::TestWithParam<PictureCase> {};
+
+TEST_P(PictureTest, LoadsFromTheResourcesWithItsSizeAndDepth) {
+    const PictureCase& picture = GetParam();
+    const QByteArray bytes = ResourceBytes(picture.resource);
+    ASSERT_GT(bytes.size(), 64);
+    const HeaderFacts header = ReadHeader(bytes, picture.container);
+    EXPECT_EQ(header.width, picture.width);
+    EXPECT_EQ(header.height, picture.height);
+    EXPECT_EQ(header.bits, picture.fileBits);
+
+    const QImage image = picture.load();
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.width(), picture.width);
+    EXPECT_EQ(image.height(), picture.height);
+    if (picture.container != Container::Bmp) {
+        return;
+    }
+    // The decoded picture keeps the file's format and shows the file's colours.
+    if (picture.fileBits == 8) {
+        EXPECT_EQ(image.format(), QImage::Format_Indexed8);
+        EXPECT_GE(image.colorCount(), 1);
+        EXPECT_LE(image.colorCount(), 256);
+    } else {
+        EXPECT_TRUE(image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_RGB888)
+            << "format " << image.format();
+    }
+    int wrongPixels = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            wrongPixels += image.pixel(x, y) != BmpPixel(bytes, x, y) ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(wrongPixels, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Assets, PictureTest, testing::ValuesIn(AllPictures()),
+                         [](const testing::TestParamInfo<PictureCase>& info) {
+                             std::string name = info.param.resource;
+                             for (char& c : name) {
+                                 c = c == '-' ? '_' : c;
+                             }
+                             return name;
+                         });
+
+TEST(PictureErrors, UnknownBrickTypesNameTheMissingResource) {
+    const struct {
+        int typ;
+        const char* message;
+    } cases[] = {{12, "Resource STEIN12 not found"},
+                 {-1, "Resource STEIN-1 not found"},
+                 {INT_MIN, "Resource STEIN-2147483648 not found"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typ);
+        try {
+            LoadBrickPicture(c.typ);
+            ADD_FAILURE() << "no exception";
+        } catch (const ResourceNotFound& error) {
+            EXPECT_STREQ(error.what(), c.message);
+        }
+    }
+}
+
+TEST(PictureErrors, OtherMissingOrWrongResources) {
+    try {
+        IconPicture(20);
+        ADD_FAILURE() << "no exception";
+    } catch (const ResourceNotFound& error) {
+        EXPECT_STREQ(error.what(), "Resource icon-20 not found");
+    }
+    EXPECT_THROW(ResourceBytes(""), ResourceNotFound);
+    // A resource that exists but is not a picture is a different fault.
+    try {
+        LoadPicture("alert.wav");
+        ADD_FAILURE() << "no exception";
+    } catch (const ResourceNotFound&) {
+        ADD_FAILURE() << "alert.wav exists";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "Resource alert.wav is not a picture");
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Sounds on SDL's silent "dummy" device
+
+}  // namespace
+
+void PrintTo(SoundSource source, std::ostream* out) {
+    static const char* const names[] = {"None", "File", "Fallback"};
+    *out << names[static_cast<int>(source)];
+}
+
+namespace {
+
+class DummySoundTest : public testing::Test {
+  protected:
+    void SetUp() override { environment.Set("SDL_AUDIODRIVER", "dummy"); }
+
+    ScopedEnvironment environment;
+    TempFolder folder;
+};
+
+TEST_F(DummySoundTest, BuildPutsTheSoundsBesideTheProgram) {
+    for (const char* name : {"chop.wav", "button.wav"}) {
+        SCOPED_TRACE(name);
+        const std::vector<char> shipped = ReadFile(kAssetsFolder / name);
+        ASSERT_FALSE(shipped.empty());
+        EXPECT_EQ(ReadFile(kProgramFolder / name), shipped);
+    }
+}
+
+TEST_F(DummySoundTest, SoundsComeFromTheProgramFolderNotTheWorkingFolder) {
+    // Decoys in the working folder: a good sound only there, and a broken chop.wav.
+    WriteFile(folder.Path() / "nur-hier.wav", ReadFile(kAssetsFolder / "chop.wav"));
+    WriteFile(folder.Path() / "chop.wav", {'k', 'e', 'i', 'n'});
+    const test::ScopedWorkingFolder inTemp(folder.Path());
+
+    GameSound sound;
+    ASSERT_TRUE(sound.HasDevice());
+    EXPECT_TRUE(std::filesystem::equivalent(sound.SoundFolder(), kProgramFolder));
+    EXPECT_EQ(sound.PathFor("chop.wav"), sound.SoundFolder() / "chop.wav");
+    sound.Play("chop.wav");
+    EXPECT_EQ(sound.LastQueued(), SoundSource::File);
+    sound.Play("nur-hier.wav");
+    EXPECT_EQ(sound.LastQueued(), SoundSource::Fallback);
+}
+
+TEST_F(DummySoundTest, MissingOrUnreadableFilesPlayTheAlertToneQuietly) {
+    const std::vector<char> chop = ReadFile(kAssetsFolder / "chop.wav");
+    ASSERT_GT(chop.size(), 64u);
+    std::vector<char> unknownEncoding = chop;
+    unknownEncoding[20] = 0x34;  // wFormatTag 0x1234
+    unknownEncoding[21] = 0x12;
+    WriteFile(folder.Path() / "chop.wav", chop);
+    WriteFile(folder.Path() / "leer.wav", {});
+    WriteFile(folder.Path() / "text.wav", {'k', 'e', 'i', 'n', ' ', 'K', 'l', 'a', 'n', 'g'});
+    WriteFile(folder.Path() / "kurz.wav", std::vector<char>(chop.begin(), chop.begin() + 40));
+    WriteFile(folder.Path() / "fremd.wav", unknownEncoding);
+    std::filesystem::create_directory(folder.Path() / "ordner.wav");
+
+    GameSound sound(folder.Path());
+    ASSERT_TRUE(sound.HasDevice());
+    sound.Play("chop.wav");
+    EXPECT_EQ(sound.LastQueued(), SoundSource::File);
+    const std::size_t chopBytes = sound.LastQueuedBytes();
+    EXPECT_GT(chopBytes, 0u);
+
+    std::size_t alertBytes = 0;
+    for (const char* name :
+         {"fehlt.wav", "leer.wav", "text.wav", "kurz.wav", "fremd.wav", "ordner.wav", ""}) {
+        SCOPED_TRACE(name);
+        testing::internal::CaptureStderr();
+        testing::internal::CaptureStdout();
+        sound.Play(name);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_EQ(sound.LastQueued(), SoundSource::Fallback);
+        EXPECT_GT(sound.LastQueuedBytes(), 0u);
+        alertBytes = alertBytes == 0 ? sound.LastQueuedBytes() : alertBytes;
+        EXPECT_EQ(sound.LastQueuedBytes(), alertBytes) << "always the same alert tone";
+    }
+    EXPECT_NE(alertBytes, chopBytes);
+}
+
+TEST_F(DummySoundTest, EachFileIsReadOnceAndKept) {
+    WriteFile(folder.Path() / "chop.wav", ReadFile(kAssetsFolder / "chop.wav"));
+    GameSound sound(folder.Path());
+    ASSERT_TRUE(sound.HasDevice());
+    sound.Preload("chop.wav");
+    sound.Preload("button.wav");  // not there at start-up
+
+    std::filesystem::remove(folder.Path() / "chop.wav");
+    WriteFile(folder.Path() / "button.wav", ReadFile(kAssetsFolder / "button.wav"));
+    sound.Play("chop.wav");
+    EXPECT_EQ(sound.LastQueued(), SoundSource::File) << "preloaded, so the file is no longer needed";
+    sound.Play("button.wav");
+    EXPECT_EQ(sound.LastQueued(), SoundSource::Fallback) << "missing at start-up stays the alert tone";
+}
+
+TEST_F(DummySoundTest, NewSoundDropsWhatIsLeftOfThePreviousOne) {
+    GameSound sound;
+    ASSERT_TRUE(sound.HasDevice());
+    sound.Preload("chop.wav");
+    sound.Play("fehlt.wav");  // the alert tone, 260 ms
+    const std::size_t alertBytes = sound.LastQueuedBytes();
+    sound.Play("chop.wav");
+    const std::size_t chopBytes = sound.LastQueuedBytes();
+    ASSERT_GT(alertBytes, chopBytes);
+    const std::size_t pending = sound.PendingBytes();
+    EXPECT_GT(pending, 0u);
+    EXPECT_LE(pending, chopBytes) << "the rest of the alert tone is still queued";
+}
+
+TEST(NoSoundDevice, GameRunsSilently) {
+    const struct {
+        const char* driver;
+        const char* server;
+    } cases[] = {{"kein-treiber", nullptr}, {"pulseaudio", "unix:/nonexistent/tessaroll/native"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.driver);
+        ScopedEnvironment environment;
+        environment.Set("SDL_AUDIODRIVER", c.driver);
+        if (c.server != nullptr) {
+            environment.Set("PULSE_SERVER", c.server);
+        }
+        GameSound sound;
+        EXPECT_FALSE(sound.HasDevice());
+        testing::internal::CaptureStderr();
+        sound.Preload("chop.wav");
+        sound.Play("chop.wav");
+        sound.Play("fehlt.wav");
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_EQ(sound.LastQueued(), SoundSource::None);
+        EXPECT_EQ(sound.PendingBytes(), 0u);
+    }
+}
+
+TEST_F(DummySoundTest, PlayGameSoundUsesTheProcessWideSound) {
+    PlayGameSound("chop.wav");  // none set: nothing happens
+    {
+        GameSound sound;
+        ASSERT_TRUE(sound.HasDevice());
+        SetGameSound(&sound);
+        PlayGameSound("chop.wav");
+        EXPECT_EQ(sound.LastQueued(), SoundSource::File);
+        PlayGameSound("fehlt.wav");
+        EXPECT_EQ(sound.LastQueued(), SoundSource::Fallback);
+    }
+    // The sound that died took itself out: this must not reach freed memory.
+    PlayGameSound("chop.wav");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Real playback, recorded at the null sink of a private PulseAudio server
+
+constexpr int kRecordRate = 44100;
+// Samples at least this loud count as sound. Low enough that most of the decaying chop counts.
+constexpr int kLoud = 100;
+
+class PulsePlaybackTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        if (!server.Start()) {
+            GTEST_SKIP() << "no PulseAudio server for the playback test: " << server.Problem();
+        }
+        for (const auto& [name, value] : server.ClientEnvironment()) {
+            environment.Set(name, value);
+        }
+        environment.Set("SDL_AUDIODRIVER", "pulseaudio");
+
+        const auto chopFile = ParseWav16(ReadFile(kProgramFolder / "chop.wav"));
+        const QByteArray alertBytes = ResourceBytes("alert.wav");
+        const auto alertFile = ParseWav16(std::vector<char>(alertBytes.begin(), alertBytes.end()));
+        ASSERT_TRUE(chopFile && alertFile);
+        chop = *chopFile;
+        alert = *alertFile;
+    }
+
+    // Starts a recording, lets PLAY start sounds, waits until they must have ended and returns
+    // what reached the sink.
+    test::Pcm16 Record(const std::function<void(GameSound&)>& play, std::chrono::milliseconds soundLength) {
+        const std::filesystem::path file = server.Folder() / "recording.wav";
+        if (!server.StartRecording(file, kRecordRate)) {
+            ADD_FAILURE() << server.Problem();
+            return {};
+        }
+        GameSound sound;
+        if (!sound.HasDevice()) {
+            ADD_FAILURE() << "SDL could not open the private server\n" << server.Log();
+            return {};
+        }
+        sound.Preload("chop.wav");
+        // As in the game, the device is open well before the first sound.
+        if (!server.WaitForSinkLatencyBelow(50ms)) {
+            ADD_FAILURE() << server.Problem();
+            return {};
+        }
+        play(sound);
+        std::this_thread::sleep_for(soundLength + 400ms);
+        EXPECT_TRUE(server.StopRecording()) << server.Log();
+        const auto recording = ParseWav16(ReadFile(file));
+        EXPECT_TRUE(recording.has_value()) << "no WAV recorded\n" << server.Log();
+        if (!recording) {
+            return {};
+        }
+        EXPECT_EQ(recording->rate, kRecordRate);
+        EXPECT_EQ(recording->channels, 1);
+        return *recording;
+    }
+
+    test::PrivatePulseServer server;
+    ScopedEnvironment environment;
+    test::Pcm16 chop;
+    test::Pcm16 alert;
+};
+
+std::chrono::milliseconds Length(const test::Pcm16& pcm) {
+    return std::chrono::milliseconds(1000 * pcm.samples.size() /
+                                     static_cast<std::size_t>(pcm.channels * pcm.rate));
+}
+
+TEST_F(PulsePlaybackTest, ChopArrivesInFull) {
+    const test::Pcm16 recording = Record([](GameSound& sound) { sound.Play("chop.wav"); }, Length(chop));
+    const double expected = test::LoudSeconds(chop, kLoud);
+    const double recorded = test::LoudSeconds(recording, kLoud);
+    ASSERT_GT(expected, 0.05);
+    EXPECT_GE(recorded, 0.8 * expected) << "sound cut short";
+    EXPECT_LE(recorded, 1.2 * expected) << "more than one chop";
+    // Delivered unchanged: the loudest sample matches the file's.
+    EXPECT_NEAR(test::Peak(recording), test::Peak(chop), test::Peak(chop) / 20);
+}
+
+TEST_F(PulsePlaybackTest, NewSoundCutsOffThePlayingOne) {
+    const test::Pcm16 recording = Record(
+        [](GameSound& sound) {
+            sound.Play("fehlt.wav");  // the 260 ms alert tone
+            ASSERT_EQ(sound.LastQueued(), SoundSource::Fallback);
+            // Wait until the device has taken the first part of the alert tone, so it is playing.
+            const std::size_t queued = sound.LastQueuedBytes();
+            const auto end = std::chrono::steady_clock::now() + 2s;
+            while (sound.PendingBytes() == queued && std::chrono::steady_clock::now() < end) {
+                std::this_thread::sleep_for(1ms);
+            }
+            ASSERT_LT(sound.PendingBytes(), queued) << "the device never started the alert tone";
+            sound.Play("chop.wav");
+        },
+        Length(alert) + Length(chop));
+    const double chopLoud = test::LoudSeconds(chop, kLoud);
+    const double alertLoud = test::LoudSeconds(alert, kLoud);
+    const double recorded = test::LoudSeconds(recording, kLoud);
+    ASSERT_GT(alertLoud, 2 * chopLoud) << "the alert tone is too short to tell";
+    EXPECT_GE(recorded, 0.8 * chopLoud) << "the chop did not arrive in full";
+    // The device and server hold a few tens of milliseconds of the alert tone already; far less
+    // than the half of it that playing both would add.
+    EXPECT_LE(recorded, chopLoud + 0.5 * alertLoud) << "the alert tone played on";
+}
+
+}  // namespace
+}  // namespace tessaroll
