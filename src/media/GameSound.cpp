@@ -182,10 +182,10 @@ std::vector<std::uint8_t> GameSound::ConvertWav(const void* bytes, std::size_t s
     if (source == nullptr) {
         return {};
     }
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec wavFormat{};
     Uint8* wav = nullptr;
     Uint32 wavBytes = 0;
-    if (SDL_LoadWAV_RW(source, 1, &spec, &wav, &wavBytes) == nullptr) {
+    if (SDL_LoadWAV_RW(source, 1, &wavFormat, &wav, &wavBytes) == nullptr) {
         return {};
     }
     const std::unique_ptr<Uint8, decltype(&SDL_FreeWAV)> wavOwner(wav, &SDL_FreeWAV);
@@ -194,8 +194,8 @@ std::vector<std::uint8_t> GameSound::ConvertWav(const void* bytes, std::size_t s
     }
 
     const std::unique_ptr<SDL_AudioStream, decltype(&SDL_FreeAudioStream)> stream(
-        SDL_NewAudioStream(spec.format, spec.channels, spec.freq, deviceFormat_, deviceChannels_,
-                           deviceRate_),
+        SDL_NewAudioStream(wavFormat.format, wavFormat.channels, wavFormat.freq, deviceFormat_,
+                           deviceChannels_, deviceRate_),
         &SDL_FreeAudioStream);
     if (!stream || SDL_AudioStreamPut(stream.get(), wav, static_cast<int>(wavBytes)) != 0 ||
         SDL_AudioStreamFlush(stream.get()) != 0) {
