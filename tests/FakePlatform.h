@@ -17,7 +17,6 @@ class FakePlatform final : public Platform {
     std::int32_t outerHeight = 604;
     std::vector<Key> held;           // keys that read as held
     std::vector<std::string> calls;  // every call, in order
-    bool recordKeyQueries = true;
     bool timerEnabled = false;
     std::map<MenuItem, bool> menu;
     std::string label1;
@@ -27,9 +26,7 @@ class FakePlatform final : public Platform {
     Game atMessage{};
 
     bool KeyHeld(Key key) override {
-        if (recordKeyQueries) {
-            calls.push_back("key " + KeyName(key));
-        }
+        calls.push_back("key " + KeyName(key));
         for (Key k : held) {
             if (k == key) {
                 return true;
@@ -64,17 +61,6 @@ class FakePlatform final : public Platform {
                         std::string(text));
     }
     void LifeLost() override { calls.push_back("lost"); }
-
-    // The calls that are not key queries.
-    std::vector<std::string> Effects() const {
-        std::vector<std::string> out;
-        for (const auto& c : calls) {
-            if (c.rfind("key ", 0) != 0) {
-                out.push_back(c);
-            }
-        }
-        return out;
-    }
 
     static std::string KeyName(Key key) {
         static const char* const names[] = {"Left", "Right", "Up", "Down", "Kp4", "Kp6", "Kp2", "Kp8"};

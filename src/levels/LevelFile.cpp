@@ -1,5 +1,7 @@
 #include "LevelFile.h"
 
+#include "FileBytes.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -111,19 +113,8 @@ LevelReadResult ReadLevelFile(const std::string& path) {
     if (info.st_size > 0) {
         bytes.reserve(static_cast<std::size_t>(info.st_size));
     }
-    char buffer[65536];
-    for (;;) {
-        const ssize_t count = ::read(file.Get(), buffer, sizeof buffer);
-        if (count < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return Failure(LevelReadError::Unreadable, SystemReason(errno));
-        }
-        if (count == 0) {
-            break;
-        }
-        bytes.append(buffer, static_cast<std::size_t>(count));
+    if (const int error = ReadRemainingBytes(file.Get(), bytes); error != 0) {
+        return Failure(LevelReadError::Unreadable, SystemReason(error));
     }
 
     LevelReadResult result;

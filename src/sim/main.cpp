@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "FileBytes.h"
 #include "Game.h"
 #include "LevelCheck.h"
 #include "LevelFile.h"
@@ -142,23 +143,12 @@ std::optional<std::string> ReadKeyFile(const std::string& path) {
         return std::nullopt;
     }
     std::string text;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            Fail("cannot read key file '" + path + "': " + std::strerror(errno));
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (n == 0) {
-            break;
-        }
-        text.append(buffer, static_cast<std::size_t>(n));
-    }
+    const int error = ReadRemainingBytes(fd, text);
     ::close(fd);
+    if (error != 0) {
+        Fail("cannot read key file '" + path + "': " + std::strerror(error));
+        return std::nullopt;
+    }
     return text;
 }
 
