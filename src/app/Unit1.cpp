@@ -1,0 +1,641 @@
+#include "Unit1.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFont>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QLabel>
+#include <QLayout>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScreen>
+
+#include <algorithm>
+#include <array>
+#include <exception>
+
+#include "AccessLetters.h"
+#include "GameAssets.h"
+#include "GameSound.h"
+#include "LevelFile.h"
+#include "Unit2.h"
+
+namespace tessaroll {
+
+TForm1* Form1 = nullptr;
+
+namespace {
+
+constexpr QRgb White = 0xFFFFFFFF;
+
+// The sprites may be moved far outside the window by a long game; the screen needs no more than
+// this, and Qt's rectangles must not overflow.
+constexpr std::int32_t ShownCoordinateLimit = 1 << 20;
+
+QString FromView(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// An OK message box, modal for the whole program, returning when the player has closed it. Boxes
+// the game shows at the end of a round and error boxes stand in the middle of the screen.
+void ShowBox(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text) {
+    QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.adjustSize();
+    if (const QScreen* screen = parent != nullptr ? parent->screen() : QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        box.move(area.center() - QPoint(box.width() / 2, box.height() / 2));
+    }
+    box.exec();
+}
+
+// The part [low, high) of the span from A to B (taken in order, right end exclusive) that lies
+// inside [0, limit).
+struct Span {
+    std::int64_t low;
+    std::int64_t high;
+    bool empty() const { return low >= high; }
+};
+Span ClippedSpan(std::int32_t a, std::int32_t b, std::int64_t limit) {
+    const std::int64_t from = std::min<std::int64_t>(a, b);
+    const std::int64_t to = std::max<std::int64_t>(a, b);
+    return Span{std::max<std::int64_t>(from, 0), std::min<std::int64_t>(to, limit)};
+}
+
+QRect ShownBox(const Box& box) {
+    const auto clamp = [](std::int32_t v) {
+        return std::clamp(v, -ShownCoordinateLimit, ShownCoordinateLimit);
+    };
+    return QRect(clamp(box.Left), clamp(box.Top), std::clamp(box.Width, 0, ShownCoordinateLimit),
+                 std::clamp(box.Height, 0, ShownCoordinateLimit));
+}
+
+}  // namespace
+
+QColor ColorFromBgr(std::uint32_t bgr) {
+    return QColor(static_cast<int>(bgr & 0xFF), static_cast<int>((bgr >> 8) & 0xFF),
+                  static_cast<int>((bgr >> 16) & 0xFF));
+}
+
+QString ApplicationTitle() {
+    const QString name = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    return ApplicationTitleFor(name.isEmpty() ? QCoreApplication::applicationName() : name);
+}
+
+QString ApplicationTitleFor(const QString& programFileName) {
+    const QString name = programFileName.section(QLatin1Char('.'), 0, 0);
+    return name.left(1) + name.mid(1).toLower();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The playfield picture
+
+PlayfieldPicture::PlayfieldPicture(QWidget* parent)
+    : QWidget(parent),
+      picture_(PlayfieldWidth, PlayfieldHeight, QImage::Format_RGB32),
+      pen_(White),
+      brush_(White) {
+    picture_.fill(White);
+    // The picture covers every pixel it paints: Qt need not paint what lies below.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void PlayfieldPicture::FillRect(std::int32_t left, std::int32_t top, std::int32_t right,
+                                std::int32_t bottom) {
+    const Span xs = ClippedSpan(left, right, picture_.width());
+    const Span ys = ClippedSpan(top, bottom, picture_.height());
+    if (xs.empty() || ys.empty()) {
+        return;
+    }
+    // The outline runs along the rectangle's own first and last rows and columns, wherever they lie
+    // inside the picture.
+    const std::int64_t firstColumn = std::min<std::int64_t>(left, right);
+    const std::int64_t lastColumn = std::max<std::int64_t>(left, right) - 1;
+    const std::int64_t firstRow = std::min<std::int64_t>(top, bottom);
+    const std::int64_t lastRow = std::max<std::int64_t>(top, bottom) - 1;
+    for (std::int64_t y = ys.low; y < ys.high; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(picture_.scanLine(static_cast<int>(y)));
+        const bool edgeRow = y == firstRow || y == lastRow;
+        std::fill(line + xs.low, line + xs.high, edgeRow ? pen_ : brush_);
+        if (!edgeRow) {
+            if (firstColumn >= xs.low) {
+                line[firstColumn] = pen_;
+            }
+            if (lastColumn < xs.high) {
+                line[lastColumn] = pen_;
+            }
+        }
+    }
+    update(QRect(QPoint(static_cast<int>(xs.low), static_cast<int>(ys.low)),
+                 QPoint(static_cast<int>(xs.high - 1), static_cast<int>(ys.high - 1))));
+}
+
+void PlayfieldPicture::StretchDraw(const QImage& source, std::int32_t left, std::int32_t top,
+                                   std::int32_t right, std::int32_t bottom) {
+    const std::int64_t width = std::int64_t{right} - left;
+    const std::int64_t height = std::int64_t{bottom} - top;
+    const Span xs = ClippedSpan(left, right, picture_.width());
+    const Span ys = ClippedSpan(top, bottom, picture_.height());
+    if (width == 0 || height == 0 || xs.empty() || ys.empty() || source.isNull()) {
+        return;
+    }
+    const QImage pixels = source.convertToFormat(QImage::Format_RGB32);
+    const std::int64_t sourceWidth = pixels.width();
+    const std::int64_t sourceHeight = pixels.height();
+    const std::int64_t spanWidth = width < 0 ? -width : width;
+    const std::int64_t spanHeight = height < 0 ? -height : height;
+    const std::int64_t firstColumn = std::min<std::int64_t>(left, right);
+    const std::int64_t firstRow = std::min<std::int64_t>(top, bottom);
+
+    // The source pixel nearest to the centre of each target pixel, counted from the rectangle's own
+    // first column and row, and counted from the far side of the source when mirrored.
+    std::array<int, PlayfieldWidth> sourceColumn{};
+    for (std::int64_t x = xs.low; x < xs.high; ++x) {
+        const std::int64_t offset = x - firstColumn;
+        std::int64_t column = ((2 * offset + 1) * sourceWidth) / (2 * spanWidth);
+        if (width < 0) {
+            column = sourceWidth - 1 - column;
+        }
+        sourceColumn[static_cast<std::size_t>(x)] = static_cast<int>(column);
+    }
+    for (std::int64_t y = ys.low; y < ys.high; ++y) {
+        const std::int64_t offset = y - firstRow;
+        std::int64_t row = ((2 * offset + 1) * sourceHeight) / (2 * spanHeight);
+        if (height < 0) {
+            row = sourceHeight - 1 - row;
+        }
+        const auto* from = reinterpret_cast<const QRgb*>(pixels.constScanLine(static_cast<int>(row)));
+        auto* to = reinterpret_cast<QRgb*>(picture_.scanLine(static_cast<int>(y)));
+        for (std::int64_t x = xs.low; x < xs.high; ++x) {
+            to[x] = from[sourceColumn[static_cast<std::size_t>(x)]];
+        }
+    }
+    update(QRect(QPoint(static_cast<int>(xs.low), static_cast<int>(ys.low)),
+                 QPoint(static_cast<int>(xs.high - 1), static_cast<int>(ys.high - 1))));
+}
+
+void PlayfieldPicture::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    for (const QRect& area : event->region()) {
+        painter.drawImage(area.topLeft(), picture_, area);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Picture controls and the bevel
+
+namespace {
+
+// The picture with every pixel of its bottom-left pixel's colour made fully transparent.
+QImage WithSeeThroughCorner(const QImage& picture) {
+    QImage result = picture.convertToFormat(QImage::Format_ARGB32);
+    if (result.isNull()) {
+        return result;
+    }
+    const QRgb key = result.pixel(0, result.height() - 1);
+    for (int y = 0; y < result.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(result.scanLine(y));
+        for (int x = 0; x < result.width(); ++x) {
+            if (line[x] == key) {
+                line[x] = 0;
+            }
+        }
+    }
+    return result.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+}  // namespace
+
+PictureControl::PictureControl(QWidget* parent, const QImage& picture, bool stretch, bool transparent)
+    : QWidget(parent),
+      picture_(transparent ? WithSeeThroughCorner(picture) : picture.convertToFormat(QImage::Format_RGB32)),
+      stretch_(stretch) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    if (!transparent && stretch) {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+}
+
+void PictureControl::resizeEvent(QResizeEvent* /*event*/) {
+    // Scaled once per size, not once per paint: a frame only moves the sprites.
+    if (stretch_ && !size().isEmpty()) {
+        shown_ = QPixmap::fromImage(picture_.scaled(size(), Qt::IgnoreAspectRatio, Qt::FastTransformation));
+    } else if (!stretch_) {
+        shown_ = QPixmap::fromImage(picture_);
+    }
+}
+
+void PictureControl::paintEvent(QPaintEvent* event) {
+    if (shown_.isNull()) {
+        return;
+    }
+    QPainter painter(this);
+    painter.setClipRegion(event->region());
+    painter.drawPixmap(0, 0, shown_);
+}
+
+BevelFrame::BevelFrame(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void BevelFrame::paintEvent(QPaintEvent* /*event*/) {
+    // Lowered: shadow along the top and left, light along the bottom and right.
+    QPainter painter(this);
+    const int right = width() - 1;
+    const int bottom = height() - 1;
+    painter.setPen(palette().color(QPalette::Dark));
+    painter.drawLine(0, 0, right - 1, 0);
+    painter.drawLine(0, 0, 0, bottom - 1);
+    painter.setPen(palette().color(QPalette::Light));
+    painter.drawLine(0, bottom, right, bottom);
+    painter.drawLine(right, 0, right, bottom);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The main window
+
+TForm1::TForm1(QWidget* parent)
+    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                              Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                              Qt::WindowCloseButtonHint),
+      DXTimer1([this] { DXTimer1Timer(); }),
+      OpenDialog1(std::make_unique<FileDialogLevelChooser>()),
+      keys_(this),
+      levelFolder_(ShippedLevelsFolder(QCoreApplication::applicationDirPath())) {
+    if (Form1 == nullptr) {
+        Form1 = this;
+    }
+    setWindowTitle(
+        QStringLiteral("%1        %2").arg(QLatin1String(ProductName), QLatin1String(MakerAddress)));
+    QIcon icon;
+    icon.addPixmap(QPixmap::fromImage(IcoPicture()));
+    for (const int size : {48, 64, 128, 256}) {
+        icon.addPixmap(QPixmap::fromImage(IconPicture(size)));
+    }
+    setWindowIcon(icon);
+
+    BuildControls();
+    BuildMenu();
+
+    // No frame runs while a menu of the program or one of its modal boxes is open: the game stands
+    // still there and goes on afterwards without catching up.
+    DXTimer1.SetHoldCondition([] {
+        return QApplication::activePopupWidget() != nullptr || QApplication::activeModalWidget() != nullptr;
+    });
+
+    FormCreate();
+
+    // The playfield has its fixed size; the window takes the menu bar's height on top, whatever the
+    // font and style make it, and cannot be resized.
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    adjustSize();
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        move(area.center() - QPoint(width() / 2, height() / 2));
+    }
+}
+
+TForm1::~TForm1() {
+    DXTimer1.SetEnabled(false);
+    if (Form1 == this) {
+        Form1 = nullptr;
+    }
+}
+
+void TForm1::BuildControls() {
+    auto* client = new QWidget(this);
+    client->setFixedSize(PlayfieldWidth, PlayfieldHeight);
+    setCentralWidget(client);
+
+    // Created bottom to top: each later control is drawn over the earlier ones.
+    level = new PlayfieldPicture(client);
+    level->setGeometry(0, 0, PlayfieldWidth, PlayfieldHeight);
+    ball = new PictureControl(client, BallPicture(), true, true);
+    schlaeger = new PictureControl(client, PaddlePicture(), true, false);
+    Image1 = new PictureControl(client, PanelPicture(), false, true);
+    Image1->setGeometry(0, 504, 97, 57);
+
+    QFont labelFont(QStringLiteral("Arial"));
+    labelFont.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans")});
+    labelFont.setStyleHint(QFont::SansSerif);
+    labelFont.setPixelSize(13);
+    labelFont.setBold(true);
+    QPalette labelPalette;
+    labelPalette.setColor(QPalette::WindowText, QColor(0, 0, 255));
+    int labelTop = 512;
+    for (QLabel** label : {&Label1, &Label2}) {
+        *label = new QLabel(client);
+        (*label)->setFont(labelFont);
+        (*label)->setPalette(labelPalette);
+        (*label)->setAttribute(Qt::WA_TransparentForMouseEvents);
+        (*label)->move(8, labelTop);
+        labelTop += 24;
+    }
+    Label1->setText(QStringLiteral("0 Punkte"));
+    Label1->adjustSize();
+    Label2->setText(QStringLiteral("3 Leben"));
+    Label2->adjustSize();
+
+    Bevel1 = new BevelFrame(client);
+    Bevel1->setGeometry(0, 504, 97, 57);
+    schlaeger2 = new PictureControl(client, PaddlePicture(), true, false);
+
+    SyncSprites();
+}
+
+void TForm1::BuildMenu() {
+    MainMenu1 = menuBar();
+    // The menu is the program's own, never a desktop-wide one: the game must know when it is open.
+    MainMenu1->setNativeMenuBar(false);
+
+    Spiel1 = MainMenu1->addMenu(QStringLiteral("Spiel"));
+    Spielstarten1 = Spiel1->addAction(QStringLiteral("&Spiel starten"));
+    Levelladen1 = Spiel1->addAction(QStringLiteral("&Level laden"));
+    Multiplayer1 = Spiel1->addMenu(QStringLiteral("Multiplayer"));
+    Computer1 = Multiplayer1->addAction(QStringLiteral("Computer"));
+    Mensch1 = Multiplayer1->addAction(QStringLiteral("Mensch"));
+    Pause1 = Spiel1->addAction(QStringLiteral("&Pause"));
+    Beenden1 = Spiel1->addAction(QStringLiteral("&Beenden"));
+    ber1 = MainMenu1->addMenu(QString::fromUtf8("Über..."));
+    Info2 = ber1->addAction(QStringLiteral("Info"));
+    Hilfe1 = ber1->addAction(QStringLiteral("Hilfe"));
+
+    for (QAction* item : {Multiplayer1->menuAction(), Computer1, Mensch1}) {
+        item->setCheckable(true);
+    }
+    Spielstarten1->setEnabled(false);
+    Pause1->setEnabled(false);
+
+    for (QWidget* menu : std::initializer_list<QWidget*>{MainMenu1, Spiel1, Multiplayer1, ber1}) {
+        AssignAccessLetters(menu);
+    }
+    for (QMenu* menu : {Spiel1, Multiplayer1, ber1}) {
+        connect(menu, &QMenu::aboutToShow, this, [menu] { AssignAccessLetters(menu); });
+    }
+
+    const auto wire = [this](QAction* item, void (TForm1::*handler)()) {
+        connect(item, &QAction::triggered, this, [this, item, handler] {
+            // Qt flips a checkable item before it reports the click; the handlers decide the marks.
+            if (item->isCheckable()) {
+                item->setChecked(!item->isChecked());
+            }
+            Guarded([this, handler] { (this->*handler)(); });
+        });
+    };
+    wire(Spielstarten1, &TForm1::Spielstarten1Click);
+    wire(Levelladen1, &TForm1::Levelladen1Click);
+    wire(Computer1, &TForm1::Computer1Click);
+    wire(Mensch1, &TForm1::Mensch1Click);
+    wire(Pause1, &TForm1::Pause1Click);
+    wire(Beenden1, &TForm1::Beenden1Click);
+    wire(Info2, &TForm1::Info2Click);
+    wire(Hilfe1, &TForm1::Hilfe1Click);
+}
+
+void TForm1::FormCreate() {
+    game_.Lives = 3;
+    // Qt composes every repaint off screen and shows it at once: the window is double-buffered as it
+    // stands.
+    game_.BallSpeed = 2;
+    game_.BallDX = -game_.BallSpeed;
+    game_.BallDY = -game_.BallSpeed;
+    // The playfield picture starts all white, with a white pen.
+    level->SetPenColor(Qt::white);
+}
+
+void TForm1::Guarded(const std::function<void()>& handler) {
+    try {
+        handler();
+    } catch (const std::exception& failure) {
+        SyncSprites();
+        ShowBox(this, QMessageBox::Critical, ApplicationTitle(), FromView(failure.what()) + QLatin1Char('.'));
+    } catch (...) {
+        SyncSprites();
+        ShowBox(this, QMessageBox::Critical, ApplicationTitle(), QStringLiteral("Unbekannter Fehler."));
+    }
+}
+
+void TForm1::SyncSprites() {
+    const auto place = [](QWidget* sprite, const Box& box) {
+        const QRect shown = ShownBox(box);
+        if (sprite->geometry() != shown) {
+            sprite->setGeometry(shown);
+        }
+    };
+    place(ball, game_.ball);
+    place(schlaeger, game_.schlaeger);
+    place(schlaeger2, game_.schlaeger2);
+    if (schlaeger2->isVisibleTo(this) != game_.schlaeger2Visible) {
+        schlaeger2->setVisible(game_.schlaeger2Visible);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Handlers
+
+void TForm1::DXTimer1Timer() {
+    Guarded([this] {
+        FrameTick(game_, *this);
+        SyncSprites();
+    });
+}
+
+void TForm1::Info2Click() {
+    ShowBox(this, QMessageBox::NoIcon, QLatin1String(ProductName),
+            QString::fromUtf8("Tessaroll 3000\n\n"
+                              "Ein Spiel von Das Tessaroll-Team\n"
+                              "www.tessaroll.example\n\n"
+                              "© 2026"));
+}
+
+void TForm1::Levelladen1Click() {
+    const std::optional<QString> chosen = OpenDialog1->ChooseLevel(this, levelFolder_);
+    if (!chosen) {
+        return;
+    }
+    const QFileInfo chosenFile(*chosen);
+    levelFolder_ = chosenFile.absolutePath();
+
+    const LevelReadResult read = ReadLevelFile(QFile::encodeName(*chosen).toStdString());
+    const QString shownName = QDir::toNativeSeparators(chosenFile.absoluteFilePath());
+    switch (read.error) {
+        case LevelReadError::None:
+            break;
+        case LevelReadError::NotFound:
+            ShowBox(this, QMessageBox::NoIcon, QLatin1String(ProductName),
+                    QString::fromUtf8("Die Level-Datei „%1“ gibt es nicht.").arg(shownName));
+            return;
+        case LevelReadError::Unreadable:
+            ShowBox(this, QMessageBox::NoIcon, QLatin1String(ProductName),
+                    QString::fromUtf8("Die Level-Datei „%1“ kann nicht gelesen werden.").arg(shownName));
+            return;
+    }
+    const Level& chosenLevel = read.level;
+    if (chosenLevel.multiplayer && game_.Opponent == OpponentNone) {
+        ShowBox(this, QMessageBox::NoIcon, QLatin1String(ProductName),
+                QString::fromUtf8("Dies ist ein Multiplayer-Level! Bitte wählen sie zuerst einen Gegner!"));
+        return;
+    }
+    if (!chosenLevel.multiplayer && game_.Opponent != OpponentNone) {
+        ShowBox(this, QMessageBox::NoIcon, QLatin1String(ProductName),
+                QString::fromUtf8("Dies ist kein Multiplayer-Level! Bitte wählen sie einen Muliplayerlevel "
+                                  "oder deaktivieren sie den Gegner!"));
+        return;
+    }
+
+    // The menu switches before the grid is read, so it stands even if drawing fails later.
+    Multiplayer1->menuAction()->setEnabled(false);
+    Spielstarten1->setEnabled(true);
+    Levelladen1->setEnabled(false);
+    PutLevelIntoGrid(chosenLevel, game_.grid);
+    PaintLevel();
+}
+
+void TForm1::PaintLevel() {
+    level->SetPenColor(ColorFromBgr(PlayfieldBackground));
+    level->SetBrushColor(ColorFromBgr(PlayfieldBackground));
+    level->FillRect(0, 0, level->width(), level->height());
+    // Each brick's picture is loaded afresh; a type without one stops the painting at that cell.
+    for (const auto& row : game_.grid) {
+        for (const TBrick& cell : row) {
+            if (!cell.visible) {
+                continue;
+            }
+            BrickStamp = LoadBrickPicture(cell.typ);
+            level->StretchDraw(BrickStamp.copy(0, 0, 50, 20), cell.left, cell.top, cell.right, cell.bottom);
+        }
+    }
+}
+
+void TForm1::Spielstarten1Click() {
+    StartGame(game_, *this);
+    SyncSprites();
+}
+
+void TForm1::Pause1Click() {
+    if (Pause1->text() == QLatin1String("&Pause")) {
+        DXTimer1.SetEnabled(false);
+        Pause1->setText(QStringLiteral("&Fortsetzen"));
+    } else {
+        DXTimer1.SetEnabled(true);
+        Pause1->setText(QStringLiteral("&Pause"));
+    }
+}
+
+void TForm1::Hilfe1Click() {
+    if (Form2 != nullptr) {
+        Form2->ShowHelp();
+    }
+}
+
+void TForm1::Computer1Click() {
+    if (!Computer1->isChecked()) {
+        Mensch1->setChecked(false);
+        Computer1->setChecked(true);
+        Multiplayer1->menuAction()->setChecked(true);
+        game_.Opponent = OpponentComputer;
+    } else {
+        Computer1->setChecked(false);
+        Mensch1->setChecked(false);
+        Multiplayer1->menuAction()->setChecked(false);
+        game_.Opponent = OpponentNone;
+    }
+}
+
+void TForm1::Mensch1Click() {
+    if (!Mensch1->isChecked()) {
+        Mensch1->setChecked(true);
+        Computer1->setChecked(false);
+        Multiplayer1->menuAction()->setChecked(true);
+        game_.Opponent = OpponentHuman;
+    } else {
+        Computer1->setChecked(false);
+        Mensch1->setChecked(false);
+        Multiplayer1->menuAction()->setChecked(false);
+        game_.Opponent = OpponentNone;
+    }
+}
+
+void TForm1::Beenden1Click() {
+    close();
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    // Ends the program in any state: the game stops and nothing is kept.
+    DXTimer1.SetEnabled(false);
+    event->accept();
+    if (Form2 != nullptr) {
+        Form2->hide();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// What the game asks of the window
+
+bool TForm1::KeyHeld(Key key) {
+    return keys_.Query(key);
+}
+
+std::int32_t TForm1::OuterWidth() {
+    return frameGeometry().width();
+}
+
+std::int32_t TForm1::OuterHeight() {
+    return frameGeometry().height();
+}
+
+void TForm1::FillPlayfieldRect(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom) {
+    level->FillRect(left, top, right, bottom);
+}
+
+void TForm1::PlaySound(std::string_view fileName) {
+    PlayGameSound(fileName);
+}
+
+void TForm1::ShowMessage(std::string_view text) {
+    // The player sees the game as it stands at this moment behind the box.
+    SyncSprites();
+    ShowBox(this, QMessageBox::NoIcon, ApplicationTitle(), FromView(text));
+}
+
+void TForm1::EnableMenuItem(MenuItem item, bool enabled) {
+    switch (item) {
+        case MenuItem::Spielstarten1:
+            Spielstarten1->setEnabled(enabled);
+            break;
+        case MenuItem::Levelladen1:
+            Levelladen1->setEnabled(enabled);
+            break;
+        case MenuItem::Multiplayer1:
+            Multiplayer1->menuAction()->setEnabled(enabled);
+            break;
+        case MenuItem::Pause1:
+            Pause1->setEnabled(enabled);
+            break;
+    }
+}
+
+void TForm1::EnableFrameTimer(bool enabled) {
+    DXTimer1.SetEnabled(enabled);
+}
+
+void TForm1::SetLabel(StatusLabel label, std::string_view text) {
+    QLabel* shown = label == StatusLabel::Label1 ? Label1 : Label2;
+    const QString newText = FromView(text);
+    if (shown->text() != newText) {
+        shown->setText(newText);
+        shown->adjustSize();
+    }
+}
+
+}  // namespace tessaroll

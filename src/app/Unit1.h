@@ -1,0 +1,193 @@
+#pragma once
+
+#include <QImage>
+#include <QMainWindow>
+#include <QPixmap>
+#include <QString>
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string_view>
+
+#include "FrameTimer.h"
+#include "Game.h"
+#include "KeyState.h"
+#include "LevelChooser.h"
+#include "Platform.h"
+
+class QAction;
+class QLabel;
+class QMenu;
+class QMenuBar;
+
+namespace tessaroll {
+
+// The cream of an empty playfield, as $00BBGGRR: red 253, green 241, blue 200.
+inline constexpr std::uint32_t PlayfieldBackground = 0x00C8F1FD;
+// A colour written as $00BBGGRR.
+QColor ColorFromBgr(std::uint32_t bgr);
+
+// The main window's caption and the caption of its own message boxes.
+inline constexpr char ProductName[] = "Tessaroll 3000";
+inline constexpr char MakerAddress[] = "www.tessaroll.example";
+
+// The title the program shows on its end-of-game messages and error boxes: the program file's name up
+// to its first dot, every letter after the first in lower case ("tessaroll3000").
+QString ApplicationTitle();
+// The same rule for a given program file name.
+QString ApplicationTitleFor(const QString& programFileName);
+
+// The playfield picture `level`: a 765 × 560 bitmap that holds the background and the bricks. It
+// changes only when a level is painted or a brick is painted over, and repaints only what changed.
+class PlayfieldPicture final : public QWidget {
+    Q_OBJECT
+
+  public:
+    explicit PlayfieldPicture(QWidget* parent);
+
+    // The colours of the drawing pen (one pixel wide) and of the fill brush.
+    void SetPenColor(QColor color) { pen_ = color.rgb(); }
+    void SetBrushColor(QColor color) { brush_ = color.rgb(); }
+    // Fills the rectangle with the brush inside a one-pixel outline in the pen's colour. Right and
+    // bottom are exclusive; edges the wrong way round are taken in order; any 32-bit edges are
+    // clipped to the picture first.
+    void FillRect(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom);
+    // Copies the whole of SOURCE into the rectangle, scaled with plain nearest-pixel sampling,
+    // mirrored left to right when right < left and top to bottom when bottom < top; nothing when the
+    // rectangle has no width or height. Only the part inside the picture is computed.
+    void StretchDraw(const QImage& source, std::int32_t left, std::int32_t top, std::int32_t right,
+                     std::int32_t bottom);
+
+    const QImage& Picture() const { return picture_; }
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    QImage picture_;
+    QRgb pen_;
+    QRgb brush_;
+};
+
+// A picture control: shows one picture, either scaled to its box or unscaled from its top-left
+// corner. A transparent one lets what lies below show wherever the picture has the colour of its
+// bottom-left pixel.
+class PictureControl final : public QWidget {
+    Q_OBJECT
+
+  public:
+    PictureControl(QWidget* parent, const QImage& picture, bool stretch, bool transparent);
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+  private:
+    QImage picture_;  // with the see-through colour made transparent
+    bool stretch_;
+    QPixmap shown_;  // the picture as painted at the current size
+};
+
+// The lowered frame around the status panel.
+class BevelFrame final : public QWidget {
+    Q_OBJECT
+
+  public:
+    explicit BevelFrame(QWidget* parent);
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+// The main window: the playfield with ball, paddles and status panel, the game menu, and the game
+// itself. It owns the game state and is the game's Platform: the game moves its boxes, which the
+// window mirrors into the sprites after every frame and before every message it shows.
+class TForm1 final : public QMainWindow, public Platform {
+    Q_OBJECT
+
+  public:
+    explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    Game& game() { return game_; }
+    // Replaces the open dialog (tests).
+    void SetLevelChooser(std::unique_ptr<LevelChooser> chooser) { OpenDialog1 = std::move(chooser); }
+    // The folder the next open dialog starts in.
+    const QString& LevelFolder() const { return levelFolder_; }
+
+    // Event handlers.
+    void FormCreate();
+    void DXTimer1Timer();
+    void Info2Click();
+    void Levelladen1Click();
+    void Spielstarten1Click();
+    void Pause1Click();
+    void Hilfe1Click();
+    void Computer1Click();
+    void Mensch1Click();
+    void Beenden1Click();
+
+    // The controls, bottom to top of the stacking order.
+    PlayfieldPicture* level = nullptr;
+    PictureControl* ball = nullptr;
+    PictureControl* schlaeger = nullptr;
+    PictureControl* Image1 = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    BevelFrame* Bevel1 = nullptr;
+    PictureControl* schlaeger2 = nullptr;
+
+    FrameTimer DXTimer1;
+    std::unique_ptr<LevelChooser> OpenDialog1;
+
+    QMenuBar* MainMenu1 = nullptr;
+    QMenu* Spiel1 = nullptr;
+    QMenu* ber1 = nullptr;
+    QAction* Spielstarten1 = nullptr;
+    QAction* Levelladen1 = nullptr;
+    QMenu* Multiplayer1 = nullptr;
+    QAction* Beenden1 = nullptr;
+    QAction* Computer1 = nullptr;
+    QAction* Info2 = nullptr;
+    QAction* Mensch1 = nullptr;
+    QAction* Pause1 = nullptr;
+    QAction* Hilfe1 = nullptr;
+
+    // The off-screen holder of one brick picture at a time while a level is painted.
+    QImage BrickStamp;
+
+    // Platform.
+    bool KeyHeld(Key key) override;
+    std::int32_t OuterWidth() override;
+    std::int32_t OuterHeight() override;
+    void FillPlayfieldRect(std::int32_t left, std::int32_t top, std::int32_t right,
+                           std::int32_t bottom) override;
+    void PlaySound(std::string_view fileName) override;
+    void ShowMessage(std::string_view text) override;
+    void EnableMenuItem(MenuItem item, bool enabled) override;
+    void EnableFrameTimer(bool enabled) override;
+    void SetLabel(StatusLabel label, std::string_view text) override;
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    void BuildControls();
+    void BuildMenu();
+    // Runs HANDLER; a failure in it ends it and is shown in the error box, and the program goes on.
+    void Guarded(const std::function<void()>& handler);
+    // The sprites' boxes and paddle 2's visibility as the game has them.
+    void SyncSprites();
+    void PaintLevel();
+
+    Game game_;
+    KeyState keys_;
+    QString levelFolder_;
+};
+
+// The main window of the program (one; the game's outer size is read through it).
+extern TForm1* Form1;
+
+}  // namespace tessaroll

@@ -1,0 +1,30 @@
+# The game's windows, driven offscreen; included when the GUI parts are built.
+
+find_package(Qt6 6.4 REQUIRED COMPONENTS Test)
+
+# Qt wants a private runtime folder; without one every process warns.
+set(appTestRuntime ${CMAKE_CURRENT_BINARY_DIR}/xdg-runtime)
+file(MAKE_DIRECTORY ${appTestRuntime})
+file(CHMOD ${appTestRuntime} DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+set(appTestEnvironment
+    "QT_QPA_PLATFORM=offscreen"
+    "XDG_RUNTIME_DIR=${appTestRuntime}"
+    "SDL_AUDIODRIVER=dummy"
+    "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/lsan.supp:print_suppressions=0")
+
+# The frame timer, the key query, the access letters and the help window.
+add_executable(appkit_test app_test_main.cpp
+  access_letters_test.cpp frame_timer_test.cpp help_window_test.cpp key_state_test.cpp)
+target_link_libraries(appkit_test PRIVATE appkit Qt6::Test GTest::gmock GTest::gtest)
+tessaroll_target_defaults(appkit_test)
+gtest_discover_tests(appkit_test TEST_PREFIX "appkit." DISCOVERY_TIMEOUT 60
+                     PROPERTIES ENVIRONMENT "${appTestEnvironment}" TIMEOUT 120)
+
+# The main window: layout, menu and play states, level loading and drawing, messages.
+add_executable(app_test app_test_main.cpp main_window_test.cpp)
+target_link_libraries(app_test PRIVATE app Qt6::Test GTest::gmock GTest::gtest)
+target_compile_definitions(app_test PRIVATE TESSAROLL_FIXTURES="${CMAKE_CURRENT_SOURCE_DIR}/fixtures"
+                                            TESSAROLL_LEVELS="${PROJECT_SOURCE_DIR}/levels")
+tessaroll_target_defaults(app_test)
+gtest_discover_tests(app_test TEST_PREFIX "app." DISCOVERY_TIMEOUT 60
+                     PROPERTIES ENVIRONMENT "${appTestEnvironment}" TIMEOUT 120)

@@ -1,0 +1,822 @@
+// The main window driven offscreen: layout and start state, the menu and its play states, level
+// loading and drawing, the messages, and the frames held back while a menu or a box is open.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <climits>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "GameAssets.h"
+#include "Unit1.h"
+#include "Unit2.h"
+
+QT_BEGIN_NAMESPACE
+// Failures show texts as text.
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
+QT_END_NAMESPACE
+
+namespace tessaroll {
+namespace {
+
+using ::testing::ElementsAre;
+
+const QColor Cream(253, 241, 200);
+
+// Stands in for the open dialog: answers each call with the next path (nothing = cancelled).
+class ScriptedChooser final : public LevelChooser {
+  public:
+    explicit ScriptedChooser(std::deque<std::optional<QString>>* answers, std::vector<QString>* folders)
+        : answers_(answers), folders_(folders) {}
+    std::optional<QString> ChooseLevel(QWidget*, const QString& startFolder) override {
+        folders_->push_back(startFolder);
+        if (answers_->empty()) {
+            return std::nullopt;
+        }
+        std::optional<QString> answer = answers_->front();
+        answers_->pop_front();
+        return answer;
+    }
+
+  private:
+    std::deque<std::optional<QString>>* answers_;
+    std::vector<QString>* folders_;
+};
+
+// One message box as the player saw it.
+struct SeenBox {
+    QString title;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    int buttons = 0;
+};
+
+// Closes every message box that opens while it lives, after writing down what it showed and running
+// the optional look-around first (which sees the program exactly as the box does).
+class BoxCloser {
+  public:
+    explicit BoxCloser(std::function<void()> whileOpen = {}) : whileOpen_(std::move(whileOpen)) {
+        timer_.setInterval(5);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { Look(); });
+        timer_.start();
+    }
+    std::vector<SeenBox> seen;
+
+  private:
+    void Look() {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr || !box->isVisible()) {
+            return;
+        }
+        seen.push_back(
+            SeenBox{box->windowTitle(), box->text(), box->icon(), static_cast<int>(box->buttons().size())});
+        if (whileOpen_) {
+            whileOpen_();
+        }
+        box->button(QMessageBox::Ok)->click();
+    }
+    QTimer timer_;
+    std::function<void()> whileOpen_;
+};
+
+struct LevelBrick {
+    int row;
+    int column;
+    int typ;
+    std::int64_t left;
+    std::int64_t top;
+    std::int64_t right;
+    std::int64_t bottom;
+};
+
+class MainWindowTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(folder_.isValid());
+        form_ = std::make_unique<TForm1>();
+        form_->SetLevelChooser(std::make_unique<ScriptedChooser>(&answers_, &dialogFolders_));
+        form_->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
+    }
+    void TearDown() override {
+        form_.reset();
+        Form2 = nullptr;
+    }
+
+    TForm1& form() { return *form_; }
+    Game& game() { return form_->game(); }
+
+    // A level file in the test's folder.
+    QString WriteLevel(const QString& name, bool multiplayer, const std::vector<LevelBrick>& bricks) {
+        QString text = QStringLiteral("[Config]\nMultiplayer=%1\n").arg(multiplayer ? 1 : 0);
+        for (const LevelBrick& b : bricks) {
+            text += QStringLiteral("[%1_%2]\nvisible=1\ntyp=%3\nleft=%4\ntop=%5\nright=%6\nbottom=%7\n")
+                        .arg(b.row)
+                        .arg(b.column)
+                        .arg(b.typ)
+                        .arg(b.left)
+                        .arg(b.top)
+                        .arg(b.right)
+                        .arg(b.bottom);
+        }
+        const QString path = folder_.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text.toUtf8());
+        return path;
+    }
+
+    // "&Level laden" with the dialog answering PATH (nothing: the player cancels).
+    void Load(const std::optional<QString>& path) {
+        answers_.push_back(path);
+        form_->Levelladen1->trigger();
+    }
+
+    // One frame, as the frame timer runs it.
+    void Frame() { form_->DXTimer1Timer(); }
+
+    QTemporaryDir folder_;
+    std::deque<std::optional<QString>> answers_;
+    std::vector<QString> dialogFolders_;
+    std::unique_ptr<TForm1> form_;
+};
+
+QColor PixelOf(const QImage& image, int x, int y) {
+    return QColor(image.pixel(x, y));
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The window and its start state
+
+TEST_F(MainWindowTest, StartsWithTheLayoutCaptionAndLabelsOfAFreshProgram) {
+    EXPECT_EQ(form().windowTitle(), QStringLiteral("Tessaroll 3000        www.tessaroll.example"));
+    EXPECT_EQ(form().centralWidget()->size(), QSize(765, 560));
+    EXPECT_EQ(form().level->geometry(), QRect(0, 0, 765, 560));
+    EXPECT_EQ(form().ball->geometry(), QRect(375, 520, 20, 20));
+    EXPECT_EQ(form().schlaeger->geometry(), QRect(332, 544, 100, 10));
+    EXPECT_EQ(form().schlaeger2->geometry(), QRect(332, 6, 100, 10));
+    EXPECT_FALSE(form().schlaeger2->isVisible());
+    EXPECT_TRUE(form().ball->isVisible());
+    EXPECT_EQ(form().Image1->geometry(), QRect(0, 504, 97, 57));
+    EXPECT_EQ(form().Bevel1->geometry(), QRect(0, 504, 97, 57));
+    EXPECT_EQ(form().Label1->text(), QStringLiteral("0 Punkte"));
+    EXPECT_EQ(form().Label2->text(), QStringLiteral("3 Leben"));
+    EXPECT_EQ(form().Label1->pos(), QPoint(8, 512));
+    EXPECT_EQ(form().Label2->pos(), QPoint(8, 536));
+
+    // The game's start values.
+    EXPECT_EQ(game().Lives, 3);
+    EXPECT_EQ(game().BallSpeed, 2);
+    EXPECT_EQ(game().BallDX, -2);
+    EXPECT_EQ(game().BallDY, -2);
+    EXPECT_EQ(game().Score, 0);
+    EXPECT_FALSE(form().DXTimer1.Enabled());
+
+    // The playfield is plain white until a level is painted.
+    const QImage& picture = form().level->Picture();
+    EXPECT_EQ(picture.size(), QSize(765, 560));
+    for (const QPoint p : {QPoint(0, 0), QPoint(764, 0), QPoint(400, 300), QPoint(764, 559)}) {
+        EXPECT_EQ(PixelOf(picture, p.x(), p.y()), QColor(Qt::white)) << p.x() << "," << p.y();
+    }
+}
+
+TEST_F(MainWindowTest, ControlsAreStackedBottomToTopInTheirOrder) {
+    std::vector<QObject*> order;
+    for (QObject* child : form().centralWidget()->children()) {
+        if (child->isWidgetType()) {
+            order.push_back(child);
+        }
+    }
+    EXPECT_THAT(order, ElementsAre(form().level, form().ball, form().schlaeger, form().Image1, form().Label1,
+                                   form().Label2, form().Bevel1, form().schlaeger2));
+}
+
+TEST_F(MainWindowTest, LabelsAreBoldBlueArialSizedToTheirText) {
+    for (QLabel* label : {form().Label1, form().Label2}) {
+        const QFont font = label->font();
+        EXPECT_EQ(font.pixelSize(), 13);
+        EXPECT_TRUE(font.bold());
+        const QString family = QFontInfo(font).family();
+        EXPECT_TRUE(family == QStringLiteral("Arial") || family == QStringLiteral("Liberation Sans"))
+            << family.toStdString();
+        EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+        EXPECT_FALSE(label->autoFillBackground());
+        EXPECT_EQ(label->size(), label->sizeHint());
+    }
+    // A longer text makes the label wider.
+    const int before = form().Label1->width();
+    form().SetLabel(StatusLabel::Label1, "123456 Punkte");
+    EXPECT_GT(form().Label1->width(), before);
+}
+
+TEST_F(MainWindowTest, WindowCannotBeResizedOrMaximised) {
+    EXPECT_EQ(form().minimumSize(), form().maximumSize());
+    EXPECT_FALSE(form().windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    EXPECT_TRUE(form().windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+    form().resize(1000, 900);
+    EXPECT_EQ(form().centralWidget()->size(), QSize(765, 560));
+    EXPECT_EQ(form().size(), form().minimumSize());
+    // The outer size is the window's real one, frame and menu bar included, read afresh.
+    EXPECT_EQ(form().OuterWidth(), form().frameGeometry().width());
+    EXPECT_EQ(form().OuterHeight(), form().frameGeometry().height());
+    EXPECT_GE(form().OuterHeight(), 560 + form().menuBar()->height());
+}
+
+TEST_F(MainWindowTest, TheIconCarriesEverySizeOfTheProgramIcon) {
+    const QList<QSize> sizes = form().windowIcon().availableSizes();
+    for (const int size : {32, 48, 64, 128, 256}) {
+        EXPECT_TRUE(sizes.contains(QSize(size, size))) << size;
+    }
+}
+
+TEST(ApplicationTitle, IsTheProgramNameUpToItsFirstDotWithTheRestInLowerCase) {
+    struct Case {
+        const char* file;
+        const char* title;
+    } const cases[] = {
+        {"tessaroll3000", "tessaroll3000"},
+        {"Tessaroll3000.exe", "Tessaroll3000"},
+        {"TESSAROLL.X.bin", "Tessaroll"},
+        {"app_Test", "app_test"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ApplicationTitleFor(QString::fromLatin1(c.file)), QString::fromLatin1(c.title)) << c.file;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The menu
+
+TEST_F(MainWindowTest, MenuCarriesItsCaptionsWithAccessLettersAndNoShortcuts) {
+    EXPECT_EQ(form().Spiel1->title(), QStringLiteral("&Spiel"));
+    EXPECT_EQ(form().ber1->title(), QString::fromUtf8("Ü&ber..."));
+    EXPECT_EQ(form().Spielstarten1->text(), QStringLiteral("&Spiel starten"));
+    EXPECT_EQ(form().Levelladen1->text(), QStringLiteral("&Level laden"));
+    EXPECT_EQ(form().Multiplayer1->title(), QStringLiteral("&Multiplayer"));
+    EXPECT_EQ(form().Computer1->text(), QStringLiteral("&Computer"));
+    EXPECT_EQ(form().Mensch1->text(), QStringLiteral("&Mensch"));
+    EXPECT_EQ(form().Pause1->text(), QStringLiteral("&Pause"));
+    EXPECT_EQ(form().Beenden1->text(), QStringLiteral("&Beenden"));
+    EXPECT_EQ(form().Info2->text(), QStringLiteral("&Info"));
+    EXPECT_EQ(form().Hilfe1->text(), QStringLiteral("&Hilfe"));
+
+    EXPECT_THAT(form().Spiel1->actions(),
+                ElementsAre(form().Spielstarten1, form().Levelladen1, form().Multiplayer1->menuAction(),
+                            form().Pause1, form().Beenden1));
+    EXPECT_THAT(form().ber1->actions(), ElementsAre(form().Info2, form().Hilfe1));
+    for (QMenu* menu : {form().Spiel1, form().Multiplayer1, form().ber1}) {
+        for (QAction* item : menu->actions()) {
+            EXPECT_TRUE(item->shortcut().isEmpty()) << item->text().toStdString();
+        }
+    }
+}
+
+// The marks of the menu and the timer, as one row of the play-state table.
+struct Marks {
+    bool start;
+    bool load;
+    bool multiplayer;
+    bool pause;
+    const char* pauseCaption;
+    bool timer;
+};
+
+std::ostream& operator<<(std::ostream& out, const Marks& m) {
+    return out << "start=" << m.start << " load=" << m.load << " multiplayer=" << m.multiplayer
+               << " pause=" << m.pause << " '" << m.pauseCaption << "' timer=" << m.timer;
+}
+bool operator==(const Marks& a, const Marks& b) {
+    return a.start == b.start && a.load == b.load && a.multiplayer == b.multiplayer && a.pause == b.pause &&
+           std::string(a.pauseCaption) == b.pauseCaption && a.timer == b.timer;
+}
+
+constexpr Marks NoLevel{false, true, true, false, "&Pause", false};
+constexpr Marks LevelLoaded{true, false, false, false, "&Pause", false};
+constexpr Marks Running{false, false, false, true, "&Pause", true};
+constexpr Marks Paused{false, false, false, true, "&Fortsetzen", false};
+constexpr Marks GameOver{false, true, true, true, "&Pause", false};
+
+TEST_F(MainWindowTest, CommandsMoveThroughThePlayStates) {
+    // "cleared": a level without bricks, won in its first frame; "bricks": one that lasts.
+    const QString cleared = WriteLevel(QStringLiteral("cleared.tsl"), false, {});
+    const QString bricks = WriteLevel(QStringLiteral("bricks.tsl"), false, {{1, 1, 1, 10, 10, 60, 30}});
+
+    struct Case {
+        const char* name;
+        std::vector<std::string> commands;
+        Marks marks;
+    } const cases[] = {
+        {"program start", {}, NoLevel},
+        {"cancelled dialog", {"cancel"}, NoLevel},
+        {"level loaded", {"bricks"}, LevelLoaded},
+        {"running", {"bricks", "start"}, Running},
+        {"paused", {"bricks", "start", "pause"}, Paused},
+        {"continued", {"bricks", "start", "pause", "pause"}, Running},
+        {"game over", {"cleared", "start", "frame"}, GameOver},
+        {"pause in game over",
+         {"cleared", "start", "frame", "pause"},
+         {false, true, true, true, "&Fortsetzen", false}},
+        {"continue in game over runs over the cleared grid",
+         {"cleared", "start", "frame", "pause", "pause"},
+         {false, true, true, true, "&Pause", true}},
+        {"next level after game over",
+         {"cleared", "start", "frame", "bricks"},
+         {true, false, false, true, "&Pause", false}},
+        {"pause in level loaded",
+         {"cleared", "start", "frame", "bricks", "pause"},
+         {true, false, false, true, "&Fortsetzen", false}},
+        {"continue in level loaded runs the game",
+         {"cleared", "start", "frame", "bricks", "pause", "pause"},
+         {true, false, false, true, "&Pause", true}},
+        {"start during such a game",
+         {"cleared", "start", "frame", "bricks", "pause", "pause", "start"},
+         Running},
+        {"game over, pause, load and start runs while the item says continue",
+         {"cleared", "start", "frame", "pause", "bricks", "start"},
+         {false, false, false, true, "&Fortsetzen", true}},
+        {"then the item keeps the timer running and says pause again",
+         {"cleared", "start", "frame", "pause", "bricks", "start", "pause"},
+         Running},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        form_ = std::make_unique<TForm1>();
+        form_->SetLevelChooser(std::make_unique<ScriptedChooser>(&answers_, &dialogFolders_));
+        BoxCloser closer;
+        for (const std::string& command : c.commands) {
+            if (command == "cancel") {
+                Load(std::nullopt);
+            } else if (command == "cleared") {
+                Load(cleared);
+            } else if (command == "bricks") {
+                Load(bricks);
+            } else if (command == "start") {
+                form().Spielstarten1->trigger();
+            } else if (command == "pause") {
+                form().Pause1->trigger();
+            } else if (command == "frame") {
+                Frame();
+            }
+        }
+        const Marks seen{form().Spielstarten1->isEnabled(),
+                         form().Levelladen1->isEnabled(),
+                         form().Multiplayer1->menuAction()->isEnabled(),
+                         form().Pause1->isEnabled(),
+                         "",
+                         form().DXTimer1.Enabled()};
+        const std::string caption = form().Pause1->text().toStdString();
+        EXPECT_EQ((Marks{seen.start, seen.load, seen.multiplayer, seen.pause, caption.c_str(), seen.timer}),
+                  c.marks);
+    }
+}
+
+TEST_F(MainWindowTest, OpponentItemsAreAPairOfTogglesThatMarkMultiplayer) {
+    struct Case {
+        const char* name;
+        std::vector<QAction * TForm1::*> clicks;
+        bool computer;
+        bool mensch;
+        bool multiplayer;
+        std::int32_t opponent;
+    } const cases[] = {
+        {"none", {}, false, false, false, OpponentNone},
+        {"computer", {&TForm1::Computer1}, true, false, true, OpponentComputer},
+        {"mensch", {&TForm1::Mensch1}, false, true, true, OpponentHuman},
+        {"mensch twice", {&TForm1::Mensch1, &TForm1::Mensch1}, false, false, false, OpponentNone},
+        {"computer twice", {&TForm1::Computer1, &TForm1::Computer1}, false, false, false, OpponentNone},
+        {"mensch then computer", {&TForm1::Mensch1, &TForm1::Computer1}, true, false, true, OpponentComputer},
+        {"computer then mensch", {&TForm1::Computer1, &TForm1::Mensch1}, false, true, true, OpponentHuman},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        form_ = std::make_unique<TForm1>();
+        for (QAction* TForm1::*item : c.clicks) {
+            (form().*item)->trigger();
+        }
+        EXPECT_EQ(form().Computer1->isChecked(), c.computer);
+        EXPECT_EQ(form().Mensch1->isChecked(), c.mensch);
+        EXPECT_EQ(form().Multiplayer1->menuAction()->isChecked(), c.multiplayer);
+        EXPECT_EQ(game().Opponent, c.opponent);
+    }
+}
+
+TEST_F(MainWindowTest, StartShowsPaddleTwoOnlyWithAnOpponentAndSetsThreeLivesWithoutTheLabel) {
+    const QString duel = WriteLevel(QStringLiteral("duel.tsl"), true, {{1, 1, 10, 10, 200, 60, 220}});
+    form().Computer1->trigger();
+    Load(duel);
+    game().Lives = 7;
+    form().Spielstarten1->trigger();
+    EXPECT_TRUE(form().schlaeger2->isVisible());
+    EXPECT_EQ(game().Lives, 3);
+    EXPECT_EQ(form().Label2->text(), QStringLiteral("3 Leben"));  // not rewritten by the start
+    game().Lives = 3;
+
+    form_ = std::make_unique<TForm1>();
+    form_->SetLevelChooser(std::make_unique<ScriptedChooser>(&answers_, &dialogFolders_));
+    form_->show();
+    Load(WriteLevel(QStringLiteral("single.tsl"), false, {{1, 1, 1, 10, 10, 60, 30}}));
+    form().Spielstarten1->trigger();
+    EXPECT_FALSE(form().schlaeger2->isVisible());
+}
+
+TEST_F(MainWindowTest, InfoBoxNamesProductMakerAddressAndYear) {
+    BoxCloser closer;
+    form().Info2->trigger();
+    ASSERT_EQ(closer.seen.size(), 1u);
+    const SeenBox& box = closer.seen.front();
+    EXPECT_EQ(box.title, QStringLiteral("Tessaroll 3000"));
+    EXPECT_EQ(box.icon, QMessageBox::NoIcon);
+    EXPECT_EQ(box.buttons, 1);
+    for (const char* part : {"Tessaroll 3000", "Das Tessaroll-Team", "www.tessaroll.example", "2026"}) {
+        EXPECT_TRUE(box.text.contains(QString::fromUtf8(part))) << part;
+    }
+}
+
+TEST_F(MainWindowTest, HilfeShowsTheHelpWindowWithoutMakingItModal) {
+    TForm2 help;
+    Form2 = &help;
+    form().Hilfe1->trigger();
+    EXPECT_TRUE(help.isVisible());
+    EXPECT_FALSE(help.isModal());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    form().Hilfe1->trigger();
+    EXPECT_TRUE(help.isVisible());
+}
+
+TEST_F(MainWindowTest, BeendenClosesTheMainWindowInAnyState) {
+    Load(WriteLevel(QStringLiteral("bricks.tsl"), false, {{1, 1, 1, 10, 10, 60, 30}}));
+    form().Spielstarten1->trigger();
+    ASSERT_TRUE(form().DXTimer1.Enabled());
+    form().Beenden1->trigger();
+    EXPECT_FALSE(form().isVisible());
+    EXPECT_FALSE(form().DXTimer1.Enabled());
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Loading: refusals leave everything as it was
+
+TEST_F(MainWindowTest, RefusedLevelsShowTheirMessageAndChangeNothing) {
+    const QString single = WriteLevel(QStringLiteral("single.tsl"), false, {{1, 1, 1, 10, 10, 60, 30}});
+    const QString duel = WriteLevel(QStringLiteral("duel.tsl"), true, {{1, 1, 1, 10, 10, 60, 30}});
+    QDir(folder_.path()).mkdir(QStringLiteral("ordner.tsl"));
+    const QString unreadable = folder_.filePath(QStringLiteral("ordner.tsl"));
+    const QString missing = folder_.filePath(QStringLiteral("fehlt.tsl"));
+
+    struct Case {
+        const char* name;
+        bool computer;
+        QString path;
+        QString text;
+    } const cases[] = {
+        {"two-paddle level without opponent", false, duel,
+         QString::fromUtf8("Dies ist ein Multiplayer-Level! Bitte wählen sie zuerst einen Gegner!")},
+        {"single-player level with opponent", true, single,
+         QString::fromUtf8("Dies ist kein Multiplayer-Level! Bitte wählen sie einen Muliplayerlevel oder "
+                           "deaktivieren sie den Gegner!")},
+        {"missing file", false, missing,
+         QString::fromUtf8("Die Level-Datei „%1“ gibt es nicht.").arg(QDir::toNativeSeparators(missing))},
+        {"folder", false, unreadable,
+         QString::fromUtf8("Die Level-Datei „%1“ kann nicht gelesen werden.")
+             .arg(QDir::toNativeSeparators(unreadable))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        form_ = std::make_unique<TForm1>();
+        form_->SetLevelChooser(std::make_unique<ScriptedChooser>(&answers_, &dialogFolders_));
+        if (c.computer) {
+            form().Computer1->trigger();
+        }
+        const BrickGrid gridBefore = game().grid;
+        const QImage pictureBefore = form().level->Picture().copy();
+        BoxCloser closer;
+        Load(c.path);
+        ASSERT_EQ(closer.seen.size(), 1u);
+        EXPECT_EQ(closer.seen[0].text, c.text);
+        EXPECT_EQ(closer.seen[0].title, QStringLiteral("Tessaroll 3000"));
+        EXPECT_EQ(closer.seen[0].icon, QMessageBox::NoIcon);
+        EXPECT_EQ(closer.seen[0].buttons, 1);
+        EXPECT_TRUE(game().grid == gridBefore);
+        EXPECT_TRUE(form().level->Picture() == pictureBefore);
+        EXPECT_TRUE(form().Levelladen1->isEnabled());
+        EXPECT_FALSE(form().Spielstarten1->isEnabled());
+        EXPECT_TRUE(form().Multiplayer1->menuAction()->isEnabled());
+    }
+}
+
+TEST_F(MainWindowTest, DialogStartsInTheShippedLevelsAndThenInTheFolderLastUsed) {
+    const QString shipped = ShippedLevelsFolder(QCoreApplication::applicationDirPath());
+    EXPECT_EQ(QDir(shipped).canonicalPath(), QDir(QStringLiteral(TESSAROLL_LEVELS)).canonicalPath());
+    Load(std::nullopt);
+    BoxCloser closer;
+    Load(folder_.filePath(QStringLiteral("fehlt.tsl")));
+    Load(std::nullopt);
+    ASSERT_EQ(dialogFolders_.size(), 3u);
+    EXPECT_EQ(QDir(dialogFolders_[0]).canonicalPath(), QDir(shipped).canonicalPath());
+    EXPECT_EQ(dialogFolders_[1], dialogFolders_[0]);  // a cancelled dialog chose no folder
+    EXPECT_EQ(QDir(dialogFolders_[2]).canonicalPath(), QDir(folder_.path()).canonicalPath());
+}
+
+// The real dialog: filter, default extension, and a typed name that need not exist.
+TEST(LevelDialog, OffersTsLevelsAndAddsTheDefaultExtension) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    std::optional<QString> chosen = QStringLiteral("not asked");
+    QString filter;
+    QTimer::singleShot(50, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        filter = dialog->nameFilters().join(QLatin1Char(';'));
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        name->setText(QStringLiteral("neu"));
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    FileDialogLevelChooser chooser;
+    chosen = chooser.ChooseLevel(nullptr, folder.path());
+    EXPECT_EQ(filter, QStringLiteral("Tessaroll-Levels (*tsl)"));
+    ASSERT_TRUE(chosen.has_value());
+    EXPECT_EQ(QFileInfo(*chosen).fileName(), QStringLiteral("neu.tsl"));
+    EXPECT_EQ(QFileInfo(*chosen).absolutePath(), QFileInfo(folder.path()).absoluteFilePath());
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Drawing
+
+TEST_F(MainWindowTest, PaintsTheBackgroundAndScalesEachBrickWithNearestPixels) {
+    const QImage stein4 = LoadBrickPicture(4).convertToFormat(QImage::Format_RGB32);
+    const QImage stein7 = LoadBrickPicture(7).convertToFormat(QImage::Format_RGB32);
+    const QImage stein2 = LoadBrickPicture(2).convertToFormat(QImage::Format_RGB32);
+    Load(WriteLevel(QStringLiteral("sizes.tsl"), false,
+                    {
+                        {1, 1, 4, 100, 100, 200, 140},  // twice the size
+                        {1, 2, 7, 300, 100, 325, 110},  // half the size
+                        {1, 3, 2, 450, 160, 400, 180},  // right < left: mirrored left to right
+                        {2, 1, 2, 500, 220, 550, 200},  // bottom < top: mirrored top to bottom
+                        {2, 2, 3, 600, 100, 600, 140},  // no width: nothing
+                        {2, 3, 3, 620, 100, 680, 100},  // no height: nothing
+                    }));
+    const QImage& picture = form().level->Picture();
+    EXPECT_EQ(PixelOf(picture, 700, 400), Cream);
+    EXPECT_EQ(PixelOf(picture, 99, 100), Cream);
+    EXPECT_EQ(PixelOf(picture, 200, 139), Cream);
+    for (int y = 0; y < 40; ++y) {
+        for (int x = 0; x < 100; ++x) {
+            ASSERT_EQ(picture.pixel(100 + x, 100 + y), stein4.pixel(x / 2, y / 2)) << x << "," << y;
+        }
+    }
+    for (int y = 0; y < 10; ++y) {
+        for (int x = 0; x < 25; ++x) {
+            ASSERT_EQ(picture.pixel(300 + x, 100 + y), stein7.pixel(2 * x + 1, 2 * y + 1)) << x << "," << y;
+        }
+    }
+    for (int y = 0; y < 20; ++y) {
+        for (int x = 0; x < 50; ++x) {
+            ASSERT_EQ(picture.pixel(400 + x, 160 + y), stein2.pixel(49 - x, y)) << x << "," << y;
+            ASSERT_EQ(picture.pixel(500 + x, 200 + y), stein2.pixel(x, 19 - y)) << x << "," << y;
+        }
+    }
+    for (int y = 95; y < 145; ++y) {
+        EXPECT_EQ(PixelOf(picture, 600, y), Cream);
+    }
+    for (int x = 615; x < 685; ++x) {
+        EXPECT_EQ(PixelOf(picture, x, 100), Cream);
+    }
+}
+
+TEST_F(MainWindowTest, LoadingRepaintsTheWholePlayfieldAndAHitPaintsTheBrickOver) {
+    // Game over leaves the last bricks on screen; the next level paints over everything.
+    Load(WriteLevel(QStringLiteral("first.tsl"), false, {{3, 3, 10, 600, 300, 650, 320}}));
+    form().Spielstarten1->trigger();
+    {
+        BoxCloser closer;
+        Frame();  // only an indestructible brick: won at once
+        ASSERT_EQ(closer.seen.size(), 1u);
+        EXPECT_EQ(closer.seen[0].text, QStringLiteral("Gewonnen!"));
+    }
+    EXPECT_NE(PixelOf(form().level->Picture(), 620, 310), Cream);  // still shown after the game
+
+    Load(WriteLevel(QStringLiteral("second.tsl"), false, {{1, 1, 1, 300, 440, 350, 460}}));
+    EXPECT_EQ(PixelOf(form().level->Picture(), 620, 310), Cream);
+    EXPECT_NE(PixelOf(form().level->Picture(), 320, 450), Cream);
+
+    // The ball flies into the brick: it is painted over with the background, exactly its rectangle.
+    form().Spielstarten1->trigger();
+    game().ball = Box{330, 461, 20, 20};
+    game().BallDY = -2;
+    Frame();
+    EXPECT_FALSE(game().grid[0][0].visible);
+    const QImage& picture = form().level->Picture();
+    for (int y = 440; y < 460; ++y) {
+        for (int x = 300; x < 350; ++x) {
+            ASSERT_EQ(PixelOf(picture, x, y), Cream) << x << "," << y;
+        }
+    }
+}
+
+TEST_F(MainWindowTest, AMissingBrickPictureStopsThePaintingThereAndTheGameCanStillStart) {
+    const QImage stein3 = LoadBrickPicture(3).convertToFormat(QImage::Format_RGB32);
+    std::vector<SeenBox> seen;
+    {
+        BoxCloser closer;
+        Load(WriteLevel(
+            QStringLiteral("twelve.tsl"), false,
+            {{1, 1, 3, 100, 100, 150, 120}, {1, 2, 12, 200, 100, 250, 120}, {1, 3, 3, 300, 100, 350, 120}}));
+        seen = closer.seen;
+    }
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].text, QStringLiteral("Resource STEIN12 not found."));
+    EXPECT_EQ(seen[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(seen[0].title, ApplicationTitle());
+    EXPECT_EQ(seen[0].buttons, 1);
+
+    const QImage& picture = form().level->Picture();
+    EXPECT_EQ(picture.pixel(110, 105), stein3.pixel(10, 5));  // drawn before the failure
+    EXPECT_EQ(PixelOf(picture, 220, 110), Cream);             // the failing cell
+    EXPECT_EQ(PixelOf(picture, 320, 110), Cream);             // after it: not drawn
+    EXPECT_TRUE(game().grid[0][2].visible);                   // but read and in play
+    EXPECT_EQ(game().grid[0][1].typ, 12);
+
+    EXPECT_TRUE(form().Spielstarten1->isEnabled());
+    EXPECT_FALSE(form().Levelladen1->isEnabled());
+    form().Spielstarten1->trigger();
+    EXPECT_TRUE(form().DXTimer1.Enabled());
+}
+
+TEST_F(MainWindowTest, BricksAtTheEdgesOfTheNumberRangeAreClipped) {
+    const QImage stein8 = LoadBrickPicture(8).convertToFormat(QImage::Format_RGB32);
+    Load(WriteLevel(QStringLiteral("huge.tsl"), false,
+                    {
+                        {1, 1, 8, INT_MIN, INT_MIN, INT_MAX, INT_MAX},  // covers everything
+                        {1, 2, 9, INT_MAX, 0, INT_MAX - 100, 560},      // far right, mirrored
+                        {1, 3, 9, INT_MIN, INT_MIN, INT_MIN + 50, INT_MIN + 20},
+                    }));
+    const QImage& picture = form().level->Picture();
+    // 2^32 - 1 pixels wide and high: the visible part lies just past the middle of the picture.
+    const QRgb middle = stein8.pixel(25, 10);
+    EXPECT_EQ(picture.pixel(0, 0), middle);
+    EXPECT_EQ(picture.pixel(764, 559), middle);
+
+    // A hit paints over the clipped rectangle only.
+    form().FillPlayfieldRect(INT_MIN, 100, INT_MAX, 101);
+    EXPECT_EQ(PixelOf(picture, 0, 100), Cream);
+    EXPECT_EQ(PixelOf(picture, 764, 100), Cream);
+    EXPECT_EQ(picture.pixel(0, 101), middle);
+}
+
+TEST_F(MainWindowTest, SeeThroughPixelsOfBallAndPanelShowThePlayfield) {
+    Load(WriteLevel(QStringLiteral("empty.tsl"), false, {}));
+    form().centralWidget()->repaint();
+    const QImage shown = form().centralWidget()->grab().toImage();
+    // The ball's white corners let the cream show; its middle is the ball.
+    const QRect ballBox = form().ball->geometry();
+    EXPECT_EQ(PixelOf(shown, ballBox.left(), ballBox.top()), Cream);
+    const QImage ballShown =
+        BallPicture().scaled(ballBox.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    const QPoint middle = ballBox.center() - ballBox.topLeft();
+    EXPECT_EQ(PixelOf(shown, ballBox.center().x(), ballBox.center().y()), QColor(ballShown.pixel(middle)));
+
+    // The panel's green checks are see-through, its white ones are white.
+    const QImage panel = PanelPicture().convertToFormat(QImage::Format_RGB32);
+    const QRgb green = qRgb(147, 255, 147);
+    int greenSeen = 0;
+    int whiteSeen = 0;
+    for (int y = 2; y < 8; ++y) {  // above the labels, inside the bevel
+        for (int x = 60; x < 90; ++x) {
+            const QColor on = PixelOf(shown, x, 504 + y);
+            if (panel.pixel(x, y) == green) {
+                EXPECT_EQ(on, Cream) << x << "," << y;
+                ++greenSeen;
+            } else {
+                EXPECT_EQ(on, QColor(panel.pixel(x, y))) << x << "," << y;
+                ++whiteSeen;
+            }
+        }
+    }
+    EXPECT_GT(greenSeen, 0);
+    EXPECT_GT(whiteSeen, 0);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Frames, keys and the end of a game
+
+TEST_F(MainWindowTest, EndOfGameBoxSeesTheStateOfThatMoment) {
+    Load(WriteLevel(QStringLiteral("far.tsl"), false, {{1, 1, 1, 10, 10, 60, 30}}));
+    form().Spielstarten1->trigger();
+    game().Lives = 1;
+    form().SetLabel(StatusLabel::Label2, "1 Leben");
+    game().Score = 5;
+    game().ball = Box{100, form().OuterHeight() - 20, 20, 20};
+    game().schlaeger.Left = 600;
+
+    QString livesAtBox;
+    QString scoreAtBox;
+    QRect ballAtBox;
+    QRect paddleAtBox;
+    bool timerAtBox = true;
+    BoxCloser closer([&] {
+        livesAtBox = form().Label2->text();
+        scoreAtBox = form().Label1->text();
+        ballAtBox = form().ball->geometry();
+        paddleAtBox = form().schlaeger->geometry();
+        timerAtBox = form().DXTimer1.Enabled();
+    });
+    Frame();
+    ASSERT_EQ(closer.seen.size(), 1u);
+    EXPECT_EQ(closer.seen[0].text, QStringLiteral("Verloren!"));
+    EXPECT_EQ(closer.seen[0].title, ApplicationTitle());
+    EXPECT_EQ(closer.seen[0].icon, QMessageBox::NoIcon);
+    EXPECT_EQ(livesAtBox, QStringLiteral("0 Leben"));
+    EXPECT_EQ(scoreAtBox, QStringLiteral("0 Punkte"));  // the label was never told of the 5
+    EXPECT_EQ(ballAtBox, QRect(327, 520, 20, 20));
+    EXPECT_EQ(paddleAtBox, QRect(285, 544, 100, 10));
+    EXPECT_FALSE(timerAtBox);
+
+    EXPECT_EQ(form().Label2->text(), QStringLiteral("3 Leben"));
+    EXPECT_EQ(form().Label1->text(), QStringLiteral("0 Punkte"));
+    EXPECT_TRUE(form().Levelladen1->isEnabled());
+}
+
+TEST_F(MainWindowTest, KeysSteerThePaddlesThroughTheWindow) {
+    TForm2 help;
+    Form2 = &help;
+    form().Mensch1->trigger();
+    Load(WriteLevel(QStringLiteral("duel.tsl"), true, {{1, 1, 1, 10, 200, 60, 220}}));
+    form().Spielstarten1->trigger();
+    form().DXTimer1.SetEnabled(false);  // the test runs the frames itself
+    const int paddle1 = game().schlaeger.Left;
+    const int paddle2 = game().schlaeger2.Left;
+
+    // A tap shorter than a frame acts once: 5 pixels now, then the glide.
+    QTest::keyPress(form().windowHandle(), Qt::Key_Left);
+    QTest::keyRelease(form().windowHandle(), Qt::Key_Left);
+    Frame();
+    EXPECT_EQ(game().schlaeger.Left, paddle1 - 5);
+    // Keypad 6 steers paddle 2, even while the help window has the focus.
+    form().Hilfe1->trigger();
+    QTest::keyPress(help.windowHandle(), Qt::Key_6, Qt::KeypadModifier);
+    Frame();
+    QTest::keyRelease(help.windowHandle(), Qt::Key_6, Qt::KeypadModifier);
+    EXPECT_EQ(game().schlaeger2.Left, paddle2 + 5);
+    EXPECT_EQ(form().schlaeger2->geometry().left(), game().schlaeger2.Left);
+    EXPECT_EQ(form().schlaeger->geometry().left(), game().schlaeger.Left);
+}
+
+TEST_F(MainWindowTest, FramesStandStillWhileAMenuOrTheInfoBoxIsOpen) {
+    Load(WriteLevel(QStringLiteral("far.tsl"), false, {{1, 1, 1, 10, 10, 60, 30}}));
+    form().Spielstarten1->trigger();
+    QTest::qWait(100);
+    const Box movingBefore = game().ball;
+    ASSERT_NE(movingBefore, (Box{375, 520, 20, 20})) << "the game runs on its own timer";
+
+    // The info box: nothing moves while it is open, however long.
+    Box atOpen{};
+    Box atClose{};
+    BoxCloser closer([&] {
+        atOpen = game().ball;
+        QTest::qWait(120);
+        atClose = game().ball;
+    });
+    form().Info2->trigger();
+    ASSERT_EQ(closer.seen.size(), 1u);
+    EXPECT_EQ(atOpen, atClose);
+
+    // A menu: the same.
+    form().Spiel1->popup(form().mapToGlobal(QPoint(10, 10)));
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }));
+    const Box menuOpen = game().ball;
+    QTest::qWait(120);
+    EXPECT_EQ(game().ball, menuOpen);
+    form().Spiel1->close();
+    // And afterwards the game goes on, one step at a time: no burst of frames made up.
+    const Box resumed = game().ball;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return game().ball != resumed; }));
+    const Box next = game().ball;
+    EXPECT_LE(std::abs(next.Left - resumed.Left), 2);
+}
+
+}  // namespace
+}  // namespace tessaroll
