@@ -448,6 +448,7 @@ void TForm1::DXTimer1Timer() {
         FrameTick(game_, *this);
         SyncSprites();
     });
+    emit FrameDone();
 }
 
 void TForm1::Info2Click() {

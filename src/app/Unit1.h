@@ -170,6 +170,11 @@ class TForm1 final : public QMainWindow, public Platform {
     void EnableFrameTimer(bool enabled) override;
     void SetLabel(StatusLabel label, std::string_view text) override;
 
+  signals:
+    // After every frame step, once the sprites show the new state (the pacing benchmark and the
+    // display tests watch it).
+    void FrameDone();
+
   protected:
     void closeEvent(QCloseEvent* event) override;
 
