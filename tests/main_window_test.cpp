@@ -666,6 +666,38 @@ TEST_F(MainWindowTest, AMissingBrickPictureStopsThePaintingThereAndTheGameCanSti
     EXPECT_TRUE(form().DXTimer1.Enabled());
 }
 
+TEST_F(MainWindowTest, ABrickIsLeftOutOnlyWhenALaterDrawnBrickCoversIt) {
+    const QImage stein3 = LoadBrickPicture(3).convertToFormat(QImage::Format_RGB32);
+    const QImage stein5 = LoadBrickPicture(5).convertToFormat(QImage::Format_RGB32);
+    // 1_1 lies under 1_2 and shows nowhere; 2_1 lies under 2_3, which is never drawn because the
+    // painting stops at 2_2, so 2_1 must show.
+    {
+        BoxCloser closer;
+        Load(WriteLevel(QStringLiteral("covered.tsl"), false,
+                        {{1, 1, 3, 100, 100, 150, 120},
+                         {1, 2, 5, 90, 90, 160, 130},
+                         {2, 1, 3, 300, 300, 350, 320},
+                         {2, 2, 99, 500, 500, 550, 520},
+                         {2, 3, 5, 290, 290, 360, 330}}));
+        ASSERT_EQ(closer.seen.size(), 1u);
+        EXPECT_EQ(closer.seen[0].text, QStringLiteral("Resource STEIN99 not found."));
+    }
+    const QImage& picture = form().level->Picture();
+    for (int y = 0; y < 20; ++y) {
+        for (int x = 0; x < 50; ++x) {
+            ASSERT_EQ(picture.pixel(300 + x, 300 + y), stein3.pixel(x, y)) << x << "," << y;
+        }
+    }
+    // Where 1_2 lies, its own picture shows (stretched 70 x 40), not 1_1's.
+    for (int y = 0; y < 40; ++y) {
+        for (int x = 0; x < 70; ++x) {
+            const int sx = ((2 * x + 1) * 50) / 140;
+            const int sy = ((2 * y + 1) * 20) / 80;
+            ASSERT_EQ(picture.pixel(90 + x, 90 + y), stein5.pixel(sx, sy)) << x << "," << y;
+        }
+    }
+}
+
 TEST_F(MainWindowTest, BricksAtTheEdgesOfTheNumberRangeAreClipped) {
     const QImage stein8 = LoadBrickPicture(8).convertToFormat(QImage::Format_RGB32);
     Load(WriteLevel(QStringLiteral("huge.tsl"), false,

@@ -12,16 +12,20 @@
 #include <QIcon>
 #include <QLabel>
 #include <QLayout>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QTranslator>
 
 #include <algorithm>
 #include <array>
 #include <exception>
+#include <vector>
 
 #include "AccessLetters.h"
 #include "GameAssets.h"
@@ -136,8 +140,18 @@ void PlayfieldPicture::FillRect(std::int32_t left, std::int32_t top, std::int32_
             }
         }
     }
-    update(QRect(QPoint(static_cast<int>(xs.low), static_cast<int>(ys.low)),
-                 QPoint(static_cast<int>(xs.high - 1), static_cast<int>(ys.high - 1))));
+    update(PaintedArea(left, top, right, bottom));
+}
+
+QRect PlayfieldPicture::PaintedArea(std::int32_t left, std::int32_t top, std::int32_t right,
+                                    std::int32_t bottom) const {
+    const Span xs = ClippedSpan(left, right, picture_.width());
+    const Span ys = ClippedSpan(top, bottom, picture_.height());
+    if (xs.empty() || ys.empty()) {
+        return {};
+    }
+    return QRect(QPoint(static_cast<int>(xs.low), static_cast<int>(ys.low)),
+                 QPoint(static_cast<int>(xs.high - 1), static_cast<int>(ys.high - 1)));
 }
 
 void PlayfieldPicture::StretchDraw(const QImage& source, std::int32_t left, std::int32_t top,
@@ -168,20 +182,28 @@ void PlayfieldPicture::StretchDraw(const QImage& source, std::int32_t left, std:
         }
         sourceColumn[static_cast<std::size_t>(x)] = static_cast<int>(column);
     }
+    std::int64_t previousRow = -1;
     for (std::int64_t y = ys.low; y < ys.high; ++y) {
         const std::int64_t offset = y - firstRow;
         std::int64_t row = ((2 * offset + 1) * sourceHeight) / (2 * spanHeight);
         if (height < 0) {
             row = sourceHeight - 1 - row;
         }
-        const auto* from = reinterpret_cast<const QRgb*>(pixels.constScanLine(static_cast<int>(row)));
         auto* to = reinterpret_cast<QRgb*>(picture_.scanLine(static_cast<int>(y)));
+        if (row == previousRow) {
+            // A brick taller than its picture repeats source rows: copy the line just made.
+            const auto* above =
+                reinterpret_cast<const QRgb*>(picture_.constScanLine(static_cast<int>(y - 1)));
+            std::copy(above + xs.low, above + xs.high, to + xs.low);
+            continue;
+        }
+        previousRow = row;
+        const auto* from = reinterpret_cast<const QRgb*>(pixels.constScanLine(static_cast<int>(row)));
         for (std::int64_t x = xs.low; x < xs.high; ++x) {
             to[x] = from[sourceColumn[static_cast<std::size_t>(x)]];
         }
     }
-    update(QRect(QPoint(static_cast<int>(xs.low), static_cast<int>(ys.low)),
-                 QPoint(static_cast<int>(xs.high - 1), static_cast<int>(ys.high - 1))));
+    update(PaintedArea(left, top, right, bottom));
 }
 
 void PlayfieldPicture::paintEvent(QPaintEvent* event) {
@@ -506,15 +528,51 @@ void TForm1::PaintLevel() {
     level->SetPenColor(ColorFromBgr(PlayfieldBackground));
     level->SetBrushColor(ColorFromBgr(PlayfieldBackground));
     level->FillRect(0, 0, level->width(), level->height());
-    // Each brick's picture is loaded afresh; a type without one stops the painting at that cell.
+
+    // Each visible cell's picture is loaded afresh, in grid order; a type without one stops the
+    // painting at that cell, after the cells before it have been drawn.
+    struct Stamp {
+        const TBrick* cell;
+        QImage picture;
+        QRect area;  // what the brick paints of the picture
+    };
+    std::vector<Stamp> stamps;
+    stamps.reserve(static_cast<std::size_t>(BrickRows * BrickColumns));
+    std::exception_ptr failure;
     for (const auto& row : game_.grid) {
         for (const TBrick& cell : row) {
             if (!cell.visible) {
                 continue;
             }
-            BrickStamp = LoadBrickPicture(cell.typ);
-            level->StretchDraw(BrickStamp.copy(0, 0, 50, 20), cell.left, cell.top, cell.right, cell.bottom);
+            try {
+                BrickStamp = LoadBrickPicture(cell.typ);
+            } catch (...) {
+                failure = std::current_exception();
+                break;
+            }
+            stamps.push_back(Stamp{&cell, BrickStamp.copy(0, 0, 50, 20),
+                                   level->PaintedArea(cell.left, cell.top, cell.right, cell.bottom)});
         }
+        if (failure) {
+            break;
+        }
+    }
+    // A brick that a later one covers completely would be painted over anyway. Leaving it out gives
+    // the same picture and keeps a level of bricks far larger than the playfield quick to paint.
+    for (std::size_t i = 0; i < stamps.size(); ++i) {
+        const QRect& area = stamps[i].area;
+        if (area.isEmpty()) {
+            continue;
+        }
+        const bool covered = std::any_of(stamps.begin() + static_cast<std::ptrdiff_t>(i) + 1, stamps.end(),
+                                         [&area](const Stamp& later) { return later.area.contains(area); });
+        if (!covered) {
+            const TBrick& cell = *stamps[i].cell;
+            level->StretchDraw(stamps[i].picture, cell.left, cell.top, cell.right, cell.bottom);
+        }
+    }
+    if (failure) {
+        std::rethrow_exception(failure);
     }
 }
 
@@ -637,6 +695,40 @@ void TForm1::SetLabel(StatusLabel label, std::string_view text) {
         shown->setText(newText);
         shown->adjustSize();
     }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The program's start-up
+
+GameProgram::GameProgram() : qtTexts_(std::make_unique<QTranslator>()) {
+    // The dialogs' own buttons and labels in German, where the system has Qt's translations.
+    if (qtTexts_->load(QLocale(QLocale::German, QLocale::Germany), QStringLiteral("qtbase"),
+                       QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QApplication::installTranslator(qtTexts_.get());
+    }
+
+    // The sounds lie beside the program file; both are read once now, not during the first hit.
+    sound_ = std::make_unique<GameSound>();
+    sound_->Preload("chop.wav");
+    sound_->Preload("button.wav");
+    SetGameSound(sound_.get());
+
+    mainWindow_ = std::make_unique<TForm1>();
+    Form1 = mainWindow_.get();
+    helpWindow_ = std::make_unique<TForm2>();
+    Form2 = helpWindow_.get();
+    QApplication::setWindowIcon(mainWindow_->windowIcon());
+}
+
+GameProgram::~GameProgram() {
+    Form2 = nullptr;
+    helpWindow_.reset();
+    mainWindow_.reset();
+    SetGameSound(nullptr);
+}
+
+void GameProgram::Show() {
+    mainWindow_->show();
 }
 
 }  // namespace tessaroll

@@ -21,6 +21,7 @@ class QAction;
 class QLabel;
 class QMenu;
 class QMenuBar;
+class QTranslator;
 
 namespace tessaroll {
 
@@ -59,6 +60,9 @@ class PlayfieldPicture final : public QWidget {
     // rectangle has no width or height. Only the part inside the picture is computed.
     void StretchDraw(const QImage& source, std::int32_t left, std::int32_t top, std::int32_t right,
                      std::int32_t bottom);
+
+    // The part of the picture that FillRect or StretchDraw covers for these edges (empty for none).
+    QRect PaintedArea(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom) const;
 
     const QImage& Picture() const { return picture_; }
 
@@ -158,6 +162,11 @@ class TForm1 final : public QMainWindow, public Platform {
     // The off-screen holder of one brick picture at a time while a level is painted.
     QImage BrickStamp;
 
+    // Paints the playfield picture from the grid: the cream background, then every visible brick's
+    // picture in grid order. Throws ResourceNotFound at a cell whose type has no picture; the cells
+    // before it are drawn.
+    void PaintLevel();
+
     // Platform.
     bool KeyHeld(Key key) override;
     std::int32_t OuterWidth() override;
@@ -185,7 +194,6 @@ class TForm1 final : public QMainWindow, public Platform {
     void Guarded(const std::function<void()>& handler);
     // The sprites' boxes and paddle 2's visibility as the game has them.
     void SyncSprites();
-    void PaintLevel();
 
     Game game_;
     KeyState keys_;
@@ -194,5 +202,31 @@ class TForm1 final : public QMainWindow, public Platform {
 
 // The main window of the program (one; the game's outer size is read through it).
 extern TForm1* Form1;
+
+class GameSound;
+class TForm2;
+
+// Everything the game program sets up before its event loop, in this order: Qt's own dialog texts
+// in German, the game's sounds (both read now, not during the first hit), the main window and the
+// hidden help window. The program and the pacing benchmark start the game through it, so both
+// measure and run the same start-up. Needs the QApplication; takes everything down again in
+// reverse order.
+class GameProgram {
+  public:
+    GameProgram();
+    ~GameProgram();
+    GameProgram(const GameProgram&) = delete;
+    GameProgram& operator=(const GameProgram&) = delete;
+
+    TForm1& MainWindow() { return *mainWindow_; }
+    // Shows the main window (the help window stays hidden).
+    void Show();
+
+  private:
+    std::unique_ptr<QTranslator> qtTexts_;
+    std::unique_ptr<GameSound> sound_;
+    std::unique_ptr<TForm1> mainWindow_;
+    std::unique_ptr<TForm2> helpWindow_;
+};
 
 }  // namespace tessaroll
