@@ -16,6 +16,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -73,6 +74,7 @@ struct SeenBox {
     QString text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     int buttons = 0;
+    QPoint centre;  // of the box, on the screen
 };
 
 // Closes every message box that opens while it lives, after writing down what it showed and running
@@ -92,8 +94,8 @@ class BoxCloser {
         if (box == nullptr || !box->isVisible()) {
             return;
         }
-        seen.push_back(
-            SeenBox{box->windowTitle(), box->text(), box->icon(), static_cast<int>(box->buttons().size())});
+        seen.push_back(SeenBox{box->windowTitle(), box->text(), box->icon(),
+                               static_cast<int>(box->buttons().size()), box->geometry().center()});
         if (whileOpen_) {
             whileOpen_();
         }
@@ -780,6 +782,9 @@ TEST_F(MainWindowTest, EndOfGameBoxSeesTheStateOfThatMoment) {
     ASSERT_EQ(closer.seen.size(), 1u);
     EXPECT_EQ(closer.seen[0].text, QStringLiteral("Verloren!"));
     EXPECT_EQ(closer.seen[0].title, ApplicationTitle());
+    const QPoint screenCentre = form().screen()->availableGeometry().center();
+    EXPECT_LE((closer.seen[0].centre - screenCentre).manhattanLength(), 4)
+        << closer.seen[0].centre.x() << "," << closer.seen[0].centre.y();
     EXPECT_EQ(closer.seen[0].icon, QMessageBox::NoIcon);
     EXPECT_EQ(livesAtBox, QStringLiteral("0 Leben"));
     EXPECT_EQ(scoreAtBox, QStringLiteral("0 Punkte"));  // the label was never told of the 5
