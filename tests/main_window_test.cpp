@@ -855,5 +855,61 @@ TEST_F(MainWindowTest, FramesStandStillWhileAMenuOrTheInfoBoxIsOpen) {
     EXPECT_LE(std::abs(next.Left - resumed.Left), 2);
 }
 
+// Collects the areas a widget is asked to repaint.
+class PaintWatcher final : public QObject {
+  public:
+    explicit PaintWatcher(QWidget* widget) { widget->installEventFilter(this); }
+    QRegion painted;
+    int paints = 0;
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            painted += static_cast<QPaintEvent*>(event)->region();
+            ++paints;
+        }
+        return false;
+    }
+};
+
+TEST_F(MainWindowTest, AFrameRepaintsOnlyWhatMovedAndABrickOnlyItsRectangle) {
+    Load(WriteLevel(QStringLiteral("one.tsl"), false, {{1, 1, 1, 300, 440, 350, 460}}));
+    form().Spielstarten1->trigger();
+    form().DXTimer1.SetEnabled(false);  // the test runs the frames itself
+    QApplication::processEvents();
+    QTest::qWait(20);
+
+    const QRect ballBefore = form().ball->geometry();
+    const QRect paddleBefore = form().schlaeger->geometry();
+    PaintWatcher playfield(form().level);
+    Frame();
+    QApplication::processEvents();
+    QTest::qWait(20);
+    const QRegion allowed =
+        QRegion(ballBefore) + form().ball->geometry() + paddleBefore + form().schlaeger->geometry();
+    EXPECT_GT(playfield.paints, 0);
+    EXPECT_TRUE((playfield.painted - allowed).isEmpty())
+        << "repainted beyond the sprites: " << (playfield.painted - allowed).boundingRect().width() << "x"
+        << (playfield.painted - allowed).boundingRect().height();
+
+    // A hit repaints the brick's rectangle and the score label besides the sprites, nothing more.
+    game().ball = Box{330, 461, 20, 20};
+    game().BallDY = -2;
+    const QRect shownBallBefore = form().ball->geometry();
+    const QRect labelBefore = form().Label1->geometry();
+    PaintWatcher hit(form().level);
+    Frame();
+    QApplication::processEvents();
+    QTest::qWait(20);
+    ASSERT_FALSE(game().grid[0][0].visible) << "the ball was meant to hit the brick";
+    const QRegion allowedForHit = QRegion(shownBallBefore) + form().ball->geometry() +
+                                  QRegion(300, 440, 50, 20) + labelBefore + form().Label1->geometry() +
+                                  form().schlaeger->geometry();
+    EXPECT_TRUE(hit.painted.intersects(QRect(300, 440, 50, 20)));
+    EXPECT_TRUE((hit.painted - allowedForHit).isEmpty())
+        << "repainted beyond the hit: " << (hit.painted - allowedForHit).boundingRect().width() << "x"
+        << (hit.painted - allowedForHit).boundingRect().height();
+}
+
 }  // namespace
 }  // namespace tessaroll
