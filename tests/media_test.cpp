@@ -341,6 +341,64 @@ TEST_F(DummySoundTest, NewSoundDropsWhatIsLeftOfThePreviousOne) {
     EXPECT_LE(pending, chopBytes) << "the rest of the alert tone is still queued";
 }
 
+bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+// SDL's threads of this process that feed a sound device.
+int AudioThreads() {
+    int count = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        const std::vector<char> name = ReadFile(task.path() / "comm");
+        if (std::string(name.begin(), name.end()).rfind("SDLAudio", 0) == 0) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+TEST_F(DummySoundTest, SuspendedSoundKeepsNoThreadAndComesBackInTheSameFormat) {
+    GameSound sound;
+    ASSERT_TRUE(sound.HasDevice());
+    sound.Preload("chop.wav");
+    // The thread names itself once it runs.
+    ASSERT_TRUE(WaitUntil([] { return AudioThreads() == 1; }, std::chrono::seconds(5)));
+
+    sound.Play("chop.wav");
+    const std::size_t chopBytes = sound.LastQueuedBytes();
+    EXPECT_FALSE(sound.Suspend()) << "refused while the chop is still playing";
+    EXPECT_FALSE(sound.Suspended());
+    ASSERT_TRUE(WaitUntil([&] { return sound.PendingBytes() == 0; }, std::chrono::seconds(5)));
+
+    EXPECT_TRUE(sound.Suspend());
+    EXPECT_TRUE(sound.Suspended());
+    EXPECT_TRUE(sound.HasDevice());
+    EXPECT_EQ(AudioThreads(), 0);
+    EXPECT_TRUE(sound.Suspend()) << "suspending twice changes nothing";
+
+    sound.Resume();
+    EXPECT_FALSE(sound.Suspended());
+    EXPECT_TRUE(WaitUntil([] { return AudioThreads() == 1; }, std::chrono::seconds(5)));
+    sound.Play("chop.wav");
+    EXPECT_EQ(sound.LastQueued(), SoundSource::File);
+    EXPECT_EQ(sound.LastQueuedBytes(), chopBytes) << "the sound kept its converted form";
+
+    // Play opens a suspended device by itself.
+    ASSERT_TRUE(WaitUntil([&] { return sound.PendingBytes() == 0; }, std::chrono::seconds(5)));
+    ASSERT_TRUE(sound.Suspend());
+    sound.Play("button.wav");
+    EXPECT_FALSE(sound.Suspended());
+    EXPECT_EQ(sound.LastQueued(), SoundSource::File);
+    EXPECT_GT(sound.PendingBytes(), 0u);
+}
+
 TEST(NoSoundDevice, GameRunsSilently) {
     const struct {
         const char* driver;

@@ -317,6 +317,17 @@ TForm1::TForm1(QWidget* parent)
 
     FormCreate();
 
+    // With no game running the sound device is closed, so that its thread does not keep waking the
+    // processor; it is closed once the last sound has played, and opened again when frames run.
+    soundRest_.setSingleShot(true);
+    soundRest_.setInterval(std::chrono::milliseconds(300));
+    connect(&soundRest_, &QTimer::timeout, this, [this] {
+        if (!DXTimer1.Enabled() && !SuspendGameSound()) {
+            soundRest_.start();
+        }
+    });
+    soundRest_.start();
+
     // The playfield has its fixed size; the window takes the menu bar's height on top, whatever the
     // font and style make it, and cannot be resized.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
@@ -583,10 +594,10 @@ void TForm1::Spielstarten1Click() {
 
 void TForm1::Pause1Click() {
     if (Pause1->text() == QLatin1String("&Pause")) {
-        DXTimer1.SetEnabled(false);
+        SetFrameTimer(false);
         Pause1->setText(QStringLiteral("&Fortsetzen"));
     } else {
-        DXTimer1.SetEnabled(true);
+        SetFrameTimer(true);
         Pause1->setText(QStringLiteral("&Pause"));
     }
 }
@@ -685,7 +696,17 @@ void TForm1::EnableMenuItem(MenuItem item, bool enabled) {
 }
 
 void TForm1::EnableFrameTimer(bool enabled) {
+    SetFrameTimer(enabled);
+}
+
+void TForm1::SetFrameTimer(bool enabled) {
     DXTimer1.SetEnabled(enabled);
+    if (enabled) {
+        soundRest_.stop();
+        ResumeGameSound();
+    } else if (!soundRest_.isActive()) {
+        soundRest_.start();
+    }
 }
 
 void TForm1::SetLabel(StatusLabel label, std::string_view text) {
@@ -699,6 +720,12 @@ void TForm1::SetLabel(StatusLabel label, std::string_view text) {
 
 // ---------------------------------------------------------------------------------------------------
 // The program's start-up
+
+void PrepareGameProcess() {
+    if (qEnvironmentVariableIsEmpty("QT_XCB_NO_MITSHM")) {
+        qputenv("QT_XCB_NO_MITSHM", "1");
+    }
+}
 
 GameProgram::GameProgram() : qtTexts_(std::make_unique<QTranslator>()) {
     // The dialogs' own buttons and labels in German, where the system has Qt's translations.

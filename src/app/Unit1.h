@@ -4,6 +4,7 @@
 #include <QMainWindow>
 #include <QPixmap>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 
 #include <cstdint>
@@ -194,10 +195,14 @@ class TForm1 final : public QMainWindow, public Platform {
     void Guarded(const std::function<void()>& handler);
     // The sprites' boxes and paddle 2's visibility as the game has them.
     void SyncSprites();
+    // Switches the frame timer, and with it the sound device: open while frames run, closed soon
+    // after they stop.
+    void SetFrameTimer(bool enabled);
 
     Game game_;
     KeyState keys_;
     QString levelFolder_;
+    QTimer soundRest_;
 };
 
 // The main window of the program (one; the game's outer size is read through it).
@@ -205,6 +210,12 @@ extern TForm1* Form1;
 
 class GameSound;
 class TForm2;
+
+// Settings of the process that must be made before the QApplication exists. On X11 each frame sends
+// only a few small changed areas to the server; passing them through the connection costs less than
+// shared-memory images, whose completion events wake the program twice more per frame. A value the
+// user has set is kept.
+void PrepareGameProcess();
 
 // Everything the game program sets up before its event loop, in this order: Qt's own dialog texts
 // in German, the game's sounds (both read now, not during the first hit), the main window and the

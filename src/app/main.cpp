@@ -5,6 +5,7 @@
 #include "Unit1.h"
 
 int main(int argc, char** argv) {
+    tessaroll::PrepareGameProcess();
     QApplication application(argc, argv);
     int status = 0;
     {

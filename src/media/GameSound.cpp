@@ -73,6 +73,7 @@ GameSound::GameSound(std::filesystem::path soundFolder) : folder_(std::move(soun
     if (device_ == 0) {
         return;  // no server and no card: silent
     }
+    deviceFrames_ = obtained.samples;
     deviceRate_ = obtained.freq;
     deviceFormat_ = obtained.format;
     deviceChannels_ = obtained.channels;
@@ -104,7 +105,7 @@ GameSound::~GameSound() {
 }
 
 void GameSound::Preload(std::string_view fileName) noexcept {
-    if (device_ == 0) {
+    if (!HasDevice()) {
         return;
     }
     try {
@@ -114,7 +115,40 @@ void GameSound::Preload(std::string_view fileName) noexcept {
     }
 }
 
+bool GameSound::Suspend() noexcept {
+    if (device_ == 0) {
+        return true;
+    }
+    if (SDL_GetQueuedAudioSize(device_) > 0) {
+        return false;
+    }
+    SDL_CloseAudioDevice(device_);
+    device_ = 0;
+    suspended_ = true;
+    return true;
+}
+
+void GameSound::Resume() noexcept {
+    if (!suspended_) {
+        return;
+    }
+    // Exactly the format the sounds were converted to; SDL converts for the hardware if need be.
+    SDL_AudioSpec wanted{};
+    wanted.freq = deviceRate_;
+    wanted.format = deviceFormat_;
+    wanted.channels = deviceChannels_;
+    wanted.samples = deviceFrames_;
+    wanted.callback = nullptr;
+    device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
+    if (device_ == 0) {
+        return;  // the server went away: silent, and tried again at the next sound
+    }
+    suspended_ = false;
+    SDL_PauseAudioDevice(device_, 0);
+}
+
 void GameSound::Play(std::string_view fileName) noexcept {
+    Resume();
     if (device_ == 0) {
         return;
     }
@@ -221,6 +255,17 @@ void SetGameSound(GameSound* sound) noexcept {
 void PlayGameSound(std::string_view fileName) noexcept {
     if (GameSound* sound = processSound.load()) {
         sound->Play(fileName);
+    }
+}
+
+bool SuspendGameSound() noexcept {
+    GameSound* sound = processSound.load();
+    return sound == nullptr || sound->Suspend();
+}
+
+void ResumeGameSound() noexcept {
+    if (GameSound* sound = processSound.load()) {
+        sound->Resume();
     }
 }
 

@@ -44,11 +44,21 @@ class GameSound {
     // without waiting.
     void Play(std::string_view fileName) noexcept;
 
+    // Closes the sound device while the game has nothing to play, so that no audio thread keeps
+    // waking the processor. Refused (false, the device stays open) while a sound is still playing.
+    // The sounds read so far are kept; Resume, or the next Play, opens the device again in the same
+    // format.
+    bool Suspend() noexcept;
+    // Opens the device again after Suspend (a few milliseconds); does nothing otherwise.
+    void Resume() noexcept;
+    bool Suspended() const noexcept { return suspended_; }
+
     // The file Play(FILENAME) reads, or an empty path when the sound folder is unknown.
     std::filesystem::path PathFor(std::string_view fileName) const;
     const std::filesystem::path& SoundFolder() const noexcept { return folder_; }
-    // False when no sound device could be opened: the object then does nothing.
-    bool HasDevice() const noexcept { return device_ != 0; }
+    // False when no sound device could be opened: the object then does nothing. A suspended device
+    // still counts.
+    bool HasDevice() const noexcept { return device_ != 0 || suspended_; }
     // What the last Play queued and its size in bytes of the device's format.
     SoundSource LastQueued() const noexcept { return lastSource_; }
     std::size_t LastQueuedBytes() const noexcept { return lastBytes_; }
@@ -72,7 +82,9 @@ class GameSound {
     int deviceRate_ = 0;
     std::uint16_t deviceFormat_ = 0;
     std::uint8_t deviceChannels_ = 0;
+    std::uint16_t deviceFrames_ = 0;
     bool audioInitialised_ = false;
+    bool suspended_ = false;
     std::vector<std::uint8_t> alertTone_;
     std::map<std::string, Clip, std::less<>> clips_;
     SoundSource lastSource_ = SoundSource::None;
@@ -85,5 +97,8 @@ void SetGameSound(GameSound* sound) noexcept;
 // Plays FILENAME, a WAV file beside the program, through the sound set above; returns at once and
 // never fails.
 void PlayGameSound(std::string_view fileName) noexcept;
+// Suspend and Resume of the sound set above (true when there is none to keep open).
+bool SuspendGameSound() noexcept;
+void ResumeGameSound() noexcept;
 
 }  // namespace tessaroll

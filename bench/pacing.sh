@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# Measures the real game window on a private X display with a window manager: the time from start to
+# the first full frame, the processor time with no game, while playing and while paused, the frame
+# spacing while playing, and the resident memory. Prints the report with each goal beside it.
+#
+# Usage: bench/pacing.sh [--seconds N] [--level FILE]
+#   --seconds N   how long the autopilot plays (default 20)
+#   --level FILE  the level to play (default: levels/beispiel.tsl)
+# PACING_BUILD_DIR chooses the Release build folder (default: build/release).
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+build_dir=${PACING_BUILD_DIR:-$root/build/release}
+
+"$root/scripts/install-deps" test
+
+cmake --preset release -B "$build_dir" >/dev/null
+cmake --build "$build_dir" --target pacing_bench
+
+xvfb_pid=
+openbox_pid=
+runtime_dir=
+cleanup() {
+    local status=$?
+    if [ -n "$openbox_pid" ]; then
+        kill "$openbox_pid" 2>/dev/null || true
+        wait "$openbox_pid" 2>/dev/null || true
+    fi
+    if [ -n "$xvfb_pid" ]; then
+        kill "$xvfb_pid" 2>/dev/null || true
+        wait "$xvfb_pid" 2>/dev/null || true
+    fi
+    if [ -n "$runtime_dir" ]; then
+        rm -rf "$runtime_dir"
+    fi
+    exit "$status"
+}
+trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+# A display number nobody uses; should another server take it first, the next one is tried.
+display=
+for n in $(seq 90 199); do
+    if [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; then
+        continue
+    fi
+    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    xvfb_pid=$!
+    for _ in $(seq 100); do
+        if xdpyinfo -display ":$n" >/dev/null 2>&1; then
+            display=":$n"
+            break
+        fi
+        if ! kill -0 "$xvfb_pid" 2>/dev/null; then
+            break
+        fi
+        sleep 0.05
+    done
+    if [ -n "$display" ]; then
+        break
+    fi
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+    xvfb_pid=
+done
+if [ -z "$display" ]; then
+    echo "pacing.sh: could not start Xvfb" >&2
+    exit 1
+fi
+export DISPLAY=$display
+
+# The window manager frames the game's window as on a desktop; wait until it has taken the screen.
+openbox --sm-disable >/dev/null 2>&1 &
+openbox_pid=$!
+for _ in $(seq 100); do
+    if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
+        break
+    fi
+    sleep 0.05
+done
+
+runtime_dir=$(mktemp -d)
+chmod 0700 "$runtime_dir"
+export XDG_RUNTIME_DIR=$runtime_dir
+export SDL_AUDIODRIVER=dummy
+export QT_QPA_PLATFORM=xcb
+
+# The moment of the launch goes along, so the program can report the time before its main.
+(TESSAROLL_LAUNCHED_AT=$EPOCHREALTIME exec "$build_dir/bench/pacing_bench" "$@")

@@ -1,0 +1,809 @@
+// Pacing and cost of the real game window on an X display: the time from the program's start to
+// the first full frame on screen, the processor time with no game, while playing and while paused,
+// the spacing of the frames while playing, and the resident memory at the end.
+//
+// The game's windows are set up by the very code the game program uses (GameProgram). While playing,
+// an autopilot steers paddle 1 with real key events sent to the main window, so the game runs as it
+// does for a player: frames, bricks, sounds, labels. The goals are printed beside the figures; the
+// program exits 0 whenever it ran, whatever the figures (pacing.sh sets up the display and runs it).
+//
+// Usage: pacing_bench [--seconds N] [--level FILE] [-display :N]
+
+#include <sys/resource.h>
+#include <time.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+
+#include <QtGui/qguiapplication_platform.h>
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPaintEvent>
+#include <QTimer>
+#include <QWindow>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Unit1.h"
+
+namespace {
+
+using namespace tessaroll;
+using SteadyClock = std::chrono::steady_clock;
+using Milliseconds = std::chrono::duration<double, std::milli>;
+
+double ToMs(SteadyClock::duration d) {
+    return Milliseconds(d).count();
+}
+
+std::chrono::nanoseconds Now(clockid_t clock) {
+    timespec ts{};
+    clock_gettime(clock, &ts);
+    return std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Where the program's time began
+
+// The moments taken first thing in main, before the QApplication exists.
+struct ProgramStart {
+    SteadyClock::time_point mainEntered;
+    std::chrono::nanoseconds bootClockAtMain;  // CLOCK_BOOTTIME
+    std::chrono::nanoseconds realClockAtMain;  // CLOCK_REALTIME
+};
+
+// The kernel's start time of this process (field 22 of /proc/self/stat), in clock ticks since boot
+// on the same clock as CLOCK_BOOTTIME. It is the moment the process was forked; the kernel keeps
+// it to the tick, so it is truncated by up to one tick.
+std::optional<long long> ProcessStartTicks() {
+    std::ifstream stat("/proc/self/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    // The command name (field 2) is in parentheses and may hold blanks: count from its end.
+    const auto close = text.rfind(')');
+    if (close == std::string::npos) {
+        return std::nullopt;
+    }
+    std::istringstream fields(text.substr(close + 2));
+    std::string field;
+    for (int number = 3; fields >> field; ++number) {
+        if (number == 22) {
+            return std::stoll(field);
+        }
+    }
+    return std::nullopt;
+}
+
+// The wall-clock moment pacing.sh took just before it started the program (bash's EPOCHREALTIME,
+// seconds with six decimals, the decimal sign following the locale).
+std::optional<std::chrono::nanoseconds> LaunchStamp() {
+    const char* text = std::getenv("TESSAROLL_LAUNCHED_AT");
+    if (text == nullptr) {
+        return std::nullopt;
+    }
+    std::string stamp(text);
+    std::replace(stamp.begin(), stamp.end(), ',', '.');
+    const auto dot = stamp.find('.');
+    if (dot == std::string::npos || dot == 0) {
+        return std::nullopt;
+    }
+    try {
+        const long long seconds = std::stoll(stamp.substr(0, dot));
+        std::string fraction = stamp.substr(dot + 1);
+        fraction.resize(9, '0');
+        return std::chrono::seconds(seconds) + std::chrono::nanoseconds(std::stoll(fraction));
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Processor time
+
+struct CpuSnapshot {
+    SteadyClock::time_point wall;
+    std::chrono::microseconds cpu;  // user + system, all threads
+    long voluntarySwitches = 0;     // roughly: how often the process went to sleep and woke again
+    std::map<int, std::pair<std::string, long long>> threadNs;  // thread id -> name, ns on a processor
+};
+
+std::chrono::microseconds ToMicroseconds(const timeval& tv) {
+    return std::chrono::seconds(tv.tv_sec) + std::chrono::microseconds(tv.tv_usec);
+}
+
+CpuSnapshot TakeCpuSnapshot() {
+    CpuSnapshot snapshot;
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    snapshot.wall = SteadyClock::now();
+    snapshot.cpu = ToMicroseconds(usage.ru_utime) + ToMicroseconds(usage.ru_stime);
+    snapshot.voluntarySwitches = usage.ru_nvcsw;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        std::ifstream comm(("/proc/self/task/" + tid + "/comm").toStdString());
+        std::ifstream schedstat(("/proc/self/task/" + tid + "/schedstat").toStdString());
+        std::string name;
+        long long ns = 0;
+        std::getline(comm, name);
+        if (schedstat >> ns) {
+            snapshot.threadNs[tid.toInt()] = {name, ns};
+        }
+    }
+    return snapshot;
+}
+
+struct CpuUse {
+    double wallSeconds = 0;
+    double percentOfOneCore = 0;
+    double wakeupsPerSecond = 0;
+    std::vector<std::pair<std::string, double>> threads;  // name, percent of one core
+};
+
+CpuUse CpuBetween(const CpuSnapshot& from, const CpuSnapshot& to) {
+    CpuUse use;
+    use.wallSeconds = std::chrono::duration<double>(to.wall - from.wall).count();
+    const double cpuSeconds = std::chrono::duration<double>(to.cpu - from.cpu).count();
+    use.percentOfOneCore = 100.0 * cpuSeconds / use.wallSeconds;
+    use.wakeupsPerSecond =
+        static_cast<double>(to.voluntarySwitches - from.voluntarySwitches) / use.wallSeconds;
+    for (const auto& [tid, thread] : to.threadNs) {
+        const auto before = from.threadNs.find(tid);
+        const long long ns = thread.second - (before != from.threadNs.end() ? before->second.second : 0);
+        if (ns > 0) {
+            use.threads.emplace_back(thread.first, 100.0 * static_cast<double>(ns) * 1e-9 / use.wallSeconds);
+        }
+    }
+    std::sort(use.threads.begin(), use.threads.end(),
+              [](const auto& a, const auto& b) { return a.second > b.second; });
+    return use;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Memory
+
+// A line of /proc/self/status in kB ("VmRSS", "VmHWM"); -1 when missing.
+long StatusKilobytes(const std::string& key) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind(key + ":", 0) == 0) {
+            return std::atol(line.c_str() + key.size() + 1);
+        }
+    }
+    return -1;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The level, the message boxes and the keys
+
+// The open dialog's stand-in: always the benchmark's level.
+class FixedLevelChooser final : public LevelChooser {
+  public:
+    explicit FixedLevelChooser(QString path) : path_(std::move(path)) {}
+    std::optional<QString> ChooseLevel(QWidget*, const QString&) override { return path_; }
+
+  private:
+    QString path_;
+};
+
+// Everything the benchmark watches through one application-wide event filter: the first exposure
+// and the first paint of the main window, the paints while playing, the message boxes (closed by
+// clicking OK a moment after they appear, as a player would), and the program losing the focus.
+class Watcher final : public QObject {
+  public:
+    explicit Watcher(TForm1& form) : form_(form) {}
+
+    // Called once, when the paint pass for the main window's first exposure (the first full frame)
+    // has been painted and flushed to the window.
+    std::function<void()> onFirstPaint;
+    // A message box opened (its text).
+    std::function<void(const QString&)> onBox;
+    // The program went to the background: the game counts every key as released.
+    std::function<void()> onInactive;
+
+    std::optional<SteadyClock::time_point> firstExposed;
+    long long firstPaintPixels = 0;  // of the playfield, in its first paint
+    bool countPaints = false;
+    // The last wake-up of the frame timer's wait and how many there were (a wake-up that comes a
+    // little early only arms the wait again; the others run a frame).
+    SteadyClock::time_point lastWake;
+    long wakes = 0;
+
+    struct PaintCount {
+        long events = 0;
+        long long pixels = 0;
+        long long largest = 0;
+    };
+    std::map<QString, PaintCount> paints;  // by control name
+    long fullPlayfieldPaints = 0;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+            case QEvent::Timer:
+                if (IsFrameTimerWait(watched)) {
+                    lastWake = SteadyClock::now();
+                    ++wakes;
+                }
+                break;
+            case QEvent::Expose:
+                if (!firstExposed && watched == form_.windowHandle() && form_.windowHandle()->isExposed()) {
+                    firstExposed = SteadyClock::now();
+                }
+                break;
+            case QEvent::Paint:
+                if (watched == form_.level && firstExposed && !firstPaintSeen_) {
+                    firstPaintSeen_ = true;
+                    firstPaintPixels = Pixels(static_cast<QPaintEvent*>(event)->region());
+                    // Runs once the repaint that includes this paint has been flushed to the window.
+                    QMetaObject::invokeMethod(
+                        this, [this] { onFirstPaint(); }, Qt::QueuedConnection);
+                }
+                if (countPaints && watched->isWidgetType()) {
+                    CountPaint(static_cast<QWidget*>(watched), static_cast<QPaintEvent*>(event)->region());
+                }
+                break;
+            case QEvent::Show:
+                if (auto* box = qobject_cast<QMessageBox*>(watched)) {
+                    if (onBox) {
+                        onBox(box->text());
+                    }
+                    QTimer::singleShot(std::chrono::milliseconds(10), box, [box] {
+                        if (QAbstractButton* ok = box->button(QMessageBox::Ok);
+                            ok != nullptr && box->isVisible()) {
+                            ok->click();
+                        }
+                    });
+                }
+                break;
+            case QEvent::ApplicationStateChange:
+                if (static_cast<QApplicationStateChangeEvent*>(event)->applicationState() !=
+                        Qt::ApplicationActive &&
+                    onInactive) {
+                    onInactive();
+                }
+                break;
+            default:
+                break;
+        }
+        return false;
+    }
+
+  private:
+    static long long Pixels(const QRegion& region) {
+        long long pixels = 0;
+        for (const QRect& rect : region) {
+            pixels += static_cast<long long>(rect.width()) * rect.height();
+        }
+        return pixels;
+    }
+
+    // The frame timer waits on a QTimer that is a member of the FrameTimer object, so the wait's
+    // timer events go to an object that lies inside the FrameTimer's own storage.
+    bool IsFrameTimerWait(const QObject* object) const {
+        const auto address = reinterpret_cast<std::uintptr_t>(object);
+        const auto frameTimer = reinterpret_cast<std::uintptr_t>(&form_.DXTimer1);
+        return address > frameTimer && address < frameTimer + sizeof(FrameTimer);
+    }
+
+    void CountPaint(QWidget* widget, const QRegion& region) {
+        QString name = widget->objectName();
+        if (widget == form_.level) {
+            name = QStringLiteral("level (playfield)");
+        } else if (widget == form_.ball) {
+            name = QStringLiteral("ball");
+        } else if (widget == form_.schlaeger) {
+            name = QStringLiteral("schlaeger");
+        } else if (widget == form_.schlaeger2) {
+            name = QStringLiteral("schlaeger2");
+        } else if (widget == form_.Image1) {
+            name = QStringLiteral("Image1");
+        } else if (widget == static_cast<QWidget*>(form_.Label1)) {
+            name = QStringLiteral("Label1");
+        } else if (widget == static_cast<QWidget*>(form_.Label2)) {
+            name = QStringLiteral("Label2");
+        } else if (widget == form_.Bevel1) {
+            name = QStringLiteral("Bevel1");
+        } else if (widget == &form_) {
+            name = QStringLiteral("TForm1 (window)");
+        } else if (widget == form_.centralWidget()) {
+            name = QStringLiteral("client area");
+        } else if (name.isEmpty()) {
+            name = QString::fromLatin1(widget->metaObject()->className());
+        }
+        const long long pixels = Pixels(region);
+        PaintCount& count = paints[name];
+        ++count.events;
+        count.pixels += pixels;
+        count.largest = std::max(count.largest, pixels);
+        if (widget == form_.level && region.boundingRect().contains(form_.level->rect())) {
+            ++fullPlayfieldPaints;
+        }
+    }
+
+    TForm1& form_;
+    bool firstPaintSeen_ = false;
+};
+
+// Keeps the ball in play: after every frame it compares the ball's centre with the place paddle 1
+// will come to rest (its centre plus what its glide still carries it) and holds the left or the
+// right arrow key, or none, with press and release events sent to the main window as the keyboard
+// would send them.
+class Autopilot {
+  public:
+    explicit Autopilot(TForm1& form) : form_(form) {}
+
+    void Steer() {
+        const Game& game = form_.game();
+        const std::int64_t ballCentre = std::int64_t{game.ball.Left} + game.ball.Width / 2;
+        const std::int64_t paddleCentre = std::int64_t{game.schlaeger.Left} + game.schlaeger.Width / 2;
+        // With the key released the paddle still moves by drift - 1, drift - 2, ..., 1 pixels.
+        const std::int64_t drift = game.Paddle1Drift;
+        const std::int64_t glide = drift * (std::abs(drift) - 1) / 2;
+        const std::int64_t error = ballCentre - (paddleCentre + glide);
+        constexpr std::int64_t Slack = 6;
+        Hold(error > Slack ? Qt::Key_Right : error < -Slack ? Qt::Key_Left : Qt::Key_unknown);
+    }
+
+    // Lets go of the key held.
+    void Release() { Hold(Qt::Key_unknown); }
+    // The game has let go of every key itself (the program lost the focus).
+    void Forget() { held_ = Qt::Key_unknown; }
+    long KeyEvents() const { return keyEvents_; }
+
+  private:
+    void Hold(Qt::Key key) {
+        if (key == held_) {
+            return;
+        }
+        if (held_ != Qt::Key_unknown) {
+            Send(QEvent::KeyRelease, held_);
+        }
+        if (key != Qt::Key_unknown) {
+            Send(QEvent::KeyPress, key);
+        }
+        held_ = key;
+    }
+    void Send(QEvent::Type type, Qt::Key key) {
+        QKeyEvent event(type, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(form_.windowHandle(), &event);
+        ++keyEvents_;
+    }
+
+    TForm1& form_;
+    Qt::Key held_ = Qt::Key_unknown;
+    long keyEvents_ = 0;
+};
+
+// Runs the event loop for the given time.
+void RunFor(std::chrono::milliseconds time) {
+    QEventLoop loop;
+    QTimer::singleShot(time, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// The value at fraction P of the sorted values (nearest rank).
+double Percentile(const std::vector<double>& sorted, double p) {
+    const auto rank = static_cast<std::size_t>(std::ceil(p * static_cast<double>(sorted.size())));
+    return sorted[std::clamp<std::size_t>(rank, 1, sorted.size()) - 1];
+}
+
+const char* Verdict(bool met) {
+    return met ? "met" : "NOT MET";
+}
+
+void PrintThreads(const CpuUse& use) {
+    for (const auto& [name, percent] : use.threads) {
+        if (percent >= 0.005) {
+            std::printf("      thread %-18s %6.2f %%\n", name.c_str(), percent);
+        }
+    }
+}
+
+struct Options {
+    int seconds = 20;
+    QString level;
+};
+
+std::optional<Options> ParseOptions(const QStringList& arguments) {
+    Options options;
+#ifdef TESSAROLL_SOURCE_LEVELS
+    options.level = QStringLiteral(TESSAROLL_SOURCE_LEVELS "/beispiel.tsl");
+#endif
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (argument == QLatin1String("--seconds") && i + 1 < arguments.size()) {
+            bool ok = false;
+            options.seconds = arguments[++i].toInt(&ok);
+            if (!ok || options.seconds < 1) {
+                return std::nullopt;
+            }
+        } else if (argument == QLatin1String("--level") && i + 1 < arguments.size()) {
+            options.level = arguments[++i];
+        } else {
+            return std::nullopt;
+        }
+    }
+    return options;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // First thing: where the program's own time begins.
+    const ProgramStart start{SteadyClock::now(), Now(CLOCK_BOOTTIME), Now(CLOCK_REALTIME)};
+
+    // ---- The windows, built as the game program builds them -------------------------------------
+    PrepareGameProcess();
+    QApplication application(argc, argv);
+    const SteadyClock::time_point applicationMade = SteadyClock::now();
+    const std::optional<Options> parsed = ParseOptions(QCoreApplication::arguments());
+    if (!parsed) {
+        std::fprintf(stderr, "usage: pacing_bench [--seconds N] [--level FILE] [-display :N]\n");
+        return 2;
+    }
+    const Options options = *parsed;
+
+    const SteadyClock::time_point programStarting = SteadyClock::now();
+    auto program = std::make_unique<GameProgram>();
+    const SteadyClock::time_point programMade = SteadyClock::now();
+    TForm1& form = program->MainWindow();
+    Watcher watcher(form);
+    QCoreApplication::instance()->installEventFilter(&watcher);
+
+    // ---- 1. Start to the first full frame -----------------------------------------------------
+    // Measured: from the top of main (and, separately, from the kernel's start of the process) to
+    // the moment the X server holds the main window's first complete picture. That is: the window
+    // was shown; the window manager framed and mapped it and the server reported it visible (the
+    // first Expose of the window's QWindow with isExposed); Qt painted the window for that exposure
+    // in one pass -- the playfield `level`, the largest control, is painted in it, and the end of that
+    // pass, once Qt has also flushed it to the window, is caught by a call queued from the
+    // playfield's first paint --; and finally a round trip to the X server returned, so the server
+    // has carried out every drawing request Qt sent before it.
+    std::optional<SteadyClock::time_point> firstPainted;
+    std::optional<SteadyClock::time_point> firstOnScreen;
+    QEventLoop firstFrameLoop;
+    watcher.onFirstPaint = [&] {
+        firstPainted = SteadyClock::now();
+        if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+            if (auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>()) {
+                xcb_connection_t* connection = x11->connection();
+                std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+            }
+        }
+        firstOnScreen = SteadyClock::now();
+        firstFrameLoop.quit();
+    };
+    program->Show();
+    const SteadyClock::time_point shown = SteadyClock::now();
+    QTimer::singleShot(std::chrono::seconds(10), &firstFrameLoop, &QEventLoop::quit);
+    if (!firstOnScreen) {
+        firstFrameLoop.exec();
+    }
+    if (!firstOnScreen) {
+        std::fprintf(stderr, "pacing_bench: the main window was never shown (no display?)\n");
+        return 2;
+    }
+    const SteadyClock::time_point frameSeen = *firstOnScreen;
+
+    const long ticksPerSecond = sysconf(_SC_CLK_TCK);
+    const std::optional<long long> startTicks = ProcessStartTicks();
+    std::optional<double> forkToMainMs;  // upper end; the kernel's tick makes it up to one tick too long
+    double tickMs = 1000.0 / static_cast<double>(ticksPerSecond);
+    if (startTicks) {
+        const double startNs = static_cast<double>(*startTicks) * 1e9 / static_cast<double>(ticksPerSecond);
+        forkToMainMs = (static_cast<double>(start.bootClockAtMain.count()) - startNs) / 1e6;
+    }
+    std::optional<double> launchToMainMs;
+    if (const auto launched = LaunchStamp()) {
+        launchToMainMs = static_cast<double>((start.realClockAtMain - *launched).count()) / 1e6;
+    }
+
+    // Let the window manager finish with the new window before anything is measured.
+    RunFor(std::chrono::milliseconds(1000));
+
+    // ---- 2. No game ---------------------------------------------------------------------------
+    const bool idleArmedBefore = form.DXTimer1.Armed();
+    const CpuSnapshot idleFrom = TakeCpuSnapshot();
+    RunFor(std::chrono::milliseconds(5000));
+    const CpuSnapshot idleTo = TakeCpuSnapshot();
+    const bool idleArmed = idleArmedBefore || form.DXTimer1.Armed();
+    const CpuUse idle = CpuBetween(idleFrom, idleTo);
+
+    // ---- 3. Playing -----------------------------------------------------------------------------
+    form.SetLevelChooser(std::make_unique<FixedLevelChooser>(options.level));
+    Autopilot autopilot(form);
+    std::vector<QString> boxes;
+    std::vector<double> intervals;
+    intervals.reserve(static_cast<std::size_t>(options.seconds) * 80 + 100);
+    std::optional<SteadyClock::time_point> lastFrame;
+    // The same frames seen from their start, the frame timer's wake-up that ran them, and the time
+    // each step took from that wake-up to its FrameDone.
+    std::vector<double> startIntervals;
+    std::vector<double> stepTimes;
+    startIntervals.reserve(intervals.capacity());
+    stepTimes.reserve(intervals.capacity());
+    std::optional<SteadyClock::time_point> lastStart;
+    // Intervals under 15 ms with what lies behind them (the first few).
+    struct ShortInterval {
+        double interval;
+        double startInterval;
+        double stepBefore;
+        double step;
+    };
+    std::vector<ShortInterval> shortIntervals;
+    long frames = 0;
+    long excluded = 0;
+    long ballsLost = 0;
+    long rounds = 0;
+    bool roundEnded = false;
+    bool restartPending = false;
+    bool playing = false;
+    std::int32_t livesBefore = 0;
+
+    // Loads the level through the menu and starts it; false when it did not load.
+    const auto startRound = [&] {
+        restartPending = false;
+        autopilot.Release();
+        lastFrame.reset();
+        lastStart.reset();
+        form.Levelladen1->trigger();
+        if (!form.Spielstarten1->isEnabled()) {
+            return false;
+        }
+        form.Spielstarten1->trigger();
+        livesBefore = form.game().Lives;
+        ++rounds;
+        return true;
+    };
+    watcher.onBox = [&](const QString& text) {
+        boxes.push_back(text);
+        roundEnded = true;
+    };
+    watcher.onInactive = [&] { autopilot.Forget(); };
+    QObject::connect(&form, &TForm1::FrameDone, [&] {
+        if (!playing) {
+            return;
+        }
+        const SteadyClock::time_point now = SteadyClock::now();
+        ++frames;
+        if (roundEnded) {
+            // The frame that ended the round waited for the box: its interval is not the timer's. The
+            // round starts again once this frame is over.
+            roundEnded = false;
+            ++excluded;
+            lastFrame.reset();
+            lastStart.reset();
+            restartPending = true;
+            QTimer::singleShot(0, [&] {
+                if (restartPending) {
+                    startRound();
+                }
+            });
+            return;
+        }
+        const double step = ToMs(now - watcher.lastWake);
+        if (lastFrame && lastStart) {
+            const double interval = ToMs(now - *lastFrame);
+            const double startInterval = ToMs(watcher.lastWake - *lastStart);
+            intervals.push_back(interval);
+            startIntervals.push_back(startInterval);
+            if (interval < 15.0 && shortIntervals.size() < 5) {
+                shortIntervals.push_back(ShortInterval{interval, startInterval, stepTimes.back(), step});
+            }
+        }
+        lastFrame = now;
+        lastStart = watcher.lastWake;
+        stepTimes.push_back(step);
+        if (form.game().Lives < livesBefore) {
+            ++ballsLost;
+        }
+        livesBefore = form.game().Lives;
+        autopilot.Steer();
+    });
+
+    playing = true;
+    if (!startRound()) {
+        std::fprintf(stderr, "pacing_bench: the level %s did not load\n", qPrintable(options.level));
+        return 2;
+    }
+    watcher.countPaints = true;
+    const long wakesBefore = watcher.wakes;
+    const CpuSnapshot playFrom = TakeCpuSnapshot();
+    RunFor(std::chrono::seconds(options.seconds));
+    const CpuSnapshot playTo = TakeCpuSnapshot();
+    watcher.countPaints = false;
+    const long playWakes = watcher.wakes - wakesBefore;
+    playing = false;
+    const CpuUse play = CpuBetween(playFrom, playTo);
+    autopilot.Release();
+
+    // ---- 4. Paused ------------------------------------------------------------------------------
+    if (restartPending) {
+        startRound();
+    }
+    form.Pause1->trigger();
+    const bool pausedArmedBefore = form.DXTimer1.Armed();
+    const CpuSnapshot pauseFrom = TakeCpuSnapshot();
+    RunFor(std::chrono::milliseconds(5000));
+    const CpuSnapshot pauseTo = TakeCpuSnapshot();
+    const bool pausedArmed = pausedArmedBefore || form.DXTimer1.Armed();
+    const CpuUse paused = CpuBetween(pauseFrom, pauseTo);
+
+    // ---- 5. Resident memory ---------------------------------------------------------------------
+    const long rssKb = StatusKilobytes("VmRSS");
+    const long hwmKb = StatusKilobytes("VmHWM");
+
+    // ---- The report -----------------------------------------------------------------------------
+    const QByteArray display =
+        qEnvironmentVariableIsEmpty("DISPLAY") ? QByteArray("from -display") : qgetenv("DISPLAY");
+    std::printf("Tessaroll 3000 pacing benchmark (Qt %s, platform %s, display %s)\n", qVersion(),
+                qPrintable(QGuiApplication::platformName()), display.constData());
+    {
+        std::ifstream loadavg("/proc/loadavg");
+        std::string load;
+        std::getline(loadavg, load);
+        std::printf("load average at the end: %s\n\n", load.c_str());
+    }
+
+    std::printf("1. Start to the first full frame on screen\n");
+    const double mainToShown = ToMs(shown - start.mainEntered);
+    const double mainToExposed = ToMs(*watcher.firstExposed - start.mainEntered);
+    const double mainToPainted = ToMs(*firstPainted - start.mainEntered);
+    const double mainToScreen = ToMs(frameSeen - start.mainEntered);
+    std::printf("   main -> QApplication made              %8.1f ms\n",
+                ToMs(applicationMade - start.mainEntered));
+    std::printf("   game program set up (sounds, windows)  %8.1f ms\n", ToMs(programMade - programStarting));
+    std::printf("   main -> windows built and shown        %8.1f ms\n", mainToShown);
+    std::printf("   main -> first exposure                 %8.1f ms\n", mainToExposed);
+    std::printf(
+        "   main -> first full paint flushed       %8.1f ms (the playfield's share: %lld of %d px, "
+        "the paddle paints the rest)\n",
+        mainToPainted, watcher.firstPaintPixels, PlayfieldWidth * PlayfieldHeight);
+    std::printf("   main -> on screen (X round trip done)  %8.1f ms\n", mainToScreen);
+    if (launchToMainMs) {
+        std::printf("   launch by the script -> main           %8.1f ms\n", *launchToMainMs);
+    }
+    if (forkToMainMs) {
+        const double high = *forkToMainMs + mainToScreen;
+        const double low = high - tickMs;
+        std::printf(
+            "   process start (kernel) -> main         %8.1f ms (up to %.0f ms less: the kernel "
+            "keeps whole ticks)\n",
+            *forkToMainMs, tickMs);
+        std::printf(
+            "   process start -> first full frame      %8.1f ms (%.1f to %.1f)   goal <= 120 ms: %s\n",
+            high - tickMs / 2, low, high,
+            high <= 120.0 ? "met"
+            : low > 120.0 ? "NOT MET"
+                          : "borderline (within the kernel's tick)");
+    } else {
+        std::printf("   process start unknown; main -> on screen %.1f ms   goal <= 120 ms: %s\n",
+                    mainToScreen, Verdict(mainToScreen <= 120.0));
+    }
+
+    std::printf("\n2. No game (%.1f s)\n", idle.wallSeconds);
+    std::printf("   frame timer armed                      %8s        goal: no: %s\n",
+                idleArmed ? "yes" : "no", Verdict(!idleArmed));
+    std::printf("   CPU                                    %8.2f %%      goal 0 %% (under 0.05 %%): %s\n",
+                idle.percentOfOneCore, Verdict(!idleArmed && idle.percentOfOneCore < 0.05));
+    std::printf("   wake-ups                               %8.1f /s\n", idle.wakeupsPerSecond);
+    PrintThreads(idle);
+
+    std::printf("\n3. Playing %s for %.1f s\n", qPrintable(QFileInfo(options.level).fileName()),
+                play.wallSeconds);
+    std::printf("   frames %ld, intervals measured %zu, excluded (a message box in between) %ld\n", frames,
+                intervals.size(), excluded);
+    std::printf("   rounds started %ld, balls lost %ld, key events sent %ld\n", rounds, ballsLost,
+                autopilot.KeyEvents());
+    for (const QString& box : boxes) {
+        std::printf("   message box: %s\n", qPrintable(box));
+    }
+    // The frame timer's promise is about its calls: each at least 15 ms after the clock reading
+    // taken just before the previous one. So the intervals with the goals are those between frame
+    // starts (the timer's wake-ups that ran a frame); the spacing of the finished frames follows.
+    if (startIntervals.empty()) {
+        std::printf("   no frame intervals were measured\n");
+    } else {
+        std::vector<double> sorted = startIntervals;
+        std::sort(sorted.begin(), sorted.end());
+        const double p50 = Percentile(sorted, 0.50);
+        const double p99 = Percentile(sorted, 0.99);
+        double sum = 0;
+        long under15 = 0;
+        for (const double interval : sorted) {
+            sum += interval;
+            under15 += interval < 15.0 ? 1 : 0;
+        }
+        std::printf("   interval between frame starts:\n");
+        std::printf("   interval p50                           %8.3f ms     goal 15.0-15.7 ms: %s\n", p50,
+                    Verdict(p50 >= 15.0 && p50 <= 15.7));
+        std::printf("   interval p99                           %8.3f ms     goal <= 16.5 ms: %s\n", p99,
+                    Verdict(p99 <= 16.5));
+        std::printf("   interval min                           %8.3f ms     goal >= 15 ms: %s\n",
+                    sorted.front(), Verdict(sorted.front() >= 15.0));
+        std::printf("   interval max                           %8.3f ms\n", sorted.back());
+        std::printf("   interval mean                          %8.3f ms\n",
+                    sum / static_cast<double>(sorted.size()));
+        std::printf("   intervals counted                      %8zu (under 15 ms: %ld, over 16.5 ms: %ld)\n",
+                    sorted.size(), under15,
+                    static_cast<long>(sorted.end() - std::upper_bound(sorted.begin(), sorted.end(), 16.5)));
+    }
+    // The spacing of the finished frames, and how long the steps take: a step that takes longer
+    // than the one before it shortens the interval seen at FrameDone by the difference.
+    if (!intervals.empty()) {
+        std::vector<double> sorted = intervals;
+        std::sort(sorted.begin(), sorted.end());
+        std::printf("   between finished frames (FrameDone): p50 %.3f, p99 %.3f, min %.3f, max %.3f ms\n",
+                    Percentile(sorted, 0.5), Percentile(sorted, 0.99), sorted.front(), sorted.back());
+    }
+    if (!stepTimes.empty()) {
+        std::vector<double> sorted = stepTimes;
+        std::sort(sorted.begin(), sorted.end());
+        std::printf("   frame step, wake-up to FrameDone: p50 %.3f, p99 %.3f, max %.3f ms\n",
+                    Percentile(sorted, 0.5), Percentile(sorted, 0.99), sorted.back());
+    }
+    for (const ShortInterval& seen : shortIntervals) {
+        std::printf(
+            "   under 15 ms: %.3f ms between FrameDones = %.3f ms between frame starts - %.3f ms step "
+            "before + %.3f ms this step\n",
+            seen.interval, seen.startInterval, seen.stepBefore, seen.step);
+    }
+    std::printf("   frame timer wake-ups per frame         %8.2f\n",
+                frames > 0 ? static_cast<double>(playWakes) / static_cast<double>(frames) : 0.0);
+    std::printf("   CPU                                    %8.2f %%      goal < 1 %%: %s\n",
+                play.percentOfOneCore, Verdict(play.percentOfOneCore < 1.0));
+    std::printf("   wake-ups                               %8.1f /s\n", play.wakeupsPerSecond);
+    PrintThreads(play);
+    const double perFrame = frames > 0 ? 1.0 / static_cast<double>(frames) : 0.0;
+    std::printf("   paints while playing (per frame: events, pixels; largest single paint):\n");
+    for (const auto& [name, count] : watcher.paints) {
+        std::printf("      %-20s %7.2f  %9.0f px  %8lld px\n", qPrintable(name),
+                    static_cast<double>(count.events) * perFrame,
+                    static_cast<double>(count.pixels) * perFrame, count.largest);
+    }
+    std::printf("   whole-playfield repaints while playing %8ld (painting the loaded level counts once)\n",
+                watcher.fullPlayfieldPaints);
+
+    std::printf("\n4. Paused (%.1f s)\n", paused.wallSeconds);
+    std::printf("   frame timer armed                      %8s        goal: no: %s\n",
+                pausedArmed ? "yes" : "no", Verdict(!pausedArmed));
+    std::printf("   CPU                                    %8.2f %%      goal 0 %% (under 0.05 %%): %s\n",
+                paused.percentOfOneCore, Verdict(!pausedArmed && paused.percentOfOneCore < 0.05));
+    std::printf("   wake-ups                               %8.1f /s\n", paused.wakeupsPerSecond);
+    PrintThreads(paused);
+
+    std::printf("\n5. Resident memory at the end\n");
+    // The kernel counts in KiB; a megabyte here is 10^6 bytes, the stricter reading of the goal.
+    const auto megabytes = [](long kib) { return static_cast<double>(kib) * 1024.0 / 1e6; };
+    std::printf("   VmRSS                                  %8.1f MB     goal < 50 MB: %s\n", megabytes(rssKb),
+                Verdict(rssKb >= 0 && megabytes(rssKb) < 50.0));
+    std::printf("   VmHWM (peak)                           %8.1f MB     goal < 50 MB: %s\n", megabytes(hwmKb),
+                Verdict(hwmKb >= 0 && megabytes(hwmKb) < 50.0));
+    std::fflush(stdout);
+
+    QCoreApplication::instance()->removeEventFilter(&watcher);
+    program.reset();
+    return 0;
+}
