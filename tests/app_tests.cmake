@@ -28,3 +28,13 @@ target_compile_definitions(app_test PRIVATE TESSAROLL_FIXTURES="${CMAKE_CURRENT_
 tessaroll_target_defaults(app_test)
 gtest_discover_tests(app_test TEST_PREFIX "app." DISCOVERY_TIMEOUT 60
                      PROPERTIES ENVIRONMENT "${appTestEnvironment}" TIMEOUT 120)
+
+# The real game on a virtual X display with a window manager, played from the keyboard as a player
+# would: the window, the open dialog, start, pause and continue, the help window, the info box and
+# quitting. It brings up its own display, so it needs no desktop.
+add_test(NAME display.PlayAndQuit
+         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/display_test.sh $<TARGET_FILE:tessaroll3000>
+                 ${PROJECT_SOURCE_DIR}/levels)
+set_tests_properties(display.PlayAndQuit PROPERTIES
+    ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/lsan.supp:print_suppressions=0"
+    TIMEOUT 300 PROCESSORS 2 LABELS display)

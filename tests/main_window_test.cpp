@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -17,6 +18,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -542,10 +544,17 @@ TEST_F(MainWindowTest, DialogStartsInTheShippedLevelsAndThenInTheFolderLastUsed)
     EXPECT_EQ(QDir(dialogFolders_[2]).canonicalPath(), QDir(folder_.path()).canonicalPath());
 }
 
-// The real dialog: filter, default extension, and a typed name that need not exist.
+// The real dialog: filter, default extension, and a typed name that need not exist. It leaves
+// nothing behind in the user's configuration folder.
 TEST(LevelDialog, OffersTsLevelsAndAddsTheDefaultExtension) {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
+    const QString qtSettings = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                               QStringLiteral("/QtProject.conf");
+    const QFileInfo settingsBefore(qtSettings);
+    const bool existedBefore = settingsBefore.exists();
+    const QDateTime changedBefore = settingsBefore.lastModified();
+    PrepareGameProcess();
     std::optional<QString> chosen = QStringLiteral("not asked");
     QString filter;
     QTimer::singleShot(50, [&] {
@@ -563,6 +572,9 @@ TEST(LevelDialog, OffersTsLevelsAndAddsTheDefaultExtension) {
     ASSERT_TRUE(chosen.has_value());
     EXPECT_EQ(QFileInfo(*chosen).fileName(), QStringLiteral("neu.tsl"));
     EXPECT_EQ(QFileInfo(*chosen).absolutePath(), QFileInfo(folder.path()).absoluteFilePath());
+    const QFileInfo settingsAfter(qtSettings);
+    EXPECT_EQ(settingsAfter.exists(), existedBefore) << qtSettings.toStdString();
+    EXPECT_EQ(settingsAfter.lastModified(), changedBefore) << qtSettings.toStdString();
 }
 
 // ---------------------------------------------------------------------------------------------------

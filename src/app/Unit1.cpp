@@ -17,9 +17,11 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMoveEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QSettings>
 #include <QTranslator>
 
 #include <algorithm>
@@ -332,9 +334,26 @@ TForm1::TForm1(QWidget* parent)
     // font and style make it, and cannot be resized.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     adjustSize();
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        move(area.center() - QPoint(width() / 2, height() / 2));
+    CentreOnScreen();
+}
+
+void TForm1::CentreOnScreen() {
+    const QScreen* shownOn = screen() != nullptr ? screen() : QGuiApplication::primaryScreen();
+    if (shownOn == nullptr) {
+        return;
+    }
+    const QRect area = shownOn->availableGeometry();
+    const QSize outer = frameGeometry().size();
+    move(area.center() - QPoint(outer.width() / 2, outer.height() / 2));
+}
+
+void TForm1::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    // Before the window manager has framed the window its frame is unknown; once it has, the
+    // window is centred once more by its whole outer size. Later moves are the player's.
+    if (!centredInFrame_ && isVisible() && frameGeometry() != geometry()) {
+        centredInFrame_ = true;
+        CentreOnScreen();
     }
 }
 
@@ -724,6 +743,11 @@ void TForm1::SetLabel(StatusLabel label, std::string_view text) {
 void PrepareGameProcess() {
     if (qEnvironmentVariableIsEmpty("QT_XCB_NO_MITSHM")) {
         qputenv("QT_XCB_NO_MITSHM", "1");
+    }
+    // The game keeps no settings. Qt's file dialog would write its history and view to the user's
+    // configuration folder; nothing can be created below /dev/null, so it finds and keeps nothing.
+    for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat}) {
+        QSettings::setPath(format, QSettings::UserScope, QStringLiteral("/dev/null"));
     }
 }
 

@@ -187,9 +187,12 @@ class TForm1 final : public QMainWindow, public Platform {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
   private:
     void BuildControls();
+    // Puts the window, frame included as far as it is known, in the middle of its screen.
+    void CentreOnScreen();
     void BuildMenu();
     // Runs HANDLER; a failure in it ends it and is shown in the error box, and the program goes on.
     void Guarded(const std::function<void()>& handler);
@@ -203,6 +206,7 @@ class TForm1 final : public QMainWindow, public Platform {
     KeyState keys_;
     QString levelFolder_;
     QTimer soundRest_;
+    bool centredInFrame_ = false;
 };
 
 // The main window of the program (one; the game's outer size is read through it).
@@ -211,10 +215,9 @@ extern TForm1* Form1;
 class GameSound;
 class TForm2;
 
-// Settings of the process that must be made before the QApplication exists. On X11 each frame sends
-// only a few small changed areas to the server; passing them through the connection costs less than
-// shared-memory images, whose completion events wake the program twice more per frame. A value the
-// user has set is kept.
+// Settings of the process that must be made before the QApplication exists: images go to the X
+// server through the connection (a value the user has set is kept), and Qt keeps no settings of its
+// own in the user's configuration folder.
 void PrepareGameProcess();
 
 // Everything the game program sets up before its event loop, in this order: Qt's own dialog texts

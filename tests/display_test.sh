@@ -1,0 +1,732 @@
+#!/usr/bin/env bash
+# Plays the real game on a virtual X display with a window manager, driven only from the keyboard as
+# a player would, and checks after each step what the screen shows.
+#
+#   display_test.sh PROGRAM LEVELS                          the test; exit 0 when every step passed
+#   display_test.sh --screenshot OUT.png PROGRAM [LEVEL]    a picture of a game in progress, cropped
+#                                                           to the game window and its frame
+#
+# PROGRAM is the built tessaroll3000, LEVELS the folder of the shipped levels, LEVEL one level file
+# (default: the shipped beispiel.tsl). Needs Xvfb, openbox, xdotool, xprop, xwininfo and ImageMagick
+# (scripts/install-deps test installs them). A failing step is named on stderr; the screenshots and
+# the game's output are then kept in the work folder it names.
+set -uo pipefail
+
+ScriptDir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+readonly ScriptDir
+readonly AssetsDir=$ScriptDir/../assets
+
+# Playfield layout of the game, in playfield pixels.
+readonly FieldWidth=765
+readonly FieldHeight=560
+readonly PanelWidth=97          # the status panel in the lower-left corner
+readonly PaddleRow=549          # a row through the middle of paddle 1 at its start height (top 544)
+readonly LivesLabel=88x18+8+536 # the lives label "3 Leben"
+readonly White=255,255,255
+readonly Cream=253,241,200
+readonly ProductName="Tessaroll 3000"
+readonly Caption="Tessaroll 3000        www.tessaroll.example"
+
+# The whole run may take this long (seconds); every single wait is bounded as well.
+readonly OverallLimit=${TESSAROLL_DISPLAY_TEST_LIMIT:-240}
+# How long a window, a menu or an effect may take to appear (the sanitized build is slow).
+readonly WaitLimit=20
+
+mode="test"
+screenshotOut=
+if [ "${1:-}" = --screenshot ]; then
+    mode=screenshot
+    screenshotOut=${2:?--screenshot needs an output file}
+    shift 2
+fi
+program=${1:?usage: display_test.sh [--screenshot OUT.png] PROGRAM LEVELS|LEVEL}
+if [ "$mode" = test ]; then
+    levels=${2:?usage: display_test.sh PROGRAM LEVELS}
+    levelFile=$levels/beispiel.tsl
+else
+    levelFile=${2:-$ScriptDir/../levels/beispiel.tsl}
+fi
+
+step="setting up"
+work=
+xvfbPid=
+wmPid=
+gamePid=
+watchdogPid=
+keysDown=()
+passed=0
+
+log() { printf '[display %3ds] %s\n' "$SECONDS" "$*" >&2; }
+
+begin_step() {
+    step=$1
+    log "step $step"
+}
+
+fail() {
+    printf 'display test FAILED in step "%s": %s\n' "$step" "$*" >&2
+    # What the game shows: an end-of-game box ("tessaroll3000") here means the three balls were
+    # lost before the steps were done.
+    if [ -n "$gamePid" ] && kill -0 "$gamePid" 2>/dev/null; then
+        local id names=()
+        for id in $(timeout 5 xdotool search --onlyvisible --pid "$gamePid" 2>/dev/null); do
+            names+=("\"$(timeout 5 xdotool getwindowname "$id" 2>/dev/null)\"")
+        done
+        echo "The game's windows on screen: ${names[*]:-none}" >&2
+    fi
+    exit 1
+}
+
+cleanup() {
+    local status=$?
+    trap - EXIT INT TERM
+    if [ -n "$xvfbPid" ] && kill -0 "$xvfbPid" 2>/dev/null; then
+        for key in "${keysDown[@]}"; do
+            timeout 5 xdotool keyup "$key" 2>/dev/null
+        done
+    fi
+    # The game first, while its display still runs; then the window manager and the display.
+    for pid in "$gamePid" "$wmPid" "$xvfbPid"; do
+        [ -n "$pid" ] || continue
+        kill -TERM "$pid" 2>/dev/null
+        for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+        kill -KILL "$pid" 2>/dev/null
+        wait "$pid" 2>/dev/null
+    done
+    [ -n "$watchdogPid" ] && kill "$watchdogPid" 2>/dev/null && wait "$watchdogPid" 2>/dev/null
+    if [ -n "$work" ]; then
+        if [ "$passed" = 1 ]; then
+            rm -rf "$work"
+        else
+            if [ -s "$work/game.log" ]; then
+                echo "--- the game's output (last 40 lines) ---" >&2
+                tail -n 40 "$work/game.log" >&2
+            fi
+            echo "Screenshots and logs are kept in $work" >&2
+        fi
+    fi
+    exit "$status"
+}
+trap cleanup EXIT
+trap 'fail "interrupted (or over the overall limit of ${OverallLimit} s)"' INT TERM
+
+# ---------------------------------------------------------------------------------------------------
+# Helpers
+
+# Runs an X client with a bound on its time, so that no step can hang.
+x() { timeout 15 "$@"; }
+
+# Polls COMMAND every 0.1 s until it succeeds, for at most LIMIT seconds.
+wait_for() {
+    local limit=$1
+    shift
+    local end=$((SECONDS + limit))
+    while ! "$@"; do
+        [ "$SECONDS" -ge "$end" ] && return 1
+        sleep 0.1
+    done
+}
+
+require_tools() {
+    local missing=()
+    for tool in Xvfb openbox xdotool xprop xwininfo import convert compare timeout; do
+        command -v "$tool" >/dev/null || missing+=("$tool")
+    done
+    [ ${#missing[@]} -eq 0 ] || fail "missing tools: ${missing[*]} (scripts/install-deps test installs them)"
+}
+
+start_display() {
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+    xvfbPid=$!
+    wait_for 30 test -s "$work/display" || fail "Xvfb gave no display number (see $work/xvfb.log)"
+    DISPLAY=:$(head -n 1 "$work/display")
+    export DISPLAY
+    wait_for 30 x xdotool getdisplaygeometry >/dev/null 2>&1 || fail "display $DISPLAY does not answer"
+    log "Xvfb on $DISPLAY"
+
+    # The window manager gives the windows their frames and the focus, as on a desktop.
+    openbox --sm-disable >"$work/openbox.log" 2>&1 &
+    wmPid=$!
+    wait_for 30 wm_running || fail "openbox did not start (see $work/openbox.log)"
+}
+
+wm_running() {
+    kill -0 "$wmPid" 2>/dev/null || fail "openbox exited (see $work/openbox.log)"
+    x xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
+}
+
+game_alive() {
+    kill -0 "$gamePid" 2>/dev/null || fail "the game exited unexpectedly"
+}
+game_gone() { ! kill -0 "$gamePid" 2>/dev/null; }
+
+start_game() {
+    (
+        export QT_QPA_PLATFORM=xcb SDL_AUDIODRIVER=dummy XDG_RUNTIME_DIR=$work/runtime
+        # libxkbcommon-x11 copies the keyboard's atom names with strndup, and they are not
+        # NUL-terminated: legal, but the address sanitizer's strict string checks stop Qt's start on
+        # X11 there. Everything else the sanitizers are set to check stays on.
+        if [ -n "${ASAN_OPTIONS:-}" ]; then
+            export ASAN_OPTIONS=$ASAN_OPTIONS:strict_string_checks=0
+        fi
+        # Qt's open dialog keeps its history in the user's configuration: a private one here.
+        export XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME=$work/cache XDG_DATA_HOME=$work/data
+        exec "$program"
+    ) >"$work/game.log" 2>&1 &
+    gamePid=$!
+    log "game started, process $gamePid"
+}
+
+# The visible windows of the game whose caption is exactly NAME, one id per line.
+windows_named() {
+    local id
+    for id in $(x xdotool search --onlyvisible --pid "$gamePid" 2>/dev/null); do
+        [ "$(x xdotool getwindowname "$id" 2>/dev/null)" = "$1" ] && echo "$id"
+    done
+}
+
+# Waits until the game shows exactly one visible window named NAME and prints its id.
+await_window() {
+    local name=$1 found=
+    local end=$((SECONDS + WaitLimit))
+    while :; do
+        game_alive
+        found=$(windows_named "$name")
+        [ "$(printf '%s' "$found" | grep -c .)" = 1 ] && break
+        [ "$SECONDS" -ge "$end" ] && fail "no single visible window \"$name\" appeared (found: ${found:-none})"
+        sleep 0.1
+    done
+    echo "$found"
+}
+
+is_mapped() { x xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
+is_unmapped() { ! is_mapped "$1"; }
+active_is() { [ "$(x xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
+
+await_active() {
+    wait_for "$WaitLimit" active_is "$1" ||
+        fail "window $2 did not get the focus (active: \"$(x xdotool getactivewindow getwindowname 2>/dev/null)\")"
+}
+
+# Whether one of the game's menus is open: a popup window of the game on screen. (Qt does not give
+# every menu popup a menu window type, so the popup's override-redirect flag tells.)
+menu_open() {
+    local id
+    for id in $(x xdotool search --onlyvisible --pid "$gamePid" 2>/dev/null); do
+        x xwininfo -id "$id" 2>/dev/null | grep -q 'Override Redirect State: yes' && return 0
+    done
+    return 1
+}
+menu_closed() { ! menu_open; }
+
+# Opens a menu of the menu bar with Alt+BARKEY and chooses the item with access letter ITEMKEY, as a
+# player would; FOCUS is the window that must have the focus.
+menu() {
+    local barKey=$1 itemKey=$2 focus=$3
+    game_alive
+    if ! active_is "$focus"; then
+        expect_no_end_box
+        fail "the main window does not have the focus before Alt+$barKey"
+    fi
+    x xdotool key "alt+$barKey"
+    wait_for "$WaitLimit" menu_open || fail "Alt+$barKey opened no menu"
+    x xdotool key "$itemKey"
+    wait_for "$WaitLimit" menu_closed || fail "the menu stayed open after \"$itemKey\" (no item with that letter?)"
+}
+
+# Holds KEY down for SECONDS; the clean-up lets go of every key ever held, should a run be cut off.
+hold_key() {
+    [[ " ${keysDown[*]} " == *" $1 "* ]] || keysDown+=("$1")
+    x xdotool keydown "$1"
+    sleep "$2"
+    x xdotool keyup "$1"
+}
+
+# Screenshots of the whole screen, numbered so that a failure leaves them in order.
+shot() {
+    local count file
+    count=$(($(cat "$work/shots" 2>/dev/null || echo 0) + 1))
+    echo "$count" >"$work/shots"
+    file=$(printf '%s/%03d-%s.png' "$work" "$count" "${1// /-}")
+    x import -window root "$file" || fail "import could not take screenshot $file"
+    echo "$file"
+}
+
+# The main window's client area on screen, and the playfield's origin below the menu bar.
+measure_window() {
+    local info
+    info=$(x xwininfo -id "$mainWindow") || fail "xwininfo could not read the main window"
+    clientX=$(sed -n 's/^ *Absolute upper-left X: *//p' <<<"$info")
+    clientY=$(sed -n 's/^ *Absolute upper-left Y: *//p' <<<"$info")
+    clientW=$(sed -n 's/^ *Width: *//p' <<<"$info")
+    clientH=$(sed -n 's/^ *Height: *//p' <<<"$info")
+    menuBar=$((clientH - FieldHeight))
+    fieldX=$clientX
+    fieldY=$((clientY + menuBar))
+}
+
+# The frame's widths left, right, top and bottom, once the window manager has framed the window.
+frame_extents() {
+    x xprop -id "$mainWindow" _NET_FRAME_EXTENTS 2>/dev/null |
+        sed -n 's/^_NET_FRAME_EXTENTS(CARDINAL) = \([0-9]*\), \([0-9]*\), \([0-9]*\), \([0-9]*\)$/\1 \2 \3 \4/p'
+}
+
+framed() { [ -n "$(frame_extents)" ]; }
+
+# "r,g,b" of the screenshot's pixel at playfield position X, Y (Y may be negative: the menu bar).
+field_pixel() {
+    x convert "$1" -crop "1x1+$((fieldX + $2))+$((fieldY + $3))" -depth 8 txt:- |
+        sed -n 's/^0,0: *(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1,\2,\3/p'
+}
+
+expect_field_pixel() {
+    local file=$1 px=$2 py=$3 want=$4 what=$5 got
+    got=$(field_pixel "$file" "$px" "$py")
+    [ "$got" = "$want" ] || fail "$what: playfield pixel ($px, $py) is ($got), expected ($want) in $file"
+}
+
+# Crops a playfield rectangle WxH+X+Y out of a screenshot into OUT.
+field_crop() {
+    local file=$1 w h px py
+    IFS='x+' read -r w h px py <<<"$2"
+    x convert "$file" -crop "${w}x${h}+$((fieldX + px))+$((fieldY + py))" +repage "$3" ||
+        fail "could not crop $2 out of $file"
+}
+
+# The number of pixels that differ between two screenshots inside the playfield rectangle REGION.
+pixels_changed() {
+    local a=$1 b=$2 region=${3:-${FieldWidth}x${FieldHeight}+0+0}
+    field_crop "$a" "$region" "$work/cmp-a.png"
+    field_crop "$b" "$region" "$work/cmp-b.png"
+    differing_pixels "$work/cmp-a.png" "$work/cmp-b.png"
+}
+
+# The number of pixels in which two pictures of the same size differ.
+differing_pixels() {
+    local count
+    x compare -metric AE "$1" "$2" null: 2>"$work/compare.out"
+    count=$(cat "$work/compare.out")
+    [[ "$count" =~ ^[0-9]+$ ]] || fail "compare failed: $count"
+    echo "$count"
+}
+
+# Waits until the playfield changes between two screenshots (something moves) and prints the later one.
+await_motion() {
+    local what=$1 before after changed
+    local end=$((SECONDS + WaitLimit))
+    before=$(shot "$what") || exit 1
+    while :; do
+        sleep 0.2
+        after=$(shot "$what") || exit 1
+        changed=$(pixels_changed "$before" "$after") || exit 1
+        [ "$changed" -gt 20 ] && break
+        if [ "$SECONDS" -ge "$end" ]; then
+            expect_no_end_box
+            fail "$what: nothing on the playfield moved within ${WaitLimit} s"
+        fi
+        before=$after
+    done
+    echo "$after"
+}
+
+# Checks that the playfield stands still: two screenshots half a second apart are identical. A
+# change still under way (a repaint after a menu closed) is waited out first, for a few seconds.
+expect_still() {
+    local what=$1 before after changed
+    local end=$((SECONDS + 5))
+    before=$(shot "$what") || exit 1
+    while :; do
+        sleep 0.5
+        after=$(shot "$what") || exit 1
+        changed=$(pixels_changed "$before" "$after") || exit 1
+        [ "$changed" -eq 0 ] && break
+        [ "$SECONDS" -ge "$end" ] &&
+            fail "$what: the playfield still changes ($changed pixels in 0.5 s between $before and $after)"
+        before=$after
+    done
+    sleep 0.5
+    after=$(shot "$what") || exit 1
+    changed=$(pixels_changed "$before" "$after") || exit 1
+    [ "$changed" -eq 0 ] || fail "$what: the playfield moved ($changed pixels between $before and $after)"
+}
+
+# Left edge and width of paddle 1 in its start row, from the screenshot: the longest run of its
+# blue-grey pixels right of the status panel ("none" when there is none).
+paddle_span() {
+    x convert "$1" -crop "$((FieldWidth - PanelWidth))x1+$((fieldX + PanelWidth))+$((fieldY + PaddleRow))" \
+        -depth 8 txt:- |
+        sed -n 's/^\([0-9]*\),0: *(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1 \2 \3 \4/p' |
+        awk -v offset="$PanelWidth" '
+            { blue = ($4 > $2 + 10) }
+            blue && !inRun { inRun = 1; start = $1 }
+            !blue && inRun { inRun = 0; if ($1 - start > best) { best = $1 - start; bestStart = start } }
+            END {
+                if (inRun && NR - start > best) { best = NR - start; bestStart = start }
+                if (best >= 30) print bestStart + offset, best; else print "none"
+            }'
+}
+
+paddle_left() {
+    local span
+    span=$(paddle_span "$1")
+    echo "${span%% *}"
+}
+
+# Holds KEY a moment and checks that paddle 1 moved in DIRECTION (-1 left, 1 right). A ball lost
+# meanwhile puts the paddle back to its start: then the check is made once more.
+expect_paddle_moves() {
+    local key=$1 direction=$2 what=$3 from to before after attempt
+    for attempt in 1 2; do
+        before=$(shot "$what") || exit 1
+        from=$(paddle_left "$before")
+        hold_key "$key" 0.25
+        # The paddle glides on for five frames after the key is released.
+        sleep 0.15
+        after=$(shot "$what") || exit 1
+        to=$(paddle_left "$after")
+        if [ "$from" = none ] || [ "$to" = none ]; then
+            expect_no_end_box
+            fail "$what: paddle 1 is not in its row $PaddleRow ($before, $after)"
+        fi
+        if [ $(((to - from) * direction)) -ge 10 ]; then
+            log "$what: $key moved paddle 1 from $from to $to"
+            return
+        fi
+        expect_no_end_box
+        if [ "$attempt" = 2 ] || [ "$(pixels_changed "$before" "$after" "$LivesLabel")" -eq 0 ]; then
+            break
+        fi
+        log "$what: a ball was lost meanwhile; once more"
+    done
+    fail "$what: holding $key moved paddle 1 from $from to $to ($before, $after)"
+}
+
+# Steers paddle 1 back near its start, where it catches the ball's first return: the fewer balls are
+# lost while the steps run, the more time a slow run has before the game ends.
+paddle_home() {
+    local left file
+    for _ in 1 2 3; do
+        file=$(shot "paddle home") || exit 1
+        left=$(paddle_left "$file")
+        [ "$left" = none ] && return
+        if [ "$left" -lt 300 ]; then
+            hold_key Right "$(awk -v d=$((332 - left)) 'BEGIN { printf "%.2f", d / 450 }')"
+        elif [ "$left" -gt 360 ]; then
+            hold_key Left "$(awk -v d=$((left - 332)) 'BEGIN { printf "%.2f", d / 450 }')"
+        else
+            return
+        fi
+        sleep 0.15
+    done
+}
+
+# Fails when the game has ended (its end-of-game box, titled with the program's name, is open): the
+# three balls were lost before the steps were done, which only a very slow run allows.
+expect_no_end_box() {
+    [ -z "$(windows_named "$(basename "$program")")" ] ||
+        fail "the game ended (all balls lost) while the steps ran: the run was too slow for a game of about 30 s"
+}
+
+# The bricks of a level file, one "left top right bottom typ" line per visible brick.
+level_bricks() {
+    tr -d '\r' <"$1" | awk -F= '
+        /^\[/ { if (visible == 1) print left, top, right, bottom, typ; visible = 0; next }
+        { key = tolower($1) }
+        key == "visible" { visible = $2 } key == "left" { left = $2 } key == "top" { top = $2 }
+        key == "right" { right = $2 } key == "bottom" { bottom = $2 } key == "typ" { typ = $2 }
+        END { if (visible == 1) print left, top, right, bottom, typ }'
+}
+
+# Checks that the bricks of the first, middle and last brick of the level are drawn pixel for pixel
+# as their pictures, and that the playfield around them is cream.
+expect_level_drawn() {
+    local file=$1 level=$2 bricks count line left top typ changed
+    bricks=$(level_bricks "$level" | awk '$3 - $1 == 50 && $4 - $2 == 20')
+    count=$(grep -c . <<<"$bricks")
+    [ "$count" -gt 0 ] || fail "the level $level has no bricks to look for"
+    for line in 1 $(((count + 1) / 2)) "$count"; do
+        read -r left top _ _ typ < <(sed -n "${line}p" <<<"$bricks")
+        x convert "$AssetsDir/STEIN$typ.bmp" -crop 50x20+0+0 +repage "$work/brick.png" ||
+            fail "no picture for brick type $typ"
+        field_crop "$file" "50x20+$left+$top" "$work/brick-shown.png"
+        changed=$(differing_pixels "$work/brick.png" "$work/brick-shown.png") || exit 1
+        [ "$changed" = 0 ] ||
+            fail "the brick at ($left, $top) of type $typ is not drawn as its picture ($changed pixels differ, $file)"
+    done
+    expect_field_pixel "$file" 2 2 "$Cream" "empty playfield after loading"
+    expect_field_pixel "$file" 700 420 "$Cream" "empty playfield after loading"
+    expect_field_pixel "$file" 200 300 "$Cream" "empty playfield after loading"
+}
+
+# Loads LEVEL through the game's open dialog: Alt+S, L, the full path into the file name field,
+# Enter.
+load_level() {
+    local level=$1 dialog
+    menu s l "$mainWindow"
+    dialog=$(await_window "Öffnen") || exit 1
+    await_active "$dialog" "\"Öffnen\""
+    x xdotool type --delay 20 "$level"
+    x xdotool key Return
+    wait_for "$WaitLimit" is_unmapped "$dialog" || fail "the open dialog did not close after Enter"
+    [ -z "$(windows_named "$ProductName")" ] ||
+        fail "the game answered the level $level with a message box"
+    await_active "$mainWindow" "main"
+}
+
+playfield_is() {
+    [ "$(field_pixel "$(shot "$2")" 2 2)" = "$1" ]
+}
+
+# The ball's box "left top width" where it flies between the bricks and the paddle, from the
+# screenshot ("none" when it is not there): the box of the pixels near the colour of its core. Left
+# of the status panel's edge only down to the panel, which hides what passes behind it.
+ball_box() {
+    local box left top width
+    box=$(x convert "$1" -crop "$((FieldWidth - PanelWidth))x290+$((fieldX + PanelWidth))+$((fieldY + 250))" +repage \
+        -fuzz 25% -fill white +opaque 'rgb(198,103,16)' -trim -format '%X %Y %w' info: 2>/dev/null)
+    read -r left top width <<<"$box"
+    if [ -n "$width" ] && [ "$width" -ge 4 ] && [ "$width" -le 30 ]; then
+        echo "$((PanelWidth + ${left#+})) $((250 + ${top#+})) $width"
+    else
+        echo none
+    fi
+}
+
+# Where the ball's centre will cross the paddle's top edge (544), flying at 45 degrees from LEFT,
+# TOP with horizontal direction DX (-1, 1) and mirrored at the side walls of the window (OUTER wide).
+landing_centre() {
+    awk -v x="$1" -v y="$2" -v w="$3" -v dx="$4" -v outer="$5" 'BEGIN {
+        r = outer - w; t = x + dx * (544 - (y + w));
+        t = t % (2 * r); if (t < 0) t += 2 * r; if (t > r) t = 2 * r - t;
+        print int(t + w / 2) }'
+}
+
+# Plays as a player would, steering paddle 1 to where the falling ball will land, until at least
+# five bricks' worth of the brick rows have changed since START and the ball is on its way between
+# the bricks and the paddle. The game must not end meanwhile.
+play_along() {
+    local start=$1 now ball span paddle width=100 seen gone=0 round=0 outer target offset hold
+    local bx by bw px="" py=""
+    local end=$((SECONDS + 180))
+    read -r frameLeft frameRight _ _ < <(frame_extents)
+    outer=$((clientW + frameLeft + frameRight))
+    while :; do
+        round=$((round + 1))
+        [ "$SECONDS" -ge "$end" ] && fail "not enough bricks were hit within three minutes"
+        now=$(shot playing) || exit 1
+        ball=$(ball_box "$now")
+        span=$(paddle_span "$now")
+        if [ $((round % 6)) = 0 ]; then
+            game_alive
+            expect_no_end_box
+            gone=$(pixels_changed "$start" "$now" "${FieldWidth}x245+0+0") || exit 1
+            [ "$gone" -gt 5000 ] && [ "$ball" != none ] && break
+        fi
+        rm -f "$now"
+        if [ "$ball" = none ]; then
+            px=""
+            continue
+        fi
+        read -r bx by bw <<<"$ball"
+        # A paddle partly behind the status panel shows only its right part; one not seen at all is
+        # wholly behind it, at the left wall.
+        if [ "$span" = none ]; then
+            paddle=0
+        else
+            read -r paddle seen <<<"$span"
+            if [ "$paddle" -gt "$PanelWidth" ]; then
+                width=$seen
+            else
+                paddle=$((paddle + seen - width))
+            fi
+        fi
+        # Only a falling ball seen twice tells where it lands.
+        if [ -n "$px" ] && [ "$by" -gt "$py" ] && [ "$bx" != "$px" ]; then
+            target=$(landing_centre "$bx" "$by" "$bw" $((bx > px ? 1 : -1)) "$outer")
+            offset=$((target - paddle - width / 2))
+            # The paddle covers about 330 pixels a second while its key is held.
+            hold=$(awk -v d="${offset#-}" 'BEGIN { h = d / 330; if (h > 1.5) h = 1.5; printf "%.2f", h }')
+            if [ "$offset" -lt -15 ]; then
+                hold_key Left "$hold"
+            elif [ "$offset" -gt 15 ]; then
+                hold_key Right "$hold"
+            fi
+        fi
+        px=$bx
+        py=$by
+    done
+    log "bricks changed: $gone pixels; ball at $ball, paddle at $span"
+}
+
+# ---------------------------------------------------------------------------------------------------
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/tessaroll-display.XXXXXX") || fail "no work folder"
+mkdir -m 700 "$work/runtime" "$work/config" "$work/cache" "$work/data"
+# The watchdog ends the run when it takes too long; it holds none of the output open, or the test
+# runner would wait for it.
+(
+    trap 'kill "$sleeper" 2>/dev/null; exit 0' TERM
+    sleep "$OverallLimit" &
+    sleeper=$!
+    wait "$sleeper" && kill -TERM $$
+) >/dev/null 2>&1 &
+watchdogPid=$!
+
+require_tools
+[ -x "$program" ] || fail "no program at $program"
+[ -f "$levelFile" ] || fail "no level file at $levelFile"
+levelFile=$(cd "$(dirname "$levelFile")" && pwd)/$(basename "$levelFile")
+
+start_display
+start_game
+
+begin_step "finding the game window"
+searchEnd=$((SECONDS + WaitLimit))
+until timeout 2 xdotool search --sync --pid "$gamePid" >/dev/null 2>&1; do
+    game_alive
+    [ "$SECONDS" -ge "$searchEnd" ] && fail "the game opened no window within ${WaitLimit} s"
+done
+mainWindow=$(await_window "$Caption") || exit 1
+wait_for "$WaitLimit" framed || fail "the window manager did not frame the main window"
+await_active "$mainWindow" "main"
+log "main window $mainWindow"
+
+if [ "$mode" = screenshot ]; then
+    begin_step "screenshot: loading $levelFile"
+    measure_window
+    load_level "$levelFile"
+    wait_for "$WaitLimit" playfield_is "$Cream" loaded || fail "the level did not appear"
+    start=$(shot start) || exit 1
+    begin_step "screenshot: playing until a few bricks are gone"
+    menu s s "$mainWindow"
+    play_along "$start"
+    menu s p "$mainWindow"
+    expect_still "paused for the picture"
+    picture=$(shot picture) || exit 1
+    read -r frameLeft frameRight frameTop frameBottom < <(frame_extents)
+    x convert "$picture" -crop "$((clientW + frameLeft + frameRight))x$((clientH + frameTop + frameBottom))+$((clientX - frameLeft))+$((clientY - frameTop))" \
+        +repage -strip "$screenshotOut" || fail "could not write $screenshotOut"
+    begin_step "screenshot: quitting"
+    menu s b "$mainWindow"
+    wait_for "$WaitLimit" game_gone || fail "the game did not quit"
+    gamePid=
+    passed=1
+    log "wrote $screenshotOut"
+    exit 0
+fi
+
+# ---------------------------------------------------------------------------------------------------
+begin_step "1: the main window"
+measure_window
+[ "$(x xdotool getwindowname "$mainWindow")" = "$Caption" ] || fail "caption is not \"$Caption\""
+[ "$clientW" = "$FieldWidth" ] || fail "the client area is $clientW pixels wide, expected $FieldWidth"
+if [ "$menuBar" -lt 10 ] || [ "$menuBar" -gt 60 ]; then
+    fail "the client area is $clientH pixels high: no menu bar of a sensible height above 560"
+fi
+log "client area ${clientW}x${clientH} at ($clientX, $clientY), menu bar $menuBar"
+
+# Centred on the screen, frame included: once the window manager has framed the window, the game
+# centres it by its whole outer size (give it a moment to do so).
+read -r screenW screenH < <(x xdotool getdisplaygeometry)
+for _ in $(seq 50); do
+    measure_window
+    read -r frameLeft frameRight frameTop frameBottom < <(frame_extents)
+    outerW=$((clientW + frameLeft + frameRight))
+    outerH=$((clientH + frameTop + frameBottom))
+    offX=$(((2 * (clientX - frameLeft) + outerW) - screenW))
+    offY=$(((2 * (clientY - frameTop) + outerH) - screenH))
+    if [ "${offX#-}" -le 2 ] && [ "${offY#-}" -le 2 ]; then
+        break
+    fi
+    sleep 0.1
+done
+log "outer ${outerW}x${outerH}; frame centre off the screen centre by ($((offX / 2)), $((offY / 2)))"
+if [ "${offX#-}" -gt 2 ] || [ "${offY#-}" -gt 2 ]; then
+    fail "the window is not centred: its frame's centre is ($((offX / 2)), $((offY / 2))) off the screen's"
+fi
+
+# Not resizable: the size hints pin the size, and a request for a bigger window changes nothing.
+hints=$(x xprop -id "$mainWindow" WM_NORMAL_HINTS)
+if ! grep -q "minimum size: $clientW by $clientH" <<<"$hints" ||
+    ! grep -q "maximum size: $clientW by $clientH" <<<"$hints"; then
+    fail "the size hints do not fix the size at ${clientW}x${clientH}: $hints"
+fi
+x xdotool windowsize "$mainWindow" 1000 800
+sleep 1  # nothing to wait for when the size stays put
+measure_window
+[ "${clientW}x${clientH}" = "${FieldWidth}x$((FieldHeight + menuBar))" ] ||
+    fail "the window could be resized to ${clientW}x${clientH}"
+
+shot1=$(shot empty-window) || exit 1
+for point in "0 0" "764 0" "380 120" "760 400" "200 450" "764 559" "150 559"; do
+    read -r px py <<<"$point"
+    expect_field_pixel "$shot1" "$px" "$py" "$White" "white playfield before a level is loaded"
+done
+[ "$(field_pixel "$shot1" 380 -1)" != "$White" ] ||
+    fail "the row above the playfield is white too: the playfield does not start below the menu bar"
+
+# ---------------------------------------------------------------------------------------------------
+begin_step "2: loading levels/beispiel.tsl through the open dialog"
+load_level "$levelFile"
+wait_for "$WaitLimit" playfield_is "$Cream" loaded || fail "the playfield did not turn cream"
+shot2=$(shot level-loaded) || exit 1
+expect_level_drawn "$shot2" "$levelFile"
+
+# ---------------------------------------------------------------------------------------------------
+begin_step "3: start, steer, pause and continue"
+menu s s "$mainWindow"
+await_motion "the game after Spiel starten" >/dev/null || exit 1
+expect_paddle_moves Right 1 "steering after the start"
+menu s p "$mainWindow"
+expect_still "paused"
+menu s f "$mainWindow"
+await_motion "continued with Fortsetzen" >/dev/null || exit 1
+expect_paddle_moves Left -1 "steering after Fortsetzen"
+paddle_home
+# Paused again while the help window is opened, so that a slow run cannot use up the three balls.
+menu s p "$mainWindow"
+expect_still "paused again"
+
+# ---------------------------------------------------------------------------------------------------
+begin_step "4: the help window"
+menu s f "$mainWindow"
+menu b h "$mainWindow"
+helpWindow=$(await_window "Hilfe und ReadMe") || exit 1
+await_active "$helpWindow" "\"Hilfe und ReadMe\""
+expect_paddle_moves Right 1 "steering while the help window has the focus"
+expect_paddle_moves Left -1 "steering while the help window has the focus"
+paddle_home
+active_is "$helpWindow" || fail "the help window lost the focus while the paddle was steered"
+# Tab moves from the text to the button "Schliesen", and space presses it.
+x xdotool key Tab
+x xdotool key space
+wait_for "$WaitLimit" is_unmapped "$helpWindow" || fail "Tab and space on \"Schliesen\" did not close the help window"
+await_active "$mainWindow" "main"
+await_motion "the game after the help window closed" >/dev/null || exit 1
+
+# ---------------------------------------------------------------------------------------------------
+begin_step "5: the info box"
+menu b i "$mainWindow"
+infoBox=$(await_window "$ProductName") || exit 1
+await_active "$infoBox" "the info box"
+expect_still "with the info box open"
+x xdotool key Return
+wait_for "$WaitLimit" is_unmapped "$infoBox" || fail "Enter did not close the info box"
+await_active "$mainWindow" "main"
+await_motion "the game after the info box closed" >/dev/null || exit 1
+menu s p "$mainWindow"
+
+# ---------------------------------------------------------------------------------------------------
+begin_step "6: quitting with Spiel, Beenden (while paused)"
+menu s b "$mainWindow"
+wait_for "$WaitLimit" game_gone || fail "the game still runs ${WaitLimit} s after Beenden"
+wait "$gamePid"
+status=$?
+gamePid=
+[ "$status" = 0 ] || fail "the game exited with status $status"
+if grep -E -q 'runtime error:|ERROR: (Address|Leak)Sanitizer' "$work/game.log"; then
+    fail "the sanitizers reported errors"
+fi
+
+passed=1
+log "all steps passed"
