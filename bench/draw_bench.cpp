@@ -8,6 +8,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <functional>
 
 #include "Unit1.h"
 
@@ -15,74 +16,22 @@ namespace {
 
 using namespace tessaroll;
 
-void FillGrid(TForm1& form, std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom,
-              bool ordinary) {
-    for (int row = 0; row < BrickRows; ++row) {
-        for (int column = 0; column < BrickColumns; ++column) {
-            TBrick& cell = form.game().grid[row][column];
-            cell.visible = true;
-            cell.typ = (row * BrickColumns + column) % 12;
-            if (ordinary) {
-                cell.left = column * 51;
-                cell.top = 20 + row * 14;
-                cell.right = cell.left + 50;
-                cell.bottom = cell.top + 12;
-            } else {
-                cell.left = left;
-                cell.top = top;
-                cell.right = right;
-                cell.bottom = bottom;
-            }
-        }
-    }
-}
+struct Edges {
+    std::int32_t left;
+    std::int32_t top;
+    std::int32_t right;
+    std::int32_t bottom;
+};
 
-// 375 bricks of 50 x 12 side by side.
-void PaintOrdinaryLevel(benchmark::State& state) {
+// Paints a level of 375 visible bricks of all types again and again; EDGESOF gives the rectangle of
+// the brick with the running number INDEX (0-374, in grid order).
+void PaintLevel(benchmark::State& state, const std::function<Edges(int index)>& edgesOf) {
     TForm1 form;
-    FillGrid(form, 0, 0, 0, 0, true);
-    for (auto _ : state) {
-        form.PaintLevel();
-        benchmark::DoNotOptimize(form.level->Picture().constBits());
-    }
-}
-BENCHMARK(PaintOrdinaryLevel)->Unit(benchmark::kMillisecond);
-
-// The worst a level file can ask for: 375 bricks, each stretched over the whole number range, so
-// every brick covers every pixel of the playfield.
-void PaintLevelAtNumberRangeEdges(benchmark::State& state) {
-    TForm1 form;
-    FillGrid(form, INT_MIN, INT_MIN, INT_MAX, INT_MAX, false);
-    for (auto _ : state) {
-        form.PaintLevel();
-        benchmark::DoNotOptimize(form.level->Picture().constBits());
-    }
-}
-BENCHMARK(PaintLevelAtNumberRangeEdges)->Unit(benchmark::kMillisecond);
-
-// 375 bricks mirrored both ways and far larger than the playfield.
-void PaintMirroredHugeLevel(benchmark::State& state) {
-    TForm1 form;
-    FillGrid(form, INT_MAX, INT_MAX, -100000, -100000, false);
-    for (auto _ : state) {
-        form.PaintLevel();
-        benchmark::DoNotOptimize(form.level->Picture().constBits());
-    }
-}
-BENCHMARK(PaintMirroredHugeLevel)->Unit(benchmark::kMillisecond);
-
-// Bricks that no later brick covers: each one a pixel smaller than the one before, all far larger
-// than the playfield, so every brick has to be painted over most of the picture.
-void PaintNestedHugeLevel(benchmark::State& state) {
-    TForm1 form;
-    FillGrid(form, 0, 0, 0, 0, true);
     int index = 0;
     for (auto& row : form.game().grid) {
         for (TBrick& cell : row) {
-            cell.left = INT_MIN;
-            cell.top = INT_MIN;
-            cell.right = PlayfieldWidth - index;
-            cell.bottom = INT_MAX;
+            const Edges edges = edgesOf(index);
+            cell = TBrick{true, index % 12, edges.left, edges.top, edges.right, edges.bottom};
             ++index;
         }
     }
@@ -90,6 +39,35 @@ void PaintNestedHugeLevel(benchmark::State& state) {
         form.PaintLevel();
         benchmark::DoNotOptimize(form.level->Picture().constBits());
     }
+}
+
+// 375 bricks of 50 x 12 side by side.
+void PaintOrdinaryLevel(benchmark::State& state) {
+    PaintLevel(state, [](int index) {
+        const std::int32_t left = index % BrickColumns * 51;
+        const std::int32_t top = 20 + index / BrickColumns * 14;
+        return Edges{left, top, left + 50, top + 12};
+    });
+}
+BENCHMARK(PaintOrdinaryLevel)->Unit(benchmark::kMillisecond);
+
+// The worst a level file seems to ask for: 375 bricks, each stretched over the whole number range,
+// so every brick covers every pixel of the playfield.
+void PaintLevelAtNumberRangeEdges(benchmark::State& state) {
+    PaintLevel(state, [](int) { return Edges{INT_MIN, INT_MIN, INT_MAX, INT_MAX}; });
+}
+BENCHMARK(PaintLevelAtNumberRangeEdges)->Unit(benchmark::kMillisecond);
+
+// 375 bricks mirrored both ways and far larger than the playfield.
+void PaintMirroredHugeLevel(benchmark::State& state) {
+    PaintLevel(state, [](int) { return Edges{INT_MAX, INT_MAX, -100000, -100000}; });
+}
+BENCHMARK(PaintMirroredHugeLevel)->Unit(benchmark::kMillisecond);
+
+// Bricks that no later brick covers: each one a pixel narrower than the one before, all far larger
+// than the playfield, so every brick has to be painted over most of the picture.
+void PaintNestedHugeLevel(benchmark::State& state) {
+    PaintLevel(state, [](int index) { return Edges{INT_MIN, INT_MIN, PlayfieldWidth - index, INT_MAX}; });
 }
 BENCHMARK(PaintNestedHugeLevel)->Unit(benchmark::kMillisecond);
 

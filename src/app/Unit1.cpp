@@ -628,31 +628,19 @@ void TForm1::Hilfe1Click() {
 }
 
 void TForm1::Computer1Click() {
-    if (!Computer1->isChecked()) {
-        Mensch1->setChecked(false);
-        Computer1->setChecked(true);
-        Multiplayer1->menuAction()->setChecked(true);
-        game_.Opponent = OpponentComputer;
-    } else {
-        Computer1->setChecked(false);
-        Mensch1->setChecked(false);
-        Multiplayer1->menuAction()->setChecked(false);
-        game_.Opponent = OpponentNone;
-    }
+    ToggleOpponent(Computer1, OpponentComputer);
 }
 
 void TForm1::Mensch1Click() {
-    if (!Mensch1->isChecked()) {
-        Mensch1->setChecked(true);
-        Computer1->setChecked(false);
-        Multiplayer1->menuAction()->setChecked(true);
-        game_.Opponent = OpponentHuman;
-    } else {
-        Computer1->setChecked(false);
-        Mensch1->setChecked(false);
-        Multiplayer1->menuAction()->setChecked(false);
-        game_.Opponent = OpponentNone;
-    }
+    ToggleOpponent(Mensch1, OpponentHuman);
+}
+
+void TForm1::ToggleOpponent(QAction* clicked, std::int32_t opponent) {
+    const bool choose = !clicked->isChecked();
+    Computer1->setChecked(choose && clicked == Computer1);
+    Mensch1->setChecked(choose && clicked == Mensch1);
+    Multiplayer1->menuAction()->setChecked(choose);
+    game_.Opponent = choose ? opponent : OpponentNone;
 }
 
 void TForm1::Beenden1Click() {

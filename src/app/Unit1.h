@@ -198,6 +198,9 @@ class TForm1 final : public QMainWindow, public Platform {
     void Guarded(const std::function<void()>& handler);
     // The sprites' boxes and paddle 2's visibility as the game has them.
     void SyncSprites();
+    // "Computer" and "Mensch" are a pair of toggles of which at most one is checked: clicking the
+    // unchecked one chooses its opponent, clicking the checked one chooses none.
+    void ToggleOpponent(QAction* clicked, std::int32_t opponent);
     // Switches the frame timer, and with it the sound device: open while frames run, closed soon
     // after they stop.
     void SetFrameTimer(bool enabled);
