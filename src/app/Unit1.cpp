@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFont>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
@@ -20,6 +21,7 @@
 #include <QMoveEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPushButton>
 #include <QScreen>
 #include <QSettings>
 #include <QTranslator>
@@ -51,11 +53,20 @@ QString FromView(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-// An OK message box, modal for the whole program, returning when the player has closed it. Boxes
-// the game shows at the end of a round and error boxes stand in the middle of the screen.
+// An OK message box, modal for the whole program, in the middle of the screen; returns when the
+// player has closed it.
 void ShowBox(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text) {
     QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
     box.setWindowModality(Qt::ApplicationModal);
+    // A plain OK button, as on every box of the game.
+    box.button(QMessageBox::Ok)->setIcon(QIcon());
+    // Wide enough for its whole caption beside the window manager's buttons, however short the text
+    // ("Gewonnen!" under "tessaroll3000").
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        const int captionWidth = box.fontMetrics().horizontalAdvance(title) * 5 / 4 + 100;
+        grid->addItem(new QSpacerItem(captionWidth, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    }
     box.adjustSize();
     if (const QScreen* screen = parent != nullptr ? parent->screen() : QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
@@ -506,7 +517,7 @@ void TForm1::DXTimer1Timer() {
 void TForm1::Info2Click() {
     ShowBox(this, QMessageBox::NoIcon, QLatin1String(ProductName),
             QString::fromUtf8("Tessaroll 3000\n\n"
-                              "Ein Spiel von Das Tessaroll-Team\n"
+                              "Autor: Das Tessaroll-Team\n"
                               "www.tessaroll.example\n\n"
                               "© 2026"));
 }
