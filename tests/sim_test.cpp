@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -304,5 +306,100 @@ TEST_F(SimTest, OuterSizeMovesTheWalls) {
     EXPECT_EQ(step["events"], Json::parse(R"(["lose"])"));
     EXPECT_EQ(step["lives"], 2);
 }
+
+TEST_F(SimTest, AutopilotReportsALevelItCannotFinish) {
+    // A brick inside a granite ring, and a brick whose rectangle is inverted by more than any ball: the
+    // autopilot hits neither, and after 20000 frames without a destructible brick it gives up.
+    std::string walled = "[Config]\nMultiplayer=0\n";
+    for (int row = 2; row <= 4; ++row) {
+        for (int column = 6; column <= 8; ++column) {
+            const int left = 7 + 50 * (column - 1);
+            const int top = 60 + 20 * (row - 1);
+            walled += "[" + std::to_string(row) + "_" + std::to_string(column) +
+                      "]\nvisible=1\nleft=" + std::to_string(left) + "\ntop=" + std::to_string(top) +
+                      "\nright=" + std::to_string(left + 50) + "\nbottom=" + std::to_string(top + 20) +
+                      "\ntyp=" + (row == 3 && column == 7 ? "9" : "10") + "\n";
+        }
+    }
+    const struct {
+        std::string name;
+        std::string text;
+        Json standing;
+    } cases[] = {
+        {"walled.tsl", walled, Json::parse(R"([{"row":3,"col":7,"typ":9}])")},
+        {"inverted.tsl",
+         "[Config]\nMultiplayer=0\n[5_4]\nvisible=1\nleft=400\ntop=200\nright=300\nbottom=220\ntyp=2\n",
+         Json::parse(R"([{"row":5,"col":4,"typ":2}])")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome o = Sim({"run", Write(c.name, c.text), "--autopilot"});
+        ASSERT_EQ(o.exitCode, 0) << o.err;
+        const Json last = Json::parse(o.OutLines().back());
+        EXPECT_EQ(last["result"], "unfinishable");
+        EXPECT_EQ(last["frames"], 20000);
+        EXPECT_EQ(last["lives"], 3);
+        EXPECT_EQ(last["standing"], c.standing);
+    }
+}
+
+TEST_F(SimTest, AutopilotCannotBeCombinedWithAKeyFile) {
+    const std::string keys = Write("keys.txt", "left\n");
+    const Outcome o = Sim({"run", Fixture("sim_one_brick.tsl"), "--autopilot", "--keys", keys});
+    EXPECT_EQ(o.exitCode, 2);
+    EXPECT_EQ(o.out, "");
+    EXPECT_THAT(o.err, HasSubstr("--keys"));
+}
+
+std::vector<fs::path> ShippedLevels() {
+    std::vector<fs::path> levels;
+    for (const auto& entry : fs::directory_iterator(TESSAROLL_LEVELS)) {
+        if (entry.path().extension() == ".tsl") {
+            levels.push_back(entry.path());
+        }
+    }
+    std::sort(levels.begin(), levels.end());
+    return levels;
+}
+
+class ShippedLevelTest : public SimTest, public ::testing::WithParamInterface<fs::path> {};
+
+// Every level that ships: clean for authors, and each single-player level won by the autopilot. The
+// two-paddle levels must come to an end against the computer and against a second (piloted) player.
+TEST_P(ShippedLevelTest, IsCleanAndCanBeFinished) {
+    const std::string level = GetParam().string();
+    const Outcome check = Sim({"check", level});
+    EXPECT_EQ(check.exitCode, 0);
+    EXPECT_EQ(check.out, "");
+    const bool multiplayer = Json::parse(Sim({"level", level}).out)["multiplayer"];
+    const std::vector<std::vector<std::string>> runs =
+        multiplayer
+            ? std::vector<std::vector<std::string>>{{"--opponent", "computer"}, {"--opponent", "human"}}
+            : std::vector<std::vector<std::string>>{{}};
+    for (std::vector<std::string> args : runs) {
+        SCOPED_TRACE(::testing::PrintToString(args));
+        args.insert(args.begin(), {"run", level, "--autopilot"});
+        const Outcome o = Sim(args);
+        ASSERT_EQ(o.exitCode, 0) << o.err;
+        const Json last = Json::parse(o.OutLines().back());
+        if (multiplayer) {
+            EXPECT_THAT(last["result"].get<std::string>(), ::testing::AnyOf("Gewonnen!", "Verloren!"))
+                << o.out;
+        } else {
+            EXPECT_EQ(last["result"], "Gewonnen!") << o.out;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, ShippedLevelTest, ::testing::ValuesIn(ShippedLevels()),
+                         [](const ::testing::TestParamInfo<fs::path>& info) {
+                             std::string name = info.param.stem().string();
+                             for (char& c : name) {
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) {
+                                     c = '_';
+                                 }
+                             }
+                             return name;
+                         });
 
 }  // namespace

@@ -2,11 +2,13 @@
 //
 //   tessaroll-sim level FILE   the level's bricks as JSON
 //   tessaroll-sim check FILE   warnings for level authors (exit 1 when there are any)
-//   tessaroll-sim run FILE     plays the level frame by frame from a script of held keys
+//   tessaroll-sim run FILE     plays the level frame by frame from a script of held keys, or with
+//                              --autopilot steered by the autopilot
 
 #include <fcntl.h>
 #include <unistd.h>
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
@@ -17,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "Autopilot.h"
 #include "FileBytes.h"
 #include "Game.h"
 #include "LevelCheck.h"
@@ -199,7 +202,26 @@ struct RunOptions {
     std::int64_t frames = 100000;
     std::string outer = "771,604";
     bool trace = false;
+    bool autopilot = false;
 };
+
+// With the autopilot: this many frames without a destructible brick hit and the level looks
+// unfinishable.
+constexpr std::int64_t HopelessFrames = 20000;
+
+// The destructible bricks still standing, in grid order.
+Json StandingBricks(const Game& game) {
+    Json standing = Json::array();
+    for (int row = 1; row <= BrickRows; ++row) {
+        for (int column = 1; column <= BrickColumns; ++column) {
+            const TBrick& b = game.grid[row - 1][column - 1];
+            if (b.visible && b.typ != IndestructibleBrick) {
+                standing.push_back(Json{{"row", row}, {"col", column}, {"typ", b.typ}});
+            }
+        }
+    }
+    return standing;
+}
 
 int RunRunCommand(const RunOptions& options) {
     const auto level = LoadOrReport(options.levelPath);
@@ -240,14 +262,32 @@ int RunRunCommand(const RunOptions& options) {
     SimPlatform platform(game, outer.width, outer.height);
     StartGame(game, platform);
 
+    std::optional<Autopilot> autopilot;
+    if (options.autopilot) {
+        autopilot.emplace(outer.width, outer.height, game.Opponent == OpponentHuman);
+    }
+    std::int64_t lastBrickFrame = 0;
+    bool hopeless = false;
+
     std::string out;
     std::int64_t frame = 0;
     while (frame < options.frames && !platform.Ended()) {
+        if (autopilot && frame - lastBrickFrame >= HopelessFrames) {
+            hopeless = true;
+            break;
+        }
         ++frame;
         const auto index = static_cast<std::uint64_t>(frame - 1);
-        platform.SetHeldKeys(index < keys.frames.size() ? keys.frames[index] : KeyMask{0});
+        if (autopilot) {
+            platform.SetHeldKeys(autopilot->NextKeys(game));
+        } else {
+            platform.SetHeldKeys(index < keys.frames.size() ? keys.frames[index] : KeyMask{0});
+        }
         FrameTick(game, platform);
         std::vector<std::string> events = platform.TakeEvents();
+        if (std::find(events.begin(), events.end(), "chop") != events.end()) {
+            lastBrickFrame = frame;
+        }
         if (options.trace) {
             out += Json{{"frame", frame},
                         {"ball", BoxJson(game.ball)},
@@ -271,11 +311,14 @@ int RunRunCommand(const RunOptions& options) {
         }
     }
     const bool ended = platform.Ended();
-    out += Json{{"result", ended ? platform.Result() : std::string("running")},
-                {"frames", frame},
-                {"score", ended ? platform.ScoreAtEnd() : game.Score},
-                {"lives", ended ? platform.LivesAtEnd() : game.Lives}}
-               .dump();
+    Json last{{"result", ended ? platform.Result() : std::string(hopeless ? "unfinishable" : "running")},
+              {"frames", frame},
+              {"score", ended ? platform.ScoreAtEnd() : game.Score},
+              {"lives", ended ? platform.LivesAtEnd() : game.Lives}};
+    if (hopeless) {
+        last["standing"] = StandingBricks(game);
+    }
+    out += last.dump();
     out += '\n';
     std::cout << out << std::flush;
     return ExitOk;
@@ -304,9 +347,14 @@ int main(int argc, char** argv) {
     runCommand->add_option("--opponent", run.opponent, "Who steers paddle 2")
         ->check(CLI::IsMember({"none", "human", "computer"}))
         ->capture_default_str();
-    runCommand->add_option("--keys", run.keysPath,
-                           "Key file: line k lists the keys held in frame k "
-                           "(left right up down kp4 kp6 kp8 kp2)");
+    CLI::Option* keysOption = runCommand->add_option("--keys", run.keysPath,
+                                                     "Key file: line k lists the keys held in frame k "
+                                                     "(left right up down kp4 kp6 kp8 kp2)");
+    runCommand
+        ->add_flag("--autopilot", run.autopilot,
+                   "Let the autopilot steer paddle 1 (and paddle 2 against a human opponent) to clear the "
+                   "level; stops when no destructible brick was hit for 20000 frames")
+        ->excludes(keysOption);
     runCommand->add_option("--frames", run.frames, "Stop after this many frames")
         ->check(CLI::NonNegativeNumber)
         ->capture_default_str();
