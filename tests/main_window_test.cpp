@@ -257,6 +257,15 @@ TEST_F(MainWindowTest, TheIconCarriesEverySizeOfTheProgramIcon) {
     }
 }
 
+TEST(GameProgramSetUp, NamesTheDesktopEntryOfTheGame) {
+    {
+        GameProgram program;
+        EXPECT_EQ(QGuiApplication::desktopFileName(), QStringLiteral("example.tessaroll.Tessaroll3000"));
+        EXPECT_EQ(Form1, &program.MainWindow());
+    }
+    EXPECT_EQ(Form1, nullptr);
+}
+
 TEST(ApplicationTitle, IsTheProgramNameUpToItsFirstDotWithTheRestInLowerCase) {
     struct Case {
         const char* file;

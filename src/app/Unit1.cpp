@@ -768,6 +768,9 @@ GameProgram::GameProgram() : qtTexts_(std::make_unique<QTranslator>()) {
     helpWindow_ = std::make_unique<TForm2>();
     Form2 = helpWindow_.get();
     QApplication::setWindowIcon(mainWindow_->windowIcon());
+    // The name of the installed desktop entry: desktops (Wayland's application id among them) find
+    // the game's name and icon through it.
+    QGuiApplication::setDesktopFileName(QStringLiteral("example.tessaroll.Tessaroll3000"));
 }
 
 GameProgram::~GameProgram() {
