@@ -2,10 +2,12 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -62,13 +64,28 @@ class SimTest : public ::testing::Test {
     }
     void TearDown() override { fs::remove_all(dir_); }
 
-    Outcome Sim(const std::vector<std::string>& args) {
-        std::string command = Quote(TESSAROLL_SIM);
+    Outcome Sim(const std::vector<std::string>& args) { return SimInShell(args, {}); }
+
+    // How the shell starts the tool: BEFORE goes in front of it (e.g. "timeout 10" or a pipe into it),
+    // stdin comes from STDIN (nothing: the shell's own) and stdout goes to STDOUT (nothing: the out
+    // file).
+    struct Shell {
+        std::string before;
+        std::string stdinFrom = "/dev/null";
+        std::string stdoutTo;
+    };
+
+    Outcome SimInShell(const std::vector<std::string>& args, const Shell& shell) {
+        std::string command = shell.before + " " + Quote(TESSAROLL_SIM);
         for (const auto& a : args) {
             command += " " + Quote(a);
         }
-        command +=
-            " >" + Quote((dir_ / "out").string()) + " 2>" + Quote((dir_ / "err").string()) + " </dev/null";
+        command += " >" + Quote(shell.stdoutTo.empty() ? (dir_ / "out").string() : shell.stdoutTo) + " 2>" +
+                   Quote((dir_ / "err").string());
+        if (!shell.stdinFrom.empty()) {
+            command += " <" + Quote(shell.stdinFrom);
+        }
+        std::ofstream(dir_ / "out", std::ios::trunc).close();
         const int status = std::system(command.c_str());
         Outcome o;
         o.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -295,6 +312,159 @@ TEST_F(SimTest, KeyFileErrors) {
         EXPECT_EQ(unreadable.out, "");
         EXPECT_THAT(unreadable.err, HasSubstr(path));
     }
+}
+
+// A key file is a regular file or a pipe, read up to 64 MiB; nothing makes the tool wait for a writer
+// or read without end. Every run has a timeout so that a hang fails the test instead of the suite.
+TEST_F(SimTest, KeyFileIsARegularFileOrAPipeOfBoundedSize) {
+    const std::string level = Fixture("sim_one_brick.tsl");
+    const std::string fifo = (dir_ / "fifo").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string sparse = (dir_ / "sparse.txt").string();
+    std::ofstream(sparse).close();
+    fs::resize_file(sparse, std::uintmax_t{65} << 20);
+    const std::string tooLarge = "tessaroll-sim: key file '%' is larger than 67108864 bytes\n";
+
+    const struct {
+        std::string name;
+        std::string before;  // in front of "timeout 10"
+        std::string keys;
+        int exitCode;
+        std::string err;  // % stands for the key file
+    } cases[] = {
+        // Nobody writes to the FIFO: an empty script, not a hang.
+        {"fifo without writer", "", fifo, 0, ""},
+        {"device", "", "/dev/zero", 1,
+         "tessaroll-sim: cannot read key file '%': not a regular file or a pipe\n"},
+        {"directory", "", dir_.string(), 1, "tessaroll-sim: cannot read key file '%': Is a directory\n"},
+        {"sparse file of 65 MiB", "", sparse, 1, tooLarge},
+        {"pipe of one byte too many", "head -c 67108865 /dev/zero |", "/dev/stdin", 1, tooLarge},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome o = SimInShell({"run", level, "--keys", c.keys, "--frames", "3"},
+                                     {c.before + " timeout 10", c.before.empty() ? "/dev/null" : "", ""});
+        EXPECT_EQ(o.exitCode, c.exitCode) << o.err;
+        std::string err = c.err;
+        if (const auto at = err.find('%'); at != std::string::npos) {
+            err.replace(at, 1, c.keys);
+        }
+        EXPECT_EQ(o.err, err);
+        EXPECT_EQ(o.out,
+                  c.exitCode == 0 ? "{\"result\":\"running\",\"frames\":3,\"score\":0,\"lives\":3}\n" : "");
+    }
+
+    // A pipe with a writer is read: "left" in frame 1 moves paddle 1 from 332 to 327.
+    const Outcome piped = SimInShell({"run", level, "--keys", "/dev/stdin", "--frames", "1", "--trace"},
+                                     {"printf 'left\\n' | timeout 10", "", ""});
+    ASSERT_EQ(piped.exitCode, 0) << piped.err;
+    EXPECT_EQ(Json::parse(piped.OutLines().at(0))["p1"][0], 327);
+}
+
+TEST_F(SimTest, FramesAreDecimalDigitsInTheSignedRange) {
+    const struct {
+        std::string frames;
+        std::string out;
+    } good[] = {
+        {"010", "{\"result\":\"running\",\"frames\":10,\"score\":0,\"lives\":3}\n"},
+        {"0000", "{\"result\":\"running\",\"frames\":0,\"score\":0,\"lives\":3}\n"},
+        {"9223372036854775807", "{\"result\":\"Gewonnen!\",\"frames\":32,\"score\":2,\"lives\":3}\n"},
+    };
+    for (const auto& g : good) {
+        SCOPED_TRACE(g.frames);
+        const Outcome o = Sim({"run", Fixture("sim_one_brick.tsl"), "--frames", g.frames});
+        EXPECT_EQ(o.exitCode, 0) << o.err;
+        EXPECT_EQ(o.out, g.out);
+    }
+
+    const std::string level = Fixture("sim_one_brick.tsl");
+    const std::vector<std::vector<std::string>> usage = {
+        {"run", level, "--frames", "9223372036854775808"},
+        {"run", level, "--frames", "100000000000000000000000000"},
+        {"run", level, "--frames", "+5"},
+        {"run", level, "--frames", "0x10"},
+        {"run", level, "--frames", "1e3"},
+        {"run", level, "--frames", " 5"},
+        {"run", level, "--frames", ""},
+        {"run", level, "--keys", ""},
+    };
+    for (const auto& args : usage) {
+        SCOPED_TRACE(::testing::PrintToString(args));
+        const Outcome o = Sim(args);
+        EXPECT_EQ(o.exitCode, 2);
+        EXPECT_EQ(o.out, "");
+        EXPECT_THAT(o.err, HasSubstr(args[2]));
+        EXPECT_THAT(o.err, HasSubstr("Usage"));
+    }
+}
+
+TEST_F(SimTest, RunningOutOfMemoryIsAOneLineError) {
+#ifdef TESSAROLL_SIM_SANITIZED
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than ulimit -v leaves the tool";
+#else
+    // About 40 MB of short lines: the parsed level needs far more than the 100 MB the tool may use.
+    std::string text = "[a]\n";
+    for (int i = 0; i < 4000000; ++i) {
+        text += "k" + std::to_string(i) + "=1\n";
+    }
+    const std::string big = Write("big.tsl", text);
+    const Shell limited{"ulimit -v 100000;", "/dev/null", ""};
+    for (const char* command : {"level", "check", "run"}) {
+        SCOPED_TRACE(command);
+        const Outcome o = SimInShell({command, big}, limited);
+        EXPECT_EQ(o.exitCode, 1);
+        EXPECT_EQ(o.out, "");
+        EXPECT_EQ(o.err, "tessaroll-sim: out of memory\n");
+    }
+    // The limit itself leaves enough for an ordinary level.
+    const Outcome small = SimInShell({"run", Fixture("sim_one_brick.tsl")}, limited);
+    EXPECT_EQ(small.exitCode, 0) << small.err;
+    EXPECT_EQ(small.out, "{\"result\":\"Gewonnen!\",\"frames\":32,\"score\":2,\"lives\":3}\n");
+#endif
+}
+
+TEST_F(SimTest, OutputThatCannotBeWrittenIsAnError) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"level", Fixture("sim_one_brick.tsl")},
+        {"check", Fixture("sim_faulty.tsl")},
+        {"run", Fixture("sim_one_brick.tsl")},
+        {"run", Fixture("sim_far_brick.tsl"), "--trace"},  // written in parts while it runs
+    };
+    for (const auto& args : cases) {
+        SCOPED_TRACE(::testing::PrintToString(args));
+        const Outcome o = SimInShell(args, {"", "/dev/null", "/dev/full"});
+        EXPECT_EQ(o.exitCode, 1);
+        EXPECT_EQ(o.err, "tessaroll-sim: cannot write the output: No space left on device\n");
+    }
+}
+
+// Words from a key file (and the file's name) reach the terminal escaped: a key file cannot clear the
+// screen or leave broken characters behind.
+TEST_F(SimTest, KeyFileErrorsEscapeControlAndBinaryBytes) {
+    const struct {
+        std::string word;
+        std::string shown;
+    } cases[] = {
+        {"\x1b[2J\xff", "\\x1B[2J\\xFF"},
+        {"h\xc3\xa4ngen\xe2\x86\x90", "h\xc3\xa4ngen\xe2\x86\x90"},  // valid UTF-8 stays
+        {"a\x7f\xc2\x9b\x01", "a\\x7F\\xC2\\x9B\\x01"},              // DEL, the C1 control CSI, SOH
+        {"\xe2\x82\xc0\xaf", "\\xE2\\x82\\xC0\\xAF"},                // cut short, overlong
+        {std::string(100, 'x'), std::string(64, 'x') + "..."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        const std::string keys = Write("keys.txt", "left\n" + c.word + " up\n");
+        const Outcome o = Sim({"run", Fixture("sim_one_brick.tsl"), "--keys", keys});
+        EXPECT_EQ(o.exitCode, 2);
+        EXPECT_EQ(o.err, "tessaroll-sim: key file '" + keys + "', line 2: unknown key '" + c.shown +
+                             "' (keys are left right up down kp4 kp6 kp8 kp2)\n");
+    }
+
+    const std::string missing = (dir_ / "\x1b[2Jnone.txt").string();
+    const Outcome o = Sim({"run", Fixture("sim_one_brick.tsl"), "--keys", missing});
+    EXPECT_EQ(o.exitCode, 1);
+    EXPECT_EQ(o.err, "tessaroll-sim: cannot read key file '" + (dir_ / "\\x1B[2Jnone.txt").string() +
+                         "': No such file or directory\n");
 }
 
 TEST_F(SimTest, OuterSizeMovesTheWalls) {

@@ -6,14 +6,18 @@
 //                              --autopilot steered by the autopilot
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <exception>
 #include <iostream>
+#include <new>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -34,11 +38,93 @@ using Json = nlohmann::ordered_json;
 constexpr int ExitOk = 0;
 constexpr int ExitWarnings = 1;
 constexpr int ExitCannotRead = 1;
+constexpr int ExitCannotWrite = 1;
+constexpr int ExitFailed = 1;
 constexpr int ExitUsage = 2;
 constexpr int ExitRefused = 2;
 
+// The length of a valid UTF-8 sequence starting at TEXT[POS], or 0 when the bytes there are not one.
+std::size_t Utf8SequenceLength(std::string_view text, std::size_t pos) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(pos);
+    std::size_t length = 0;
+    unsigned char low = 0x80;   // the range of the second byte, narrowed against overlong forms and
+    unsigned char high = 0xBF;  // surrogates
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        low = lead == 0xE0 ? 0xA0 : 0x80;
+        high = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return 0;
+    }
+    if (pos + length > text.size() || byte(pos + 1) < low || byte(pos + 1) > high) {
+        return 0;
+    }
+    for (std::size_t i = 2; i < length; ++i) {
+        if (byte(pos + i) < 0x80 || byte(pos + i) > 0xBF) {
+            return 0;
+        }
+    }
+    return length;
+}
+
+// TEXT made safe for a terminal: printable ASCII and valid UTF-8 stay, every other byte (control
+// characters, DEL, the C1 controls and bytes that are not UTF-8) is written as \xNN.
+std::string Printable(std::string_view text) {
+    static constexpr char Hex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size());
+    const auto escape = [&](unsigned char c) {
+        out += "\\x";
+        out += Hex[c >> 4];
+        out += Hex[c & 0xF];
+    };
+    for (std::size_t pos = 0; pos < text.size();) {
+        const auto c = static_cast<unsigned char>(text[pos]);
+        if (c >= 0x20 && c < 0x7F) {
+            out += static_cast<char>(c);
+            ++pos;
+            continue;
+        }
+        const std::size_t length = Utf8SequenceLength(text, pos);
+        const bool c1Control = length == 2 && c == 0xC2 && static_cast<unsigned char>(text[pos + 1]) < 0xA0;
+        if (length == 0 || c1Control) {
+            escape(c);
+            if (c1Control) {
+                escape(static_cast<unsigned char>(text[pos + 1]));
+                ++pos;
+            }
+            ++pos;
+            continue;
+        }
+        out.append(text.substr(pos, length));
+        pos += length;
+    }
+    return out;
+}
+
+// One line on stderr; whatever the message quotes (paths, words from a key file) is escaped first.
 void Fail(const std::string& message) {
-    std::cerr << "tessaroll-sim: " << message << '\n';
+    std::cerr << "tessaroll-sim: " << Printable(message) << '\n';
+}
+
+// Writes TEXT to stdout and pushes it out at once. False, with the reason on stderr, when it could not
+// be written (stdout closed, a full disk).
+bool WriteOutput(const std::string& text) {
+    errno = 0;
+    std::cout << text << std::flush;
+    if (std::cout && std::fflush(stdout) == 0 && !std::ferror(stdout)) {
+        return true;
+    }
+    const int error = errno;
+    Fail(std::string("cannot write the output: ") + (error != 0 ? std::strerror(error) : "write failed"));
+    return false;
 }
 
 std::optional<Level> LoadOrReport(const std::string& path) {
@@ -126,7 +212,11 @@ KeyScript ParseKeyScript(const std::string& text) {
                 }
             }
             if (!known) {
-                script.error = "line " + std::to_string(lineNumber) + ": unknown key '" + std::string(word) +
+                // A binary file can make one huge word: quote its start only.
+                constexpr std::size_t Quoted = 64;
+                const std::string shown =
+                    word.size() > Quoted ? std::string(word.substr(0, Quoted)) + "..." : std::string(word);
+                script.error = "line " + std::to_string(lineNumber) + ": unknown key '" + shown +
                                "' (keys are left right up down kp4 kp6 kp8 kp2)";
                 return script;
             }
@@ -138,21 +228,80 @@ KeyScript ParseKeyScript(const std::string& text) {
     return script;
 }
 
-// The whole key file; a pipe will do (e.g. a script made on the fly), a directory will not.
-std::optional<std::string> ReadKeyFile(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        Fail("cannot read key file '" + path + "': " + std::strerror(errno));
+// A key file may not be larger than this (64 MiB): a million frames of keys take a few MiB.
+constexpr std::size_t MaxKeyFileBytes = std::size_t{64} << 20;
+
+// Why a file of type MODE cannot be a key file, or nothing when it can.
+std::optional<std::string> NotAKeyFileReason(mode_t mode) {
+    if (S_ISREG(mode) || S_ISFIFO(mode)) {
         return std::nullopt;
+    }
+    return S_ISDIR(mode) ? std::strerror(EISDIR) : "not a regular file or a pipe";
+}
+
+// Makes reads from FD wait for data again, so that a pipe's writer that is there but slow is waited for.
+bool ClearNonBlocking(int fd) {
+    const int flags = ::fcntl(fd, F_GETFL);
+    return flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
+}
+
+// The whole key file: a regular file or a pipe (e.g. a script made on the fly); devices and
+// directories are refused. The type is checked before opening, and the open does not wait: a FIFO
+// that nobody writes to reads as an empty script instead of blocking for ever.
+std::optional<std::string> ReadKeyFile(const std::string& path) {
+    const auto cannotRead = [&](const std::string& reason) {
+        Fail("cannot read key file '" + path + "': " + reason);
+        return std::nullopt;
+    };
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        return cannotRead(std::strerror(errno));
+    }
+    if (const auto reason = NotAKeyFileReason(info.st_mode)) {
+        return cannotRead(*reason);
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return cannotRead(std::strerror(errno));
     }
     std::string text;
-    const int error = ReadRemainingBytes(fd, text);
+    int error = 0;
+    bool tooLarge = false;
+    if (::fstat(fd, &info) != 0) {
+        error = errno;
+    } else if (const auto reason = NotAKeyFileReason(info.st_mode)) {
+        ::close(fd);
+        return cannotRead(*reason);
+    } else if (S_ISREG(info.st_mode) && static_cast<std::uintmax_t>(info.st_size) > MaxKeyFileBytes) {
+        tooLarge = true;
+    } else if (S_ISFIFO(info.st_mode) && !ClearNonBlocking(fd)) {
+        error = errno;
+    } else {
+        error = ReadAtMostBytes(fd, text, MaxKeyFileBytes + 1);
+        tooLarge = error == 0 && text.size() > MaxKeyFileBytes;
+    }
     ::close(fd);
-    if (error != 0) {
-        Fail("cannot read key file '" + path + "': " + std::strerror(error));
+    if (tooLarge) {
+        Fail("key file '" + path + "' is larger than " + std::to_string(MaxKeyFileBytes) + " bytes");
         return std::nullopt;
     }
+    if (error != 0) {
+        return cannotRead(std::strerror(error));
+    }
     return text;
+}
+
+// A frame count: decimal digits only (no sign, no prefix; 010 is ten) within the 64-bit range.
+std::optional<std::int64_t> ParseFrames(std::string_view text) {
+    if (text.empty() || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        return std::nullopt;
+    }
+    std::int64_t value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, 10);
+    if (ec != std::errc() || end != text.data() + text.size()) {
+        return std::nullopt;
+    }
+    return value;
 }
 
 Json BoxJson(const Box& b) {
@@ -179,7 +328,10 @@ int RunLevelCommand(const std::string& path) {
             }
         }
     }
-    std::cout << Json{{"multiplayer", level->multiplayer}, {"bricks", std::move(bricks)}}.dump() << '\n';
+    if (!WriteOutput(Json{{"multiplayer", level->multiplayer}, {"bricks", std::move(bricks)}}.dump() +
+                     '\n')) {
+        return ExitCannotWrite;
+    }
     return ExitOk;
 }
 
@@ -189,8 +341,13 @@ int RunCheckCommand(const std::string& path) {
         return ExitCannotRead;
     }
     const std::vector<std::string> warnings = CheckLevel(*level);
+    std::string out;
     for (const std::string& warning : warnings) {
-        std::cout << warning << '\n';
+        out += warning;
+        out += '\n';
+    }
+    if (!WriteOutput(out)) {
+        return ExitCannotWrite;
     }
     return warnings.empty() ? ExitOk : ExitWarnings;
 }
@@ -305,7 +462,9 @@ int RunRunCommand(const RunOptions& options) {
                        .dump();
             out += '\n';
             if (out.size() > (1u << 16)) {
-                std::cout << out;
+                if (!WriteOutput(out)) {
+                    return ExitCannotWrite;
+                }
                 out.clear();
             }
         }
@@ -320,13 +479,13 @@ int RunRunCommand(const RunOptions& options) {
     }
     out += last.dump();
     out += '\n';
-    std::cout << out << std::flush;
+    if (!WriteOutput(out)) {
+        return ExitCannotWrite;
+    }
     return ExitOk;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Main(int argc, char** argv) {
     CLI::App app{"Plays and checks Tessaroll 3000 levels without a window."};
     app.name("tessaroll-sim");
     app.require_subcommand(1, 1);
@@ -347,16 +506,35 @@ int main(int argc, char** argv) {
     runCommand->add_option("--opponent", run.opponent, "Who steers paddle 2")
         ->check(CLI::IsMember({"none", "human", "computer"}))
         ->capture_default_str();
-    CLI::Option* keysOption = runCommand->add_option("--keys", run.keysPath,
-                                                     "Key file: line k lists the keys held in frame k "
-                                                     "(left right up down kp4 kp6 kp8 kp2)");
+    CLI::Option* keysOption =
+        runCommand
+            ->add_option("--keys", run.keysPath,
+                         "Key file: line k lists the keys held in frame k "
+                         "(left right up down kp4 kp6 kp8 kp2)")
+            ->check(CLI::Validator(
+                [](const std::string& path) {
+                    return path.empty() ? std::string("expects a file name") : std::string();
+                },
+                ""));
     runCommand
         ->add_flag("--autopilot", run.autopilot,
                    "Let the autopilot steer paddle 1 (and paddle 2 against a human opponent) to clear the "
                    "level; stops when no destructible brick was hit for 20000 frames")
         ->excludes(keysOption);
+    // Checked and rewritten before the conversion, which would take a leading 0 for octal and clamp
+    // numbers out of range.
     runCommand->add_option("--frames", run.frames, "Stop after this many frames")
-        ->check(CLI::NonNegativeNumber)
+        ->transform(CLI::Validator(
+            [](std::string& text) {
+                const auto frames = ParseFrames(text);
+                if (!frames) {
+                    return std::string("expects a number of frames: decimal digits, at most ") +
+                           std::to_string(INT64_MAX);
+                }
+                text = std::to_string(*frames);
+                return std::string();
+            },
+            "NONNEGATIVE"))
         ->capture_default_str();
     runCommand->add_option("--outer", run.outer, "Outer width and height of the main window, as W,H")
         ->check(CLI::Validator(
@@ -386,4 +564,16 @@ int main(int argc, char** argv) {
         return RunCheckCommand(checkPath);
     }
     return RunRunCommand(run);
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return Main(argc, argv);
+    } catch (const std::bad_alloc&) {
+        Fail("out of memory");
+    } catch (const std::exception& e) {
+        Fail(e.what());
+    }
+    return ExitFailed;
 }
