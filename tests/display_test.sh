@@ -48,13 +48,8 @@ else
 fi
 
 step="setting up"
-work=
-xvfbPid=
-wmPid=
-gamePid=
-watchdogPid=
-keysDown=()
-passed=0
+# shellcheck source=tests/display_support.sh
+source "$ScriptDir/display_support.sh"
 
 log() { printf '[display %3ds] %s\n' "$SECONDS" "$*" >&2; }
 
@@ -77,147 +72,11 @@ fail() {
     exit 1
 }
 
-cleanup() {
-    local status=$?
-    trap - EXIT INT TERM
-    if [ -n "$xvfbPid" ] && kill -0 "$xvfbPid" 2>/dev/null; then
-        for key in "${keysDown[@]}"; do
-            timeout 5 xdotool keyup "$key" 2>/dev/null
-        done
-    fi
-    # The game first, while its display still runs; then the window manager and the display.
-    for pid in "$gamePid" "$wmPid" "$xvfbPid"; do
-        [ -n "$pid" ] || continue
-        kill -TERM "$pid" 2>/dev/null
-        for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-        kill -KILL "$pid" 2>/dev/null
-        wait "$pid" 2>/dev/null
-    done
-    [ -n "$watchdogPid" ] && kill "$watchdogPid" 2>/dev/null && wait "$watchdogPid" 2>/dev/null
-    if [ -n "$work" ]; then
-        if [ "$passed" = 1 ]; then
-            rm -rf "$work"
-        else
-            if [ -s "$work/game.log" ]; then
-                echo "--- the game's output (last 40 lines) ---" >&2
-                tail -n 40 "$work/game.log" >&2
-            fi
-            echo "Screenshots and logs are kept in $work" >&2
-        fi
-    fi
-    exit "$status"
-}
 trap cleanup EXIT
 trap 'fail "interrupted (or over the overall limit of ${OverallLimit} s)"' INT TERM
 
 # ---------------------------------------------------------------------------------------------------
 # Helpers
-
-# Runs an X client with a bound on its time, so that no step can hang.
-x() { timeout 15 "$@"; }
-
-# Polls COMMAND every 0.1 s until it succeeds, for at most LIMIT seconds.
-wait_for() {
-    local limit=$1
-    shift
-    local end=$((SECONDS + limit))
-    while ! "$@"; do
-        [ "$SECONDS" -ge "$end" ] && return 1
-        sleep 0.1
-    done
-}
-
-require_tools() {
-    local missing=()
-    for tool in Xvfb openbox xdotool xprop xwininfo import convert compare timeout; do
-        command -v "$tool" >/dev/null || missing+=("$tool")
-    done
-    [ ${#missing[@]} -eq 0 ] || fail "missing tools: ${missing[*]} (scripts/install-deps test installs them)"
-}
-
-start_display() {
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-    xvfbPid=$!
-    wait_for 30 test -s "$work/display" || fail "Xvfb gave no display number (see $work/xvfb.log)"
-    DISPLAY=:$(head -n 1 "$work/display")
-    export DISPLAY
-    wait_for 30 x xdotool getdisplaygeometry >/dev/null 2>&1 || fail "display $DISPLAY does not answer"
-    log "Xvfb on $DISPLAY"
-
-    # The window manager gives the windows their frames and the focus, as on a desktop.
-    openbox --sm-disable >"$work/openbox.log" 2>&1 &
-    wmPid=$!
-    wait_for 30 wm_running || fail "openbox did not start (see $work/openbox.log)"
-}
-
-wm_running() {
-    kill -0 "$wmPid" 2>/dev/null || fail "openbox exited (see $work/openbox.log)"
-    x xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
-}
-
-game_alive() {
-    kill -0 "$gamePid" 2>/dev/null || fail "the game exited unexpectedly"
-}
-game_gone() { ! kill -0 "$gamePid" 2>/dev/null; }
-
-start_game() {
-    (
-        export QT_QPA_PLATFORM=xcb SDL_AUDIODRIVER=dummy XDG_RUNTIME_DIR=$work/runtime
-        # libxkbcommon-x11 copies the keyboard's atom names with strndup, and they are not
-        # NUL-terminated: legal, but the address sanitizer's strict string checks stop Qt's start on
-        # X11 there. Everything else the sanitizers are set to check stays on.
-        if [ -n "${ASAN_OPTIONS:-}" ]; then
-            export ASAN_OPTIONS=$ASAN_OPTIONS:strict_string_checks=0
-        fi
-        # Qt's open dialog keeps its history in the user's configuration: a private one here.
-        export XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME=$work/cache XDG_DATA_HOME=$work/data
-        exec "$program"
-    ) >"$work/game.log" 2>&1 &
-    gamePid=$!
-    log "game started, process $gamePid"
-}
-
-# The visible windows of the game whose caption is exactly NAME, one id per line.
-windows_named() {
-    local id
-    for id in $(x xdotool search --onlyvisible --pid "$gamePid" 2>/dev/null); do
-        [ "$(x xdotool getwindowname "$id" 2>/dev/null)" = "$1" ] && echo "$id"
-    done
-}
-
-# Waits until the game shows exactly one visible window named NAME and prints its id.
-await_window() {
-    local name=$1 found=
-    local end=$((SECONDS + WaitLimit))
-    while :; do
-        game_alive
-        found=$(windows_named "$name")
-        [ "$(printf '%s' "$found" | grep -c .)" = 1 ] && break
-        [ "$SECONDS" -ge "$end" ] && fail "no single visible window \"$name\" appeared (found: ${found:-none})"
-        sleep 0.1
-    done
-    echo "$found"
-}
-
-is_mapped() { x xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
-is_unmapped() { ! is_mapped "$1"; }
-active_is() { [ "$(x xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
-
-await_active() {
-    wait_for "$WaitLimit" active_is "$1" ||
-        fail "window $2 did not get the focus (active: \"$(x xdotool getactivewindow getwindowname 2>/dev/null)\")"
-}
-
-# Whether one of the game's menus is open: a popup window of the game on screen. (Qt does not give
-# every menu popup a menu window type, so the popup's override-redirect flag tells.)
-menu_open() {
-    local id
-    for id in $(x xdotool search --onlyvisible --pid "$gamePid" 2>/dev/null); do
-        x xwininfo -id "$id" 2>/dev/null | grep -q 'Override Redirect State: yes' && return 0
-    done
-    return 1
-}
-menu_closed() { ! menu_open; }
 
 # Opens a menu of the menu bar with Alt+BARKEY and chooses the item with access letter ITEMKEY, as a
 # player would; FOCUS is the window that must have the focus.
@@ -560,32 +419,17 @@ play_along() {
 
 # ---------------------------------------------------------------------------------------------------
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/tessaroll-display.XXXXXX") || fail "no work folder"
-mkdir -m 700 "$work/runtime" "$work/config" "$work/cache" "$work/data"
-# The watchdog ends the run when it takes too long; it holds none of the output open, or the test
-# runner would wait for it.
-(
-    trap 'kill "$sleeper" 2>/dev/null; exit 0' TERM
-    sleep "$OverallLimit" &
-    sleeper=$!
-    wait "$sleeper" && kill -TERM $$
-) >/dev/null 2>&1 &
-watchdogPid=$!
-
-require_tools
+make_work_folder display
+require_tools Xvfb openbox xdotool xprop xwininfo import convert compare timeout
 [ -x "$program" ] || fail "no program at $program"
 [ -f "$levelFile" ] || fail "no level file at $levelFile"
 levelFile=$(cd "$(dirname "$levelFile")" && pwd)/$(basename "$levelFile")
 
 start_display
-start_game
+start_game "$program"
 
 begin_step "finding the game window"
-searchEnd=$((SECONDS + WaitLimit))
-until timeout 2 xdotool search --sync --pid "$gamePid" >/dev/null 2>&1; do
-    game_alive
-    [ "$SECONDS" -ge "$searchEnd" ] && fail "the game opened no window within ${WaitLimit} s"
-done
+await_first_window
 mainWindow=$(await_window "$Caption") || exit 1
 wait_for "$WaitLimit" framed || fail "the window manager did not frame the main window"
 await_active "$mainWindow" "main"

@@ -18,12 +18,9 @@ readonly WaitLimit=20
 readonly OverallLimit=${TESSAROLL_DISPLAY_TEST_LIMIT:-180}
 
 step="setting up"
-work=
-xvfbPid=
-wmPid=
-gamePid=
-watchdogPid=
-passed=0
+ScriptDir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# shellcheck source=tests/display_support.sh
+source "$ScriptDir/display_support.sh"
 
 log() { printf '[installed %3ds] %s\n' "$SECONDS" "$*" >&2; }
 begin_step() { step=$1; log "step $step"; }
@@ -32,85 +29,8 @@ fail() {
     exit 1
 }
 
-cleanup() {
-    local status=$?
-    trap - EXIT INT TERM
-    for pid in "$gamePid" "$wmPid" "$xvfbPid"; do
-        [ -n "$pid" ] || continue
-        kill -TERM "$pid" 2>/dev/null
-        for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-        kill -KILL "$pid" 2>/dev/null
-        wait "$pid" 2>/dev/null
-    done
-    [ -n "$watchdogPid" ] && kill "$watchdogPid" 2>/dev/null && wait "$watchdogPid" 2>/dev/null
-    if [ -n "$work" ]; then
-        if [ "$passed" = 1 ]; then
-            rm -rf "$work"
-        else
-            if [ -s "$work/game.log" ]; then
-                echo "--- the game's output (last 40 lines) ---" >&2
-                tail -n 40 "$work/game.log" >&2
-            fi
-            echo "Screenshots and logs are kept in $work" >&2
-        fi
-    fi
-    exit "$status"
-}
 trap cleanup EXIT
 trap 'fail "interrupted (or over the overall limit of ${OverallLimit} s)"' INT TERM
-
-x() { timeout 15 "$@"; }
-
-wait_for() {
-    local limit=$1
-    shift
-    local end=$((SECONDS + limit))
-    while ! "$@"; do
-        [ "$SECONDS" -ge "$end" ] && return 1
-        sleep 0.1
-    done
-}
-
-game_alive() { kill -0 "$gamePid" 2>/dev/null || fail "the game exited unexpectedly"; }
-game_gone() { ! kill -0 "$gamePid" 2>/dev/null; }
-
-wm_running() {
-    kill -0 "$wmPid" 2>/dev/null || fail "openbox exited (see $work/openbox.log)"
-    x xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
-}
-
-windows_named() {
-    local id
-    for id in $(x xdotool search --onlyvisible --pid "$gamePid" 2>/dev/null); do
-        [ "$(x xdotool getwindowname "$id" 2>/dev/null)" = "$1" ] && echo "$id"
-    done
-}
-
-await_window() {
-    local name=$1 found=
-    local end=$((SECONDS + WaitLimit))
-    while :; do
-        game_alive
-        found=$(windows_named "$name")
-        [ "$(printf '%s' "$found" | grep -c .)" = 1 ] && break
-        [ "$SECONDS" -ge "$end" ] && fail "no single visible window \"$name\" appeared (found: ${found:-none})"
-        sleep 0.1
-    done
-    echo "$found"
-}
-
-is_unmapped() { ! x xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
-active_is() { [ "$(x xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
-await_active() { wait_for "$WaitLimit" active_is "$1" || fail "window $2 did not get the focus"; }
-
-menu_open() {
-    local id
-    for id in $(x xdotool search --onlyvisible --pid "$gamePid" 2>/dev/null); do
-        x xwininfo -id "$id" 2>/dev/null | grep -q 'Override Redirect State: yes' && return 0
-    done
-    return 1
-}
-menu_closed() { ! menu_open; }
 
 menu() {
     game_alive
@@ -136,19 +56,8 @@ playfield_is() { [ "$(playfield_corner)" = "$1" ]; }
 
 # ---------------------------------------------------------------------------------------------------
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/tessaroll-installed.XXXXXX") || fail "no work folder"
-mkdir -m 700 "$work/runtime" "$work/config" "$work/cache" "$work/data"
-(
-    trap 'kill "$sleeper" 2>/dev/null; exit 0' TERM
-    sleep "$OverallLimit" &
-    sleeper=$!
-    wait "$sleeper" && kill -TERM $$
-) >/dev/null 2>&1 &
-watchdogPid=$!
-
-for tool in Xvfb openbox xdotool xprop xwininfo import convert dpkg-deb timeout; do
-    command -v "$tool" >/dev/null || fail "missing tool: $tool (scripts/install-deps test installs it)"
-done
+make_work_folder installed
+require_tools Xvfb openbox xdotool xprop xwininfo import convert dpkg-deb timeout
 [ -f "$package" ] || fail "no package at $package"
 
 begin_step "unpacking the package"
@@ -168,29 +77,11 @@ single=$(grep -l -i -E '^multiplayer *= *0' "$levels"/*.tsl | head -n 1)
 cp "$single" "$levels/$onlyHere"
 
 begin_step "starting the display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfbPid=$!
-wait_for 30 test -s "$work/display" || fail "Xvfb gave no display number"
-DISPLAY=:$(head -n 1 "$work/display")
-export DISPLAY
-wait_for 30 x xdotool getdisplaygeometry >/dev/null 2>&1 || fail "display $DISPLAY does not answer"
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
-wmPid=$!
-wait_for 30 wm_running || fail "openbox did not start"
+start_display
 
 begin_step "starting the installed game through usr/games/tessaroll3000"
-(
-    export QT_QPA_PLATFORM=xcb SDL_AUDIODRIVER=dummy XDG_RUNTIME_DIR=$work/runtime
-    export XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME=$work/cache XDG_DATA_HOME=$work/data
-    cd "$work"
-    exec "$command"
-) >"$work/game.log" 2>&1 &
-gamePid=$!
-searchEnd=$((SECONDS + WaitLimit))
-until timeout 2 xdotool search --sync --pid "$gamePid" >/dev/null 2>&1; do
-    game_alive
-    [ "$SECONDS" -ge "$searchEnd" ] && fail "the game opened no window within ${WaitLimit} s"
-done
+start_game "$command"
+await_first_window
 mainWindow=$(await_window "$Caption") || exit 1
 await_active "$mainWindow" "main"
 wait_for "$WaitLimit" playfield_is "$White" || fail "the playfield is not white before a level is loaded"

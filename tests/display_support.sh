@@ -1,0 +1,178 @@
+# Shared by the tests that run the real game on a private virtual X display with a window manager
+# (display_test.sh, installed_game_test.sh); sourced, not run. The sourcing script defines log and
+# fail, sets WaitLimit and OverallLimit, and keeps the state below up to date.
+
+work=
+xvfbPid=
+wmPid=
+gamePid=
+watchdogPid=
+keysDown=()
+passed=0
+
+# Lets go of held keys, stops the game, the window manager and the display, and keeps the work
+# folder (screenshots, logs) only when the test failed.
+cleanup() {
+    local status=$?
+    trap - EXIT INT TERM
+    if [ -n "$xvfbPid" ] && kill -0 "$xvfbPid" 2>/dev/null; then
+        for key in "${keysDown[@]}"; do
+            timeout 5 xdotool keyup "$key" 2>/dev/null
+        done
+    fi
+    # The game first, while its display still runs; then the window manager and the display.
+    for pid in "$gamePid" "$wmPid" "$xvfbPid"; do
+        [ -n "$pid" ] || continue
+        kill -TERM "$pid" 2>/dev/null
+        for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+        kill -KILL "$pid" 2>/dev/null
+        wait "$pid" 2>/dev/null
+    done
+    [ -n "$watchdogPid" ] && kill "$watchdogPid" 2>/dev/null && wait "$watchdogPid" 2>/dev/null
+    if [ -n "$work" ]; then
+        if [ "$passed" = 1 ]; then
+            rm -rf "$work"
+        else
+            if [ -s "$work/game.log" ]; then
+                echo "--- the game's output (last 40 lines) ---" >&2
+                tail -n 40 "$work/game.log" >&2
+            fi
+            echo "Screenshots and logs are kept in $work" >&2
+        fi
+    fi
+    exit "$status"
+}
+
+# A fresh work folder with private runtime, configuration, cache and data folders for the game, and
+# the watchdog that ends the run after OverallLimit seconds. The watchdog holds none of the output
+# open, or the test runner would wait for it.
+make_work_folder() {
+    work=$(mktemp -d "${TMPDIR:-/tmp}/tessaroll-$1.XXXXXX") || fail "no work folder"
+    mkdir -m 700 "$work/runtime" "$work/config" "$work/cache" "$work/data"
+    (
+        trap 'kill "$sleeper" 2>/dev/null; exit 0' TERM
+        sleep "$OverallLimit" &
+        sleeper=$!
+        wait "$sleeper" && kill -TERM $$
+    ) >/dev/null 2>&1 &
+    watchdogPid=$!
+}
+
+require_tools() {
+    local missing=()
+    for tool in "$@"; do
+        command -v "$tool" >/dev/null || missing+=("$tool")
+    done
+    [ ${#missing[@]} -eq 0 ] || fail "missing tools: ${missing[*]} (scripts/install-deps test installs them)"
+}
+
+# Runs an X client with a bound on its time, so that no step can hang.
+x() { timeout 15 "$@"; }
+
+# Polls COMMAND every 0.1 s until it succeeds, for at most LIMIT seconds.
+wait_for() {
+    local limit=$1
+    shift
+    local end=$((SECONDS + limit))
+    while ! "$@"; do
+        [ "$SECONDS" -ge "$end" ] && return 1
+        sleep 0.1
+    done
+}
+
+start_display() {
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+    xvfbPid=$!
+    wait_for 30 test -s "$work/display" || fail "Xvfb gave no display number (see $work/xvfb.log)"
+    DISPLAY=:$(head -n 1 "$work/display")
+    export DISPLAY
+    wait_for 30 x xdotool getdisplaygeometry >/dev/null 2>&1 || fail "display $DISPLAY does not answer"
+    log "Xvfb on $DISPLAY"
+
+    # The window manager gives the windows their frames and the focus, as on a desktop.
+    openbox --sm-disable >"$work/openbox.log" 2>&1 &
+    wmPid=$!
+    wait_for 30 wm_running || fail "openbox did not start (see $work/openbox.log)"
+}
+
+wm_running() {
+    kill -0 "$wmPid" 2>/dev/null || fail "openbox exited (see $work/openbox.log)"
+    x xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
+}
+
+# Starts PROGRAM on the display with the game's sounds silenced and private folders for what Qt
+# keeps; its output goes to game.log.
+start_game() {
+    local program=$1
+    [[ "$program" = /* ]] || program=$PWD/$program
+    (
+        export QT_QPA_PLATFORM=xcb SDL_AUDIODRIVER=dummy XDG_RUNTIME_DIR=$work/runtime
+        # libxkbcommon-x11 copies the keyboard's atom names with strndup, and they are not
+        # NUL-terminated: legal, but the address sanitizer's strict string checks stop Qt's start on
+        # X11 there. Everything else the sanitizers are set to check stays on.
+        if [ -n "${ASAN_OPTIONS:-}" ]; then
+            export ASAN_OPTIONS=$ASAN_OPTIONS:strict_string_checks=0
+        fi
+        export XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME=$work/cache XDG_DATA_HOME=$work/data
+        cd "$work" || exit 1
+        exec "$program"
+    ) >"$work/game.log" 2>&1 &
+    gamePid=$!
+    log "game started, process $gamePid"
+}
+
+game_alive() {
+    kill -0 "$gamePid" 2>/dev/null || fail "the game exited unexpectedly"
+}
+game_gone() { ! kill -0 "$gamePid" 2>/dev/null; }
+
+# Waits until the game has opened a window at all.
+await_first_window() {
+    local end=$((SECONDS + WaitLimit))
+    until timeout 2 xdotool search --sync --pid "$gamePid" >/dev/null 2>&1; do
+        game_alive
+        [ "$SECONDS" -ge "$end" ] && fail "the game opened no window within ${WaitLimit} s"
+    done
+}
+
+# The visible windows of the game whose caption is exactly NAME, one id per line.
+windows_named() {
+    local id
+    for id in $(x xdotool search --onlyvisible --pid "$gamePid" 2>/dev/null); do
+        [ "$(x xdotool getwindowname "$id" 2>/dev/null)" = "$1" ] && echo "$id"
+    done
+}
+
+# Waits until the game shows exactly one visible window named NAME and prints its id.
+await_window() {
+    local name=$1 found=
+    local end=$((SECONDS + WaitLimit))
+    while :; do
+        game_alive
+        found=$(windows_named "$name")
+        [ "$(printf '%s' "$found" | grep -c .)" = 1 ] && break
+        [ "$SECONDS" -ge "$end" ] && fail "no single visible window \"$name\" appeared (found: ${found:-none})"
+        sleep 0.1
+    done
+    echo "$found"
+}
+
+is_mapped() { x xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
+is_unmapped() { ! is_mapped "$1"; }
+active_is() { [ "$(x xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
+
+await_active() {
+    wait_for "$WaitLimit" active_is "$1" ||
+        fail "window $2 did not get the focus (active: \"$(x xdotool getactivewindow getwindowname 2>/dev/null)\")"
+}
+
+# Whether one of the game's menus is open: a popup window of the game on screen. (Qt does not give
+# every menu popup a menu window type, so the popup's override-redirect flag tells.)
+menu_open() {
+    local id
+    for id in $(x xdotool search --onlyvisible --pid "$gamePid" 2>/dev/null); do
+        x xwininfo -id "$id" 2>/dev/null | grep -q 'Override Redirect State: yes' && return 0
+    done
+    return 1
+}
+menu_closed() { ! menu_open; }
