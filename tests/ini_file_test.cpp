@@ -411,5 +411,43 @@ TEST(IniFileTest, LargeInputsParse) {
     EXPECT_EQ(IniFile::Parse(repeated).ReadInteger("s", "k", -1), 0);
 }
 
+// Parsing with lookups keeps only what they name, and every lookup they name finds what the plain
+// parse finds: the first section of a name, the first entry of a key (even one without '='), case
+// folded, in UTF-16 too. Everything else reads as missing.
+TEST(IniFileTest, LookupsFindWhatThePlainParseFinds) {
+    const IniLookups lookups({"Config", "1_1", "2_2"}, {"visible", "left", "Multiplayer"});
+    const std::string_view texts[] = {
+        "[config]\nMULTIPLAYER=1\nmultiplayer=0\n[1_1]\nVisible=1\nleft=5\nother=7\n[1_1]\nleft=6\n"sv,
+        "left=1\n[2_2]\nvisible\nvisible=1\nleft = ' 9 '\n[zzz]\nleft=3\n[2_2]\nleft=4\n"sv,
+        "[ 1_1 ]\nleft=\"8\"\n[1_1\nleft=2\n[2_2]]\nvisible=1\n"sv,
+        "\xFF\xFE[\0"
+        "1\0_\0"
+        "1\0]\0\n\0l\0"
+        "e\0"
+        "f\0t\0=\0"
+        "3\0"sv,
+    };
+    const std::string_view asked[][2] = {
+        {"Config", "Multiplayer"}, {"1_1", "visible"}, {"1_1", "LEFT"}, {"2_2", "visible"}, {"2_2", "left"},
+    };
+    for (const std::string_view text : texts) {
+        SCOPED_TRACE(testing::PrintToString(std::string(text)));
+        const IniFile plain = IniFile::Parse(text);
+        const IniFile kept = IniFile::Parse(std::string(text), lookups);
+        for (const auto& [section, key] : asked) {
+            SCOPED_TRACE(std::string(section) + "/" + std::string(key));
+            EXPECT_EQ(Read(kept, section, key), Read(plain, section, key));
+        }
+        EXPECT_EQ(Read(kept, "1_1", "other"), std::nullopt);
+        EXPECT_EQ(Read(kept, "zzz", "left"), std::nullopt);
+    }
+    // The texts above must reach the cases they are there for.
+    EXPECT_EQ(Read(IniFile::Parse(std::string(texts[0]), lookups), "1_1", "left"), "5");
+    EXPECT_EQ(Read(IniFile::Parse(std::string(texts[1]), lookups), "2_2", "visible"), std::nullopt);
+    EXPECT_EQ(Read(IniFile::Parse(std::string(texts[1]), lookups), "2_2", "left"), " 9 ");
+    EXPECT_EQ(Read(IniFile::Parse(std::string(texts[2]), lookups), "1_1", "left"), "8");
+    EXPECT_EQ(Read(IniFile::Parse(std::string(texts[3]), lookups), "1_1", "left"), "3");
+}
+
 }  // namespace
 }  // namespace tessaroll

@@ -335,6 +335,38 @@ TEST_F(ReadLevelFileTest, BytesReachTheReaderUnchanged) {
     ExpectOnlyCell(result.level, 2, 2, TBrick{.visible = true, .typ = 6});
 }
 
+TEST(ReadLevelBytesTest, RefusesMoreThanTheLimitAndReadsUpToIt) {
+    const std::string level = "[1_1]\nvisible=1\ntyp=3\n;";
+    std::string bytes = level + std::string(MaxLevelFileBytes - level.size(), 'x');
+    const LevelReadResult atLimit = ReadLevelBytes(bytes);
+    ASSERT_EQ(atLimit.error, LevelReadError::None);
+    ExpectOnlyCell(atLimit.level, 1, 1, TBrick{.visible = true, .typ = 3});
+
+    bytes.push_back('x');
+    const LevelReadResult beyond = ReadLevelBytes(bytes);
+    EXPECT_EQ(beyond.error, LevelReadError::TooLarge);
+    EXPECT_TRUE(SameLevel(beyond.level, Level{}));
+}
+
+TEST_F(ReadLevelFileTest, FileBeyondTheLimitIsRefusedByItsSize) {
+    // Sparse files: their size counts, not the room they take.
+    const std::string level = "[1_1]\nvisible=1\n;";
+    const std::filesystem::path atLimit = WriteFile("at-limit.tsl", level);
+    std::filesystem::resize_file(atLimit, MaxLevelFileBytes);
+    const LevelReadResult read = ReadLevelFile(atLimit.string());
+    ASSERT_EQ(read.error, LevelReadError::None) << read.detail;
+    ExpectOnlyCell(read.level, 1, 1, TBrick{.visible = true, .typ = 1});
+
+    for (const std::uintmax_t size : {std::uintmax_t{MaxLevelFileBytes} + 1, std::uintmax_t{1} << 40}) {
+        SCOPED_TRACE(size);
+        const std::filesystem::path huge = WriteFile("huge.tsl", level);
+        std::filesystem::resize_file(huge, size);
+        const LevelReadResult refused = ReadLevelFile(huge.string());
+        EXPECT_EQ(refused.error, LevelReadError::TooLarge);
+        EXPECT_EQ(refused.detail, "File too large");
+    }
+}
+
 // ---------------------------------------------------------------------------------------------------
 // Robustness
 
@@ -439,6 +471,8 @@ TEST(LevelRobustnessTest, RandomBytesReadTheSameEveryTime) {
         const Level first = LevelFrom(bytes);
         const Level second = LevelFrom(bytes);
         ASSERT_TRUE(SameLevel(first, second));
+        // The file reader keeps only what a level looks up, and must find the same.
+        ASSERT_TRUE(SameLevel(first, ReadLevelBytes(bytes).level));
         withBricks += VisibleCount(first) > 0 ? 1 : 0;
         multiplayer += first.multiplayer ? 1 : 0;
 

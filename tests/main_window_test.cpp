@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -22,6 +23,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <unistd.h>
 
 #include <climits>
 #include <deque>
@@ -35,6 +38,7 @@
 #include "GameAssets.h"
 #include "Unit1.h"
 #include "Unit2.h"
+#include "bad_level_files.h"
 
 QT_BEGIN_NAMESPACE
 // Failures show texts as text.
@@ -931,6 +935,90 @@ TEST_F(MainWindowTest, AFrameRepaintsOnlyWhatMovedAndABrickOnlyItsRectangle) {
         << "repainted beyond the hit: " << (hit.painted - allowedForHit).boundingRect().width() << "x"
         << (hit.painted - allowedForHit).boundingRect().height();
 }
+
+// ---------------------------------------------------------------------------------------------------
+// Bad level files through "&Level laden"
+
+// Gives the path it was made with, after removing the file: the file vanishes between the dialog and
+// the read.
+class VanishingChooser final : public LevelChooser {
+  public:
+    explicit VanishingChooser(QString path) : path_(std::move(path)) {}
+    std::optional<QString> ChooseLevel(QWidget*, const QString&) override {
+        QFile::remove(path_);
+        return path_;
+    }
+
+  private:
+    QString path_;
+};
+
+class BadLevelFileTest : public MainWindowTest,
+                         public ::testing::WithParamInterface<badfiles::BadLevelFile> {};
+
+TEST_P(BadLevelFileTest, LoadsAsTheLevelRulesSayOrIsRefusedWithAMessageChangingNothing) {
+    const badfiles::BadLevelFile& file = GetParam();
+    if (file.needsPermissions && ::geteuid() == 0) {
+        GTEST_SKIP() << "root reads files without read permission";
+    }
+    const QString path = QFile::decodeName(file.make(folder_.path().toStdString()).c_str());
+    const QString shown = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+    if (file.vanishes) {
+        form().SetLevelChooser(std::make_unique<VanishingChooser>(path));
+    }
+
+    const BrickGrid gridBefore = game().grid;
+    const QImage pictureBefore = form().level->Picture().copy();
+    BoxCloser closer;
+    Load(path);
+
+    if (file.outcome == badfiles::Outcome::Loads) {
+        EXPECT_THAT(closer.seen, ::testing::IsEmpty());
+        BrickGrid expected{};
+        for (const badfiles::ExpectedBrick& b : file.bricks) {
+            expected[b.row - 1][b.column - 1] = TBrick{true, b.typ, b.left, b.top, b.right, b.bottom};
+        }
+        for (int row = 0; row < BrickRows; ++row) {
+            for (int column = 0; column < BrickColumns; ++column) {
+                EXPECT_EQ(game().grid[row][column], expected[row][column])
+                    << "cell " << row + 1 << "_" << column + 1;
+            }
+        }
+        EXPECT_TRUE(form().Spielstarten1->isEnabled());
+        EXPECT_FALSE(form().Levelladen1->isEnabled());
+        return;
+    }
+
+    QString text;
+    switch (file.outcome) {
+        case badfiles::Outcome::NotFound:
+            text = QString::fromUtf8("Die Level-Datei „%1“ gibt es nicht.");
+            break;
+        case badfiles::Outcome::Unreadable:
+            text = QString::fromUtf8("Die Level-Datei „%1“ kann nicht gelesen werden.");
+            break;
+        case badfiles::Outcome::TooLarge:
+            text =
+                QString::fromUtf8("Die Level-Datei „%1“ ist zu groß. Eine Level-Datei hat höchstens 4 MiB.");
+            break;
+        case badfiles::Outcome::Loads:
+            break;
+    }
+    ASSERT_EQ(closer.seen.size(), 1u);
+    EXPECT_EQ(closer.seen[0].text, text.arg(shown));
+    EXPECT_EQ(closer.seen[0].title, QStringLiteral("Tessaroll 3000"));
+    EXPECT_EQ(closer.seen[0].icon, QMessageBox::NoIcon);
+    EXPECT_TRUE(game().grid == gridBefore);
+    EXPECT_TRUE(form().level->Picture() == pictureBefore);
+    EXPECT_TRUE(form().Levelladen1->isEnabled());
+    EXPECT_FALSE(form().Spielstarten1->isEnabled());
+    EXPECT_TRUE(form().Multiplayer1->menuAction()->isEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, BadLevelFileTest, ::testing::ValuesIn(badfiles::BadLevelFiles()),
+                         [](const ::testing::TestParamInfo<badfiles::BadLevelFile>& info) {
+                             return info.param.name;
+                         });
 
 }  // namespace
 }  // namespace tessaroll

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "bad_level_files.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -520,6 +522,55 @@ TEST_F(SimTest, AutopilotCannotBeCombinedWithAKeyFile) {
     EXPECT_EQ(o.out, "");
     EXPECT_THAT(o.err, HasSubstr("--keys"));
 }
+
+class BadLevelFileTest : public SimTest,
+                         public ::testing::WithParamInterface<tessaroll::badfiles::BadLevelFile> {};
+
+// The same table the window loads: the tool prints the level the rules make of the file, or names the
+// file in a one-line error. A FIFO or a device must not make it wait.
+TEST_P(BadLevelFileTest, PrintsTheLevelTheRulesMakeOfItOrAOneLineError) {
+    using tessaroll::badfiles::Outcome;
+    const tessaroll::badfiles::BadLevelFile& file = GetParam();
+    if (file.needsPermissions && ::geteuid() == 0) {
+        GTEST_SKIP() << "root reads files without read permission";
+    }
+    const std::string path = file.make(dir_.string());
+    if (file.vanishes) {
+        fs::remove(path);
+    }
+    const ::Outcome o = SimInShell({"level", path}, Shell{"timeout 60", "/dev/null", ""});
+
+    if (file.outcome == Outcome::Loads) {
+        ASSERT_EQ(o.exitCode, 0) << o.err;
+        EXPECT_EQ(o.err, "");
+        Json bricks = Json::array();
+        for (const tessaroll::badfiles::ExpectedBrick& b : file.bricks) {
+            bricks.push_back({{"row", b.row},
+                              {"col", b.column},
+                              {"typ", b.typ},
+                              {"left", b.left},
+                              {"top", b.top},
+                              {"right", b.right},
+                              {"bottom", b.bottom}});
+        }
+        EXPECT_EQ(Json::parse(o.out), (Json{{"multiplayer", false}, {"bricks", bricks}}));
+        return;
+    }
+    const std::string reason = file.outcome == Outcome::NotFound ? "' does not exist"
+                               : file.outcome == Outcome::Unreadable
+                                   ? "cannot read level file '"
+                                   : "' is too large (more than 4194304 bytes)";
+    EXPECT_EQ(o.exitCode, 1);
+    EXPECT_EQ(o.out, "");
+    EXPECT_THAT(o.err, HasSubstr(path));
+    EXPECT_THAT(o.err, HasSubstr(reason));
+    EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, BadLevelFileTest, ::testing::ValuesIn(tessaroll::badfiles::BadLevelFiles()),
+                         [](const ::testing::TestParamInfo<tessaroll::badfiles::BadLevelFile>& info) {
+                             return info.param.name;
+                         });
 
 std::vector<fs::path> ShippedLevels() {
     std::vector<fs::path> levels;

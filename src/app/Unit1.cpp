@@ -543,6 +543,13 @@ void TForm1::Levelladen1Click() {
             ShowBox(this, QMessageBox::NoIcon, QLatin1String(ProductName),
                     QString::fromUtf8("Die Level-Datei „%1“ kann nicht gelesen werden.").arg(shownName));
             return;
+        case LevelReadError::TooLarge:
+            static_assert(MaxLevelFileBytes == std::size_t{4} << 20, "the message names the limit");
+            ShowBox(
+                this, QMessageBox::NoIcon, QLatin1String(ProductName),
+                QString::fromUtf8("Die Level-Datei „%1“ ist zu groß. Eine Level-Datei hat höchstens 4 MiB.")
+                    .arg(shownName));
+            return;
     }
     const Level& chosenLevel = read.level;
     if (chosenLevel.multiplayer && game_.Opponent == OpponentNone) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <stdexcept>
 #include <utility>
 
 namespace tessaroll {
@@ -16,6 +17,9 @@ constexpr char32_t ReplacementCharacter = 0xFFFD;
 
 // Sections with more entries than this are sorted by name for lookups; a level's have six.
 constexpr std::size_t LinearSearchLimit = 16;
+
+// One bit per key in a section while parsing with lookups.
+constexpr std::size_t MaxLookupKeys = 64;
 
 bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\v';
@@ -227,30 +231,80 @@ std::optional<std::int32_t> ParseDecimal(std::string_view digits, bool negative)
 
 }  // namespace
 
+IniLookups::IniLookups(const std::vector<std::string>& sections, const std::vector<std::string>& keys) {
+    for (const std::string& section : sections) {
+        sections_.insert(FoldName(section));
+        longestSection_ = std::max(longestSection_, section.size());
+    }
+    keys_.reserve(keys.size());
+    for (const std::string& key : keys) {
+        keys_.push_back(FoldName(key));
+        longestKey_ = std::max(longestKey_, key.size());
+    }
+    if (keys_.size() > MaxLookupKeys) {
+        throw std::invalid_argument("IniLookups: more than 64 keys");
+    }
+}
+
+bool IniLookups::HasSection(std::string_view name) const {
+    if (name.size() > longestSection_) {
+        return false;  // also spares folding a long name
+    }
+    const FoldedName folded(name);
+    return sections_.find(folded.View()) != sections_.end();
+}
+
+int IniLookups::KeyIndex(std::string_view name) const {
+    if (name.size() > longestKey_) {
+        return -1;
+    }
+    const FoldedName folded(name);
+    const auto found = std::find(keys_.begin(), keys_.end(), folded.View());
+    return found == keys_.end() ? -1 : static_cast<int>(found - keys_.begin());
+}
+
+std::string IniFile::TextOf(std::string&& bytes) {
+    const auto byteAt = [&bytes](std::size_t index) { return static_cast<unsigned char>(bytes[index]); };
+    const bool littleEndian = bytes.size() >= 2 && byteAt(0) == 0xFF && byteAt(1) == 0xFE;
+    const bool bigEndian = bytes.size() >= 2 && byteAt(0) == 0xFE && byteAt(1) == 0xFF;
+    if (littleEndian || bigEndian) {
+        std::string text = DecodeUtf16(std::string_view(bytes).substr(2), bigEndian);
+        std::string().swap(bytes);  // the bytes are not needed any more
+        return text;
+    }
+    if (bytes.size() >= 3 && byteAt(0) == 0xEF && byteAt(1) == 0xBB && byteAt(2) == 0xBF) {
+        bytes.erase(0, 3);
+    }
+    return std::move(bytes);
+}
+
 IniFile IniFile::Parse(std::string_view bytes) {
     IniFile ini;
-    if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
-        static_cast<unsigned char>(bytes[1]) == 0xFE) {
-        ini.text_ = DecodeUtf16(bytes.substr(2), false);
-    } else if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFE &&
-               static_cast<unsigned char>(bytes[1]) == 0xFF) {
-        ini.text_ = DecodeUtf16(bytes.substr(2), true);
-    } else if (bytes.size() >= 3 && static_cast<unsigned char>(bytes[0]) == 0xEF &&
-               static_cast<unsigned char>(bytes[1]) == 0xBB && static_cast<unsigned char>(bytes[2]) == 0xBF) {
-        ini.text_ = bytes.substr(3);
-    } else {
-        ini.text_ = bytes;
-    }
-    const std::string_view text = ini.text_;
+    ini.text_ = TextOf(std::string(bytes));
+    ini.ParseText(nullptr);
+    return ini;
+}
+
+IniFile IniFile::Parse(std::string&& bytes, const IniLookups& lookups) {
+    IniFile ini;
+    ini.text_ = TextOf(std::move(bytes));
+    ini.ParseText(&lookups);
+    return ini;
+}
+
+void IniFile::ParseText(const IniLookups* lookups) {
+    const std::string_view text = text_;
 
     // Room for a full level up front (375 sections of six entries); larger files grow as they go.
     const auto equalsSigns = static_cast<std::size_t>(std::count(text.begin(), text.end(), '='));
-    ini.entries_.reserve(std::min<std::size_t>(equalsSigns, 4096));
-    ini.sectionIndex_.reserve(std::min<std::size_t>(std::count(text.begin(), text.end(), '['), 1024));
+    entries_.reserve(std::min<std::size_t>(equalsSigns, 4096));
+    sectionIndex_.reserve(std::min<std::size_t>(std::count(text.begin(), text.end(), '['), 1024));
 
     // Entries are kept only inside the first section of each name: not before the first header and
-    // not in a later section of a name already seen.
+    // not in a later section of a name already seen. With lookups, only the sections and keys asked
+    // for are kept, and of each key only its first entry in the section, the one a lookup finds.
     bool keepEntries = false;
+    std::uint64_t keysKept = 0;  // with lookups: bit i for the i-th key, within the current section
     std::size_t pos = 0;
     while (pos < text.size()) {
         while (pos < text.size() && IsLineEnd(text[pos])) {
@@ -268,12 +322,15 @@ IniFile IniFile::Parse(std::string_view bytes) {
         }
         if (line.front() == '[') {
             const std::string_view inner = line.substr(1);
-            const std::size_t close = inner.find(']');
-            keepEntries =
-                ini.sectionIndex_.try_emplace(FoldName(Trim(inner.substr(0, close))), ini.sections_.size())
-                    .second;
+            const std::string_view name = Trim(inner.substr(0, inner.find(']')));
+            if (lookups != nullptr && !lookups->HasSection(name)) {
+                keepEntries = false;
+                continue;
+            }
+            keepEntries = sectionIndex_.try_emplace(FoldName(name), sections_.size()).second;
             if (keepEntries) {
-                ini.sections_.push_back(Section{ini.entries_.size(), 0, false});
+                sections_.push_back(Section{entries_.size(), 0, false});
+                keysKept = 0;
             }
             continue;
         }
@@ -281,14 +338,22 @@ IniFile IniFile::Parse(std::string_view bytes) {
             continue;
         }
 
+        const std::size_t equals = line.find('=');
+        const std::string_view name =
+            equals == std::string_view::npos ? line : TrimRight(line.substr(0, equals));
+        if (lookups != nullptr) {
+            const int key = lookups->KeyIndex(name);
+            if (key < 0 || (keysKept & (std::uint64_t{1} << key)) != 0) {
+                continue;
+            }
+            keysKept |= std::uint64_t{1} << key;
+        }
+
         // Offsets count from the start of text_, of which line is a part.
         const auto offsetOf = [&](std::string_view part) {
             return static_cast<std::size_t>(part.data() - text.data());
         };
         Entry entry;
-        const std::size_t equals = line.find('=');
-        const std::string_view name =
-            equals == std::string_view::npos ? line : TrimRight(line.substr(0, equals));
         entry.nameOffset = offsetOf(line);
         entry.nameLength = name.size();
         if (equals != std::string_view::npos) {
@@ -297,20 +362,19 @@ IniFile IniFile::Parse(std::string_view bytes) {
             entry.valueLength = static_cast<std::uint16_t>(value.size());
             entry.hasValue = true;
         }
-        ini.entries_.push_back(entry);
-        ++ini.sections_.back().entryCount;
+        entries_.push_back(entry);
+        ++sections_.back().entryCount;
     }
 
-    for (Section& section : ini.sections_) {
+    for (Section& section : sections_) {
         if (section.entryCount > LinearSearchLimit) {
-            const auto first = ini.entries_.begin() + static_cast<std::ptrdiff_t>(section.firstEntry);
+            const auto first = entries_.begin() + static_cast<std::ptrdiff_t>(section.firstEntry);
             std::stable_sort(
                 first, first + static_cast<std::ptrdiff_t>(section.entryCount),
-                [&ini](const Entry& a, const Entry& b) { return FoldedLess(ini.NameOf(a), ini.NameOf(b)); });
+                [this](const Entry& a, const Entry& b) { return FoldedLess(NameOf(a), NameOf(b)); });
             section.sortedByName = true;
         }
     }
-    return ini;
 }
 
 std::string_view IniFile::NameOf(const Entry& entry) const {

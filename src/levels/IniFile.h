@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace tessaroll {
@@ -23,10 +24,39 @@ namespace tessaroll {
 //   a name is searched, and within it the first entry of a name wins;
 // - a value of two or more characters enclosed in the same quote character (" or ') loses that pair;
 //   values are cut to 2047 characters.
+// The names a reader will look up, for IniFile::Parse to keep only what can be found: a reader that
+// knows its sections and keys in advance then needs memory for the file's text and little more,
+// however the file is made up (a level asks for one flag and 375 cells of six keys each).
+class IniLookups {
+  public:
+    // At most 64 keys; the same keys are looked up in every section named.
+    IniLookups(const std::vector<std::string>& sections, const std::vector<std::string>& keys);
+
+  private:
+    friend class IniFile;
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+    };
+
+    // Whether a section or key name as written is one that is looked up; KeyIndex gives the key's
+    // index in keys_, or -1.
+    bool HasSection(std::string_view name) const;
+    int KeyIndex(std::string_view name) const;
+
+    std::unordered_set<std::string, NameHash, std::equal_to<>> sections_;  // case-folded
+    std::vector<std::string> keys_;                                        // case-folded
+    std::size_t longestSection_ = 0;
+    std::size_t longestKey_ = 0;
+};
+
 class IniFile {
   public:
     IniFile() = default;
     static IniFile Parse(std::string_view bytes);
+    // Takes over the bytes and keeps only the sections and keys named in lookups; every lookup of those
+    // names finds what it would find after the plain Parse, any other lookup finds nothing.
+    static IniFile Parse(std::string&& bytes, const IniLookups& lookups);
 
     // The value of the entry, or nothing when the section or key is missing or the entry has no '='.
     std::optional<std::string_view> ReadString(std::string_view section, std::string_view key) const;
@@ -57,6 +87,9 @@ class IniFile {
         std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
     };
 
+    // Takes the text from the bytes: decoded when UTF-16, without a UTF-8 byte-order mark.
+    static std::string TextOf(std::string&& bytes);
+    void ParseText(const IniLookups* lookups);
     std::string_view NameOf(const Entry& entry) const;
     const Entry* FindEntry(std::string_view section, std::string_view key) const;
 

@@ -7,7 +7,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 namespace tessaroll {
 
@@ -54,6 +57,20 @@ class FileDescriptor {
     int fd_;
 };
 
+// What a level reader looks up: the flag in Config and the six keys of every cell.
+const IniLookups& LevelLookups() {
+    static const IniLookups lookups = [] {
+        std::vector<std::string> sections{"Config"};
+        for (int row = 1; row <= BrickRows; ++row) {
+            for (int column = 1; column <= BrickColumns; ++column) {
+                sections.push_back(CellSectionName(row, column));
+            }
+        }
+        return IniLookups(sections, {"Multiplayer", "visible", "left", "right", "top", "bottom", "typ"});
+    }();
+    return lookups;
+}
+
 }  // namespace
 
 std::string CellSectionName(int row, int column) {
@@ -80,6 +97,15 @@ Level ReadLevel(const IniFile& ini) {
         }
     }
     return level;
+}
+
+LevelReadResult ReadLevelBytes(std::string bytes) {
+    if (bytes.size() > MaxLevelFileBytes) {
+        return Failure(LevelReadError::TooLarge, SystemReason(EFBIG));
+    }
+    LevelReadResult result;
+    result.level = ReadLevel(IniFile::Parse(std::move(bytes), LevelLookups()));
+    return result;
 }
 
 LevelReadResult ReadLevelFile(const std::string& path) {
@@ -109,17 +135,17 @@ LevelReadResult ReadLevelFile(const std::string& path) {
         return Failure(LevelReadError::Unreadable, NotRegularReason(info.st_mode));
     }
 
-    std::string bytes;
-    if (info.st_size > 0) {
-        bytes.reserve(static_cast<std::size_t>(info.st_size));
-    }
-    if (const int error = ReadRemainingBytes(file.Get(), bytes); error != 0) {
-        return Failure(LevelReadError::Unreadable, SystemReason(error));
+    if (static_cast<std::uintmax_t>(info.st_size) > MaxLevelFileBytes) {
+        return Failure(LevelReadError::TooLarge, SystemReason(EFBIG));
     }
 
-    LevelReadResult result;
-    result.level = ReadLevel(IniFile::Parse(bytes));
-    return result;
+    // A file that grows while it is read is cut one byte past the limit and refused below.
+    std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(info.st_size));
+    if (const int error = ReadAtMostBytes(file.Get(), bytes, MaxLevelFileBytes + 1); error != 0) {
+        return Failure(LevelReadError::Unreadable, SystemReason(error));
+    }
+    return ReadLevelBytes(std::move(bytes));
 }
 
 void PutLevelIntoGrid(const Level& level, BrickGrid& grid) {

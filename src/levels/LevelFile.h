@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string>
 
 #include "Game.h"
@@ -19,7 +20,12 @@ enum class LevelReadError {
     None,
     NotFound,    // no such file
     Unreadable,  // a directory, a device, no permission, a read error
+    TooLarge,    // more than MaxLevelFileBytes
 };
+
+// The largest level file read. A level of 375 bricks is some 30 KB, in UTF-16 twice that; anything
+// far larger is not a level, and refusing it by its size costs no time and no memory.
+inline constexpr std::size_t MaxLevelFileBytes = std::size_t{4} << 20;
 
 struct LevelReadResult {
     Level level;
@@ -35,7 +41,13 @@ std::string CellSectionName(int row, int column);
 // "bottom" (default 0 each) and "typ" (default 1).
 Level ReadLevel(const IniFile& ini);
 
-// Reads a level file. A file that does not exist or cannot be read is an error, never an empty level.
+// Reads a level from a level file's bytes (TooLarge above MaxLevelFileBytes). Memory stays within
+// the bytes and their text (twice their size at most, when they are UTF-16) plus a fixed amount,
+// whatever the file holds, and the time grows with the size and nothing else.
+LevelReadResult ReadLevelBytes(std::string bytes);
+
+// Reads a level file. A file that does not exist or cannot be read is an error, never an empty level;
+// a file larger than MaxLevelFileBytes is refused by its size before anything is read.
 LevelReadResult ReadLevelFile(const std::string& path);
 
 // Puts a level into the game's grid as loading does: every cell's visibility, and the other fields

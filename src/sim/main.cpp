@@ -138,6 +138,10 @@ std::optional<Level> LoadOrReport(const std::string& path) {
         case LevelReadError::Unreadable:
             Fail("cannot read level file '" + path + "': " + result.detail);
             return std::nullopt;
+        case LevelReadError::TooLarge:
+            Fail("level file '" + path + "' is too large (more than " + std::to_string(MaxLevelFileBytes) +
+                 " bytes)");
+            return std::nullopt;
     }
     return std::nullopt;
 }
