@@ -38,3 +38,12 @@ add_test(NAME display.PlayAndQuit
 set_tests_properties(display.PlayAndQuit PROPERTIES
     ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/lsan.supp:print_suppressions=0"
     TIMEOUT 300 PROCESSORS 2 LABELS display)
+
+# The real game with parts of its surroundings missing, on a virtual X display without a window
+# manager: missing or broken sound files, no sound device, no fonts, a brick type with no picture.
+# Each time it must start, load a level, play and quit with status 0, saying nothing it need not.
+add_test(NAME display.MissingParts
+         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/missing_parts_test.sh $<TARGET_FILE:tessaroll3000>)
+set_tests_properties(display.MissingParts PROPERTIES
+    ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/lsan.supp:print_suppressions=0"
+    TIMEOUT 300 PROCESSORS 2 LABELS display)

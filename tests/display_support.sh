@@ -1,5 +1,5 @@
-# Shared by the tests that run the real game on a private virtual X display with a window manager
-# (display_test.sh, installed_game_test.sh); sourced, not run. The sourcing script defines log and
+# Shared by the tests that run the real game on a private virtual X display, with or without a window
+# manager (display_test.sh, installed_game_test.sh, missing_parts_test.sh); sourced, not run. The sourcing script defines log and
 # fail, sets WaitLimit and OverallLimit, and keeps the state below up to date.
 
 work=
@@ -80,7 +80,8 @@ wait_for() {
     done
 }
 
-start_display() {
+# A virtual display with no window manager: nobody frames the windows or hands out the focus.
+start_bare_display() {
     Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
     xvfbPid=$!
     wait_for 30 test -s "$work/display" || fail "Xvfb gave no display number (see $work/xvfb.log)"
@@ -88,8 +89,11 @@ start_display() {
     export DISPLAY
     wait_for 30 x xdotool getdisplaygeometry >/dev/null 2>&1 || fail "display $DISPLAY does not answer"
     log "Xvfb on $DISPLAY"
+}
 
-    # The window manager gives the windows their frames and the focus, as on a desktop.
+# The same with a window manager, which gives the windows their frames and the focus, as on a desktop.
+start_display() {
+    start_bare_display
     openbox --sm-disable >"$work/openbox.log" 2>&1 &
     wmPid=$!
     wait_for 30 wm_running || fail "openbox did not start (see $work/openbox.log)"

@@ -691,6 +691,13 @@ TEST_F(MainWindowTest, AMissingBrickPictureStopsThePaintingThereAndTheGameCanSti
     EXPECT_FALSE(form().Levelladen1->isEnabled());
     form().Spielstarten1->trigger();
     EXPECT_TRUE(form().DXTimer1.Enabled());
+    // And it plays: the ball flies.
+    const Box ballAtStart = game().ball;
+    for (int i = 0; i < 5; ++i) {
+        Frame();
+    }
+    EXPECT_EQ(game().ball.Left, ballAtStart.Left - 5 * game().BallSpeed);
+    EXPECT_EQ(game().ball.Top, ballAtStart.Top - 5 * game().BallSpeed);
 }
 
 TEST_F(MainWindowTest, ABrickIsLeftOutOnlyWhenALaterDrawnBrickCoversIt) {

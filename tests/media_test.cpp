@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -312,6 +313,86 @@ TEST_F(DummySoundTest, MissingOrUnreadableFilesPlayTheAlertToneQuietly) {
     EXPECT_NE(alertBytes, chopBytes);
 }
 
+// Writes VALUE as SIZE little-endian bytes at AT.
+void PutLe(std::vector<char>& bytes, std::size_t at, std::uint32_t value, int size) {
+    for (int i = 0; i < size; ++i) {
+        bytes.at(at + static_cast<std::size_t>(i)) = static_cast<char>(value >> (8 * i) & 0xFF);
+    }
+}
+
+void PutTag(std::vector<char>& bytes, std::size_t at, const char* tag) {
+    std::memcpy(bytes.data() + at, tag, 4);
+}
+
+struct DamagedWav {
+    const char* name;
+    std::function<void(std::vector<char>&)> damage;  // applied to a copy of chop.wav
+    SoundSource plays;
+};
+
+TEST_F(DummySoundTest, DamagedHeadersPlayTheAlertToneOrWhatIsLeftOfTheSound) {
+    const std::vector<char> chop = ReadFile(kAssetsFolder / "chop.wav");
+    // The plain 44-byte header: "fmt " at 12 with format, channels, rate, byte rate, block size and
+    // bits at 20 to 35, "data" at 36 with its size at 40.
+    ASSERT_GT(chop.size(), 1100u);
+    ASSERT_EQ(std::string(chop.data() + 12, 4), "fmt ");
+    ASSERT_EQ(std::string(chop.data() + 36, 4), "data");
+
+    const DamagedWav cases[] = {
+        {"kein-wave", [](auto& b) { PutTag(b, 8, "WAVX"); }, SoundSource::Fallback},
+        {"ohne-fmt", [](auto& b) { PutTag(b, 12, "fmx "); }, SoundSource::Fallback},
+        {"ohne-data", [](auto& b) { PutTag(b, 36, "date"); }, SoundSource::Fallback},
+        {"fmt-zu-kurz", [](auto& b) { PutLe(b, 16, 8, 4); }, SoundSource::Fallback},
+        {"fmt-riesig", [](auto& b) { PutLe(b, 16, 0xFFFFFFF0u, 4); }, SoundSource::Fallback},
+        {"null-kanaele", [](auto& b) { PutLe(b, 22, 0, 2); }, SoundSource::Fallback},
+        {"kanaele-65535", [](auto& b) { PutLe(b, 22, 0xFFFF, 2); }, SoundSource::Fallback},
+        {"null-hertz", [](auto& b) { PutLe(b, 24, 0, 4); }, SoundSource::Fallback},
+        // The 95 ms chop would last 70 minutes, and take over 300 MB once converted.
+        {"ein-hertz", [](auto& b) { PutLe(b, 24, 1, 4); }, SoundSource::Fallback},
+        {"hertz-max", [](auto& b) { PutLe(b, 24, 0xFFFFFFFFu, 4); }, SoundSource::Fallback},
+        {"null-bits", [](auto& b) { PutLe(b, 34, 0, 2); }, SoundSource::Fallback},
+        {"sieben-bits", [](auto& b) { PutLe(b, 34, 7, 2); }, SoundSource::Fallback},
+        {"null-blockgroesse", [](auto& b) { PutLe(b, 32, 0, 2); }, SoundSource::Fallback},
+        // Compressed formats whose headers lack what their decoders need.
+        {"ms-adpcm", [](auto& b) { PutLe(b, 20, 2, 2); }, SoundSource::Fallback},
+        {"ima-adpcm", [](auto& b) { PutLe(b, 20, 0x11, 2); }, SoundSource::Fallback},
+        // Samples missing behind an intact header: what is there plays. (SDL reserves the size the
+        // header states, lazily; 4 GiB would cost the address sanitizer 10 s here, so 1 MiB it is.)
+        {"daten-fehlen", [](auto& b) { PutLe(b, 40, 1u << 20, 4); }, SoundSource::File},
+        {"mitten-im-sample-abgeschnitten", [](auto& b) { b.resize(44 + 1001); }, SoundSource::File},
+    };
+
+    GameSound sound(folder.Path());
+    ASSERT_TRUE(sound.HasDevice());
+    sound.Play("fehlt.wav");
+    const std::size_t alertBytes = sound.LastQueuedBytes();
+    ASSERT_GT(alertBytes, 0u);
+    WriteFile(folder.Path() / "chop.wav", chop);
+    sound.Play("chop.wav");
+    ASSERT_EQ(sound.LastQueued(), SoundSource::File);
+    const std::size_t chopBytes = sound.LastQueuedBytes();
+
+    for (const DamagedWav& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<char> bytes = chop;
+        c.damage(bytes);
+        const std::string fileName = std::string(c.name) + ".wav";
+        WriteFile(folder.Path() / fileName, bytes);
+        testing::internal::CaptureStderr();
+        testing::internal::CaptureStdout();
+        sound.Play(fileName);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_EQ(sound.LastQueued(), c.plays);
+        if (c.plays == SoundSource::Fallback) {
+            EXPECT_EQ(sound.LastQueuedBytes(), alertBytes);
+        } else {
+            EXPECT_GT(sound.LastQueuedBytes(), 0u);
+            EXPECT_LE(sound.LastQueuedBytes(), chopBytes);
+        }
+    }
+}
+
 TEST_F(DummySoundTest, EachFileIsReadOnceAndKept) {
     WriteFile(folder.Path() / "chop.wav", ReadFile(kAssetsFolder / "chop.wav"));
     GameSound sound(folder.Path());
@@ -420,6 +501,57 @@ TEST(NoSoundDevice, GameRunsSilently) {
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
         EXPECT_EQ(sound.LastQueued(), SoundSource::None);
         EXPECT_EQ(sound.PendingBytes(), 0u);
+    }
+}
+
+// libasound reports a device it cannot open on stderr; a player without a sound card must not see
+// that at every start. Its configuration is replaced here, so the result does not depend on the
+// machine's cards: an empty one knows no device (and libasound complains), while its null device
+// opens, so the sound still works where a device exists.
+TEST(NoSoundDevice, SoundLibraryComplaintsStayOffTheTerminal) {
+    const struct {
+        const char* name;
+        const char* configuration;
+        bool device;
+    } cases[] = {{"leer", "", false}, {"null", "pcm.!default { type null }\n", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        const std::filesystem::path configuration = folder.Path() / "alsa.conf";
+        WriteFile(configuration,
+                  std::vector<char>(c.configuration, c.configuration + std::strlen(c.configuration)));
+        ScopedEnvironment environment;
+        environment.Set("SDL_AUDIODRIVER", "alsa");
+        environment.Set("ALSA_CONFIG_PATH", configuration.string());
+        testing::internal::CaptureStderr();
+        {
+            GameSound sound;
+            EXPECT_EQ(sound.HasDevice(), c.device);
+            sound.Play("chop.wav");
+            EXPECT_EQ(sound.LastQueued(), c.device ? SoundSource::File : SoundSource::None);
+        }
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    }
+}
+
+// SDL's audio starts its event system, which by default takes over SIGINT and SIGTERM to post a quit
+// event; the game reads no SDL events, so it could no longer be stopped with Ctrl+C or kill.
+TEST(SoundSetUp, LeavesInterruptAndTerminateToTheProgram) {
+    for (const char* driver : {"dummy", "kein-treiber"}) {
+        SCOPED_TRACE(driver);
+        ScopedEnvironment environment;
+        environment.Set("SDL_AUDIODRIVER", driver);
+        for (const int signal : {SIGINT, SIGTERM}) {
+            SCOPED_TRACE(signal);
+            struct sigaction before {};
+            struct sigaction during {};
+            ASSERT_EQ(sigaction(signal, nullptr, &before), 0);
+            GameSound sound;
+            EXPECT_EQ(sound.HasDevice(), std::string(driver) == "dummy");
+            ASSERT_EQ(sigaction(signal, nullptr, &during), 0);
+            EXPECT_EQ(during.sa_handler, before.sa_handler);
+            EXPECT_EQ(during.sa_flags & SA_SIGINFO, before.sa_flags & SA_SIGINFO);
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 #include "GameAssets.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <atomic>
 #include <fstream>
@@ -30,6 +31,28 @@ constexpr std::uintmax_t kLargestSoundFile = 16u << 20;
 
 std::atomic<GameSound*> processSound{nullptr};
 
+// libasound's error handler type, declared here so that the game needs no sound library headers.
+using AlsaErrorHandler = void (*)(const char* file, int line, const char* function, int error,
+                                  const char* format, ...);
+using AlsaSetErrorHandler = int (*)(AlsaErrorHandler handler);
+
+void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+// libasound writes every failed attempt to open a device to stderr: eight lines at each start of the
+// game on a machine with neither a sound server nor a card. The game then plays silently, as it
+// should, so those lines only alarm the player. SDL offers no switch for them; libasound's own error
+// handler does. Only a libasound that SDL has already loaded is touched.
+void SilenceAlsaErrors() {
+    void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_NOLOAD);
+    if (alsa == nullptr) {
+        return;
+    }
+    if (void* symbol = dlsym(alsa, "snd_lib_error_set_handler")) {
+        reinterpret_cast<AlsaSetErrorHandler>(symbol)(&IgnoreAlsaError);
+    }
+    dlclose(alsa);
+}
+
 // The whole file, or nothing when it is missing, not a regular file, too large or unreadable.
 std::vector<char> ReadSoundFile(const std::filesystem::path& path) {
     std::error_code error;
@@ -53,6 +76,9 @@ std::vector<char> ReadSoundFile(const std::filesystem::path& path) {
 GameSound::GameSound() : GameSound(ProgramFolder()) {}
 
 GameSound::GameSound(std::filesystem::path soundFolder) : folder_(std::move(soundFolder)) {
+    // SDL's audio brings its event system, which would catch SIGINT and SIGTERM for a quit event that
+    // this game never reads: Ctrl+C, kill or the end of a desktop session could no longer end it.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         // No usable audio driver at all: the game runs silently.
         if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) {
@@ -61,6 +87,10 @@ GameSound::GameSound(std::filesystem::path soundFolder) : folder_(std::move(soun
         return;
     }
     audioInitialised_ = true;
+    if (const char* driver = SDL_GetCurrentAudioDriver();
+        driver != nullptr && SDL_strcmp(driver, "alsa") == 0) {
+        SilenceAlsaErrors();
+    }
 
     SDL_AudioSpec wanted{};
     wanted.freq = kWantedRate;
@@ -207,7 +237,8 @@ GameSound::Clip GameSound::LoadFile(std::string_view fileName) const {
     return Clip{ConvertWav(bytes.data(), bytes.size())};
 }
 
-// The WAV file in BYTES as samples in the device's format; empty when it is no WAV SDL can read.
+// The WAV file in BYTES as samples in the device's format; empty when it is no WAV SDL can read or
+// would come out larger than any of our sounds.
 std::vector<std::uint8_t> GameSound::ConvertWav(const void* bytes, std::size_t size) const {
     if (size == 0 || size > kLargestSoundFile) {
         return {};
@@ -224,6 +255,17 @@ std::vector<std::uint8_t> GameSound::ConvertWav(const void* bytes, std::size_t s
     }
     const std::unique_ptr<Uint8, decltype(&SDL_FreeWAV)> wavOwner(wav, &SDL_FreeWAV);
     if (wavBytes == 0) {
+        return {};
+    }
+    // A damaged header can make a short file stand for an hour of sound (a rate of 1 Hz, say), which
+    // would take minutes and hundreds of megabytes to convert. Nothing that would come out larger than
+    // the largest sound file we read is one of our sounds.
+    const std::uint64_t fileFrameBytes = SDL_AUDIO_BITSIZE(wavFormat.format) / 8u * wavFormat.channels;
+    const std::uint64_t deviceFrameBytes = SDL_AUDIO_BITSIZE(deviceFormat_) / 8u * deviceChannels_;
+    if (fileFrameBytes == 0 || wavFormat.freq <= 0 ||
+        wavBytes / fileFrameBytes * static_cast<std::uint64_t>(deviceRate_) /
+                static_cast<std::uint64_t>(wavFormat.freq) * deviceFrameBytes >
+            kLargestSoundFile) {
         return {};
     }
 

@@ -27,7 +27,7 @@ enum class SoundSource : std::uint8_t {
 // the alert tone built into the program, and keeps doing so even if the file appears later.
 //
 // Nothing here throws to a caller of Play or Preload or prints anything; with no sound device or
-// server the object stays silent. Use it from one thread.
+// server the object stays silent. SIGINT and SIGTERM keep ending the program. Use it from one thread.
 class GameSound {
   public:
     // Sounds from the folder of the running program file.
