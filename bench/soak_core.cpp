@@ -1,0 +1,302 @@
+// Soak run of the game core: the autopilot plays a level for ten million frames, a new game whenever
+// one ends, and the memory in use is compared between the start and the end. Goal: no growth beyond
+// 1 MB, and (in a sanitizer build) no finding.
+//
+// Each game is loaded and started as the game window does it: the level file is read afresh, put into
+// the grid of the one Game that lives as long as the program (score, lives and layout as the previous
+// game's end left them), then "Spiel starten". The surroundings and the player are those of
+// `tessaroll-sim run --autopilot`: a SimPlatform whose events are taken every frame, and a fresh
+// Autopilot for each game.
+//
+// Usage: soak_core [--frames N] [--opponent none|computer|human] [LEVEL]
+//   LEVEL defaults to the shipped levels/10-riese-und-zwerg.tsl: 96 bricks (90 of them destructible,
+//   the ball growing and shrinking), and every game on it ends. (In 12-finale.tsl, which has more
+//   bricks, every second game the ball ends up circling in a pocket of indestructible bricks for good.)
+// Exit status 0 when the goal was met, 1 when memory grew beyond it, 2 for bad arguments or a level
+// that cannot be played.
+
+#include <malloc.h>
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Autopilot.h"
+#include "Game.h"
+#include "LevelFile.h"
+#include "SimPlatform.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define TESSAROLL_SOAK_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TESSAROLL_SOAK_ASAN 1
+#endif
+#endif
+#ifdef TESSAROLL_SOAK_ASAN
+// From the sanitizer run-time; GCC ships no header that declares it (clang's allocator_interface.h).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
+namespace {
+
+using namespace tessaroll;
+using SteadyClock = std::chrono::steady_clock;
+
+// The outer window size tessaroll-sim assumes by default.
+constexpr std::int32_t OuterWidth = 771;
+constexpr std::int32_t OuterHeight = 604;
+
+// The first sample is taken once the first game has run this many frames, so that everything a game
+// sets up once is in place.
+constexpr std::int64_t WarmUpFrames = 1000;
+// A progress line every this many frames shows how memory develops along the way.
+constexpr std::int64_t ProgressFrames = 1'000'000;
+// As in tessaroll-sim: this many frames without a destructible brick and the autopilot has got stuck.
+constexpr std::int64_t HopelessFrames = 20000;
+constexpr double GoalBytes = 1024.0 * 1024.0;
+
+struct Sample {
+    double seconds = 0;
+    std::int64_t frames = 0;
+    long rssKb = -1;
+    long long heapBytes = -1;  // -1 when there is no figure for it
+};
+
+// A line of /proc/self/status in kB ("VmRSS"); -1 when missing.
+long StatusKilobytes(std::string_view key) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.size() > key.size() && line.compare(0, key.size(), key) == 0 && line[key.size()] == ':') {
+            return std::stol(line.substr(key.size() + 1));
+        }
+    }
+    return -1;
+}
+
+// The bytes the program holds on the heap right now: under the address sanitizer its own count (freed
+// blocks in quarantine are not counted), otherwise the C library's.
+long long HeapInUse() {
+#ifdef TESSAROLL_SOAK_ASAN
+    return static_cast<long long>(__sanitizer_get_current_allocated_bytes());
+#else
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<long long>(info.uordblks + info.hblkhd);  // small blocks and mapped ones
+#endif
+}
+
+constexpr const char* HeapSource() {
+#ifdef TESSAROLL_SOAK_ASAN
+    return "AddressSanitizer allocator";
+#else
+    return "malloc (mallinfo2)";
+#endif
+}
+
+Sample TakeSample(SteadyClock::time_point start, std::int64_t frames) {
+    return Sample{std::chrono::duration<double>(SteadyClock::now() - start).count(), frames,
+                  StatusKilobytes("VmRSS"), HeapInUse()};
+}
+
+struct Options {
+    std::int64_t frames = 10'000'000;
+    std::int32_t opponent = OpponentNone;
+    std::string levelPath = TESSAROLL_SOURCE_LEVELS "/10-riese-und-zwerg.tsl";
+};
+
+std::optional<Options> ParseArguments(int argc, char** argv) {
+    Options options;
+    bool levelGiven = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--frames" && i + 1 < argc) {
+            char* end = nullptr;
+            const long long frames = std::strtoll(argv[++i], &end, 10);
+            if (end == argv[i] || *end != '\0' || frames <= 0) {
+                return std::nullopt;
+            }
+            options.frames = frames;
+        } else if (arg == "--opponent" && i + 1 < argc) {
+            const std::string_view who = argv[++i];
+            if (who == "none") {
+                options.opponent = OpponentNone;
+            } else if (who == "computer") {
+                options.opponent = OpponentComputer;
+            } else if (who == "human") {
+                options.opponent = OpponentHuman;
+            } else {
+                return std::nullopt;
+            }
+        } else if (!levelGiven && !arg.empty() && arg[0] != '-') {
+            options.levelPath = std::string(arg);
+            levelGiven = true;
+        } else {
+            return std::nullopt;
+        }
+    }
+    return options;
+}
+
+const char* OpponentName(std::int32_t opponent) {
+    return opponent == OpponentComputer ? "computer" : opponent == OpponentHuman ? "human" : "none";
+}
+
+// "Level laden" on the running program's game: reads the file afresh and fills the grid. False, with
+// the reason on stderr, when the level cannot be played with this opponent.
+bool LoadLevel(const std::string& path, Game& game) {
+    const LevelReadResult read = ReadLevelFile(path);
+    if (read.error == LevelReadError::NotFound) {
+        std::fprintf(stderr, "soak_core: level file '%s' does not exist\n", path.c_str());
+        return false;
+    }
+    if (read.error != LevelReadError::None) {
+        std::fprintf(stderr, "soak_core: cannot read level file '%s': %s\n", path.c_str(),
+                     read.detail.c_str());
+        return false;
+    }
+    if (read.level.multiplayer != (game.Opponent != OpponentNone)) {
+        std::fprintf(stderr, "soak_core: '%s' is %sa two-paddle level; choose --opponent accordingly\n",
+                     path.c_str(), read.level.multiplayer ? "" : "not ");
+        return false;
+    }
+    PutLevelIntoGrid(read.level, game.grid);
+    return true;
+}
+
+double Megabytes(double bytes) {
+    return bytes / (1024.0 * 1024.0);
+}
+
+void PrintProgress(const Sample& s, std::int64_t games) {
+    std::printf("  %10lld frames  %6lld games  %8.1f s  RSS %8.2f MB  heap in use %8.3f MB\n",
+                static_cast<long long>(s.frames), static_cast<long long>(games), s.seconds,
+                Megabytes(s.rssKb * 1024.0), Megabytes(static_cast<double>(s.heapBytes)));
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::optional<Options> parsed = ParseArguments(argc, argv);
+    if (!parsed) {
+        std::fprintf(stderr, "usage: soak_core [--frames N] [--opponent none|computer|human] [LEVEL]\n");
+        return 2;
+    }
+    const Options& options = *parsed;
+
+    // Program start and the opponent menu, once; then game after game on the same state.
+    Game game;
+    ApplyStartValues(game);
+    game.Opponent = options.opponent;
+
+    std::optional<SimPlatform> platform;
+    std::optional<Autopilot> autopilot;
+    std::int64_t games = 0;
+    std::int64_t won = 0;
+    std::int64_t lost = 0;
+    std::int64_t stuck = 0;
+    std::int64_t bricks = 0;
+    std::int64_t gameStart = 0;
+    std::int64_t lastBrickFrame = 0;
+    const auto startNextGame = [&](std::int64_t frame) {
+        if (!LoadLevel(options.levelPath, game)) {
+            return false;
+        }
+        platform.emplace(game, OuterWidth, OuterHeight);
+        StartGame(game, *platform);
+        autopilot.emplace(OuterWidth, OuterHeight, game.Opponent == OpponentHuman);
+        ++games;
+        gameStart = frame;
+        lastBrickFrame = frame;
+        return true;
+    };
+
+    std::printf("soak_core: %s, opponent %s, %lld frames, outer window %dx%d\n", options.levelPath.c_str(),
+                OpponentName(options.opponent), static_cast<long long>(options.frames), OuterWidth,
+                OuterHeight);
+#ifdef TESSAROLL_SOAK_ASAN
+    std::printf("built with AddressSanitizer\n");
+#endif
+    std::fflush(stdout);
+
+    const auto start = SteadyClock::now();
+    if (!startNextGame(0)) {
+        return 2;
+    }
+    Sample first;
+    for (std::int64_t frame = 1; frame <= options.frames; ++frame) {
+        platform->SetHeldKeys(autopilot->NextKeys(game));
+        FrameTick(game, *platform);
+        for (const std::string& event : platform->TakeEvents()) {
+            if (event == "chop") {
+                ++bricks;
+                lastBrickFrame = frame;
+            }
+        }
+        if (frame == WarmUpFrames) {
+            first = TakeSample(start, frame);
+            PrintProgress(first, games);
+        } else if (frame % ProgressFrames == 0) {
+            PrintProgress(TakeSample(start, frame), games);
+        }
+        if (platform->Ended()) {
+            (platform->Result() == "Gewonnen!" ? won : lost) += 1;
+        } else if (frame - lastBrickFrame >= HopelessFrames) {
+            // The autopilot is stuck in a loop it does not leave: the player gives up and plays the
+            // level once more from a fresh program start.
+            ++stuck;
+            game = Game{};
+            ApplyStartValues(game);
+            game.Opponent = options.opponent;
+        } else {
+            continue;
+        }
+        if (frame < options.frames && !startNextGame(frame)) {
+            return 2;
+        }
+    }
+    const Sample last = TakeSample(start, options.frames);
+    if (first.frames == 0) {
+        first = last;  // a run shorter than the warm-up
+    }
+
+    const double rssGrowth = (last.rssKb - first.rssKb) * 1024.0;
+    const double heapGrowth = static_cast<double>(last.heapBytes - first.heapBytes);
+    std::printf("\nframes            %lld\n", static_cast<long long>(options.frames));
+    std::printf(
+        "games            %lld started: %lld won, %lld lost, %lld given up (autopilot stuck), the last "
+        "one %s after %lld frames\n",
+        static_cast<long long>(games), static_cast<long long>(won), static_cast<long long>(lost),
+        static_cast<long long>(stuck), platform->Ended() ? "ended" : "still running",
+        static_cast<long long>(options.frames - gameStart));
+    std::printf("bricks removed   %lld\n", static_cast<long long>(bricks));
+    std::printf("wall time        %.1f s (%.0f frames/s)\n", last.seconds,
+                static_cast<double>(options.frames) / last.seconds);
+    std::printf("memory                       at frame %-10lld at the end    growth\n",
+                static_cast<long long>(first.frames));
+    std::printf("  resident set (VmRSS)       %10.3f MB    %10.3f MB   %+9.3f MB\n",
+                Megabytes(first.rssKb * 1024.0), Megabytes(last.rssKb * 1024.0), Megabytes(rssGrowth));
+    std::printf("  heap in use                %10.3f MB    %10.3f MB   %+9.3f MB   (%s)\n",
+                Megabytes(static_cast<double>(first.heapBytes)),
+                Megabytes(static_cast<double>(last.heapBytes)), Megabytes(heapGrowth), HeapSource());
+#ifdef TESSAROLL_SOAK_ASAN
+    // Freed blocks wait in the sanitizer's quarantine (256 MB by default) before they are reused, so the
+    // resident set grows with every allocation until the quarantine is full: only the heap counts here.
+    std::printf(
+        "note: under AddressSanitizer the resident set grows on its own (freed memory is held in\n"
+        "      quarantine before reuse); the goal is judged on the heap in use only.\n");
+    const bool met = heapGrowth <= GoalBytes;
+#else
+    const bool met = heapGrowth <= GoalBytes && rssGrowth <= GoalBytes;
+#endif
+    std::printf("goal: growth <= 1 MB: %s\n", met ? "met" : "NOT met");
+    return met ? 0 : 1;
+}
