@@ -1,0 +1,120 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
+#include "Game.h"
+#include "Platform.h"
+
+namespace tessaroll::fuzz {
+
+// Stops the run with a message; libFuzzer keeps the input that got here.
+[[noreturn]] inline void Broken(const char* what, std::int64_t frame) {
+    std::fprintf(stderr, "tessaroll fuzz: %s (frame %lld)\n", what, static_cast<long long>(frame));
+    std::abort();
+}
+
+inline void Expect(bool holds, const char* what, std::int64_t frame) {
+    if (!holds) {
+        Broken(what, frame);
+    }
+}
+
+// Whether a visible brick that is not indestructible still stands: the game is won only without one.
+inline bool DestructibleBrickStands(const BrickGrid& grid) {
+    for (const auto& row : grid) {
+        for (const TBrick& brick : row) {
+            if (brick.visible && brick.typ != IndestructibleBrick) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// The window as the game core sees it, without a window: keys come from the held mask of the current
+// frame, the outer size is fixed, and what the core asks for is written down in fixed-size fields.
+// Nothing here touches the heap, so every allocation during a frame is the core's own.
+class RecordingPlatform final : public Platform {
+  public:
+    // The outer size of the window with its frame and menu bar, as the game usually finds it.
+    static constexpr std::int32_t Width = 771;
+    static constexpr std::int32_t Height = 604;
+
+    explicit RecordingPlatform(const Game& game) : game_(game) {}
+
+    // Starts a frame: the keys held during it (one bit per Key) and fresh per-frame records.
+    void BeginFrame(std::int64_t frame, std::uint8_t heldKeys) {
+        frame_ = frame;
+        held_ = heldKeys;
+        lastKeyQueried_ = -1;
+        messages = 0;
+    }
+
+    bool KeyHeld(Key key) override {
+        // Each key is asked once a frame, in the order of Key: a query also takes a tap away.
+        const int index = static_cast<int>(key);
+        Expect(index > lastKeyQueried_, "a key was queried twice or out of order in one frame", frame_);
+        lastKeyQueried_ = index;
+        const bool keypad = key == Key::Kp4 || key == Key::Kp6 || key == Key::Kp2 || key == Key::Kp8;
+        Expect(!keypad || game_.Opponent == OpponentHuman, "keypad queried without a human opponent", frame_);
+        return (held_ & (1u << index)) != 0;
+    }
+    std::int32_t OuterWidth() override { return Width; }
+    std::int32_t OuterHeight() override { return Height; }
+    void FillPlayfieldRect(std::int32_t, std::int32_t, std::int32_t, std::int32_t) override {}
+    void PlaySound(std::string_view fileName) override {
+        Expect(fileName == "chop.wav" || fileName == "button.wav", "unknown sound", frame_);
+    }
+    void ShowMessage(std::string_view text) override {
+        ++messages;
+        // The round ends with the timer already off, and the player sees why it ended.
+        Expect(!timerEnabled, "end message shown while the frame timer runs", frame_);
+        if (text == "Verloren!") {
+            Expect(game_.Lives == 0, "\"Verloren!\" with lives left", frame_);
+        } else if (text == "Gewonnen!") {
+            Expect(!DestructibleBrickStands(game_.grid), "\"Gewonnen!\" with a destructible brick standing",
+                   frame_);
+        } else {
+            Broken("unknown end message", frame_);
+        }
+    }
+    void LifeLost() override { Expect(game_.Lives >= 1, "a ball lost with no lives left", frame_); }
+    void EnableMenuItem(MenuItem item, bool enabled) override {
+        menuEnabled[static_cast<std::size_t>(item)] = enabled;
+    }
+    void EnableFrameTimer(bool enabled) override { timerEnabled = enabled; }
+    void SetLabel(StatusLabel label, std::string_view text) override {
+        Label& shown = label == StatusLabel::Label1 ? label1 : label2;
+        Expect(text.size() <= sizeof shown.text, "label text too long", frame_);
+        shown.length = text.size();
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            shown.text[i] = text[i];
+        }
+    }
+
+    struct Label {
+        char text[32] = {};
+        std::size_t length = 0;
+
+        std::string_view View() const { return std::string_view(text, length); }
+    };
+
+    bool timerEnabled = false;
+    // By MenuItem, as the window starts: no game to start or pause before a level is loaded.
+    bool menuEnabled[4] = {false, true, true, false};
+    Label label1;      // the score
+    Label label2;      // the lives
+    int messages = 0;  // end messages shown in the current frame
+
+  private:
+    const Game& game_;
+    std::int64_t frame_ = 0;
+    std::uint8_t held_ = 0;
+    int lastKeyQueried_ = -1;
+};
+
+}  // namespace tessaroll::fuzz
