@@ -463,7 +463,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: pacing_bench [--seconds N] [--level FILE] [-display :N]\n");
         return 2;
     }
-    const Options options = *parsed;
+    const Options& options = *parsed;
 
     const SteadyClock::time_point programStarting = SteadyClock::now();
     auto program = std::make_unique<GameProgram>();

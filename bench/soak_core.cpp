@@ -178,7 +178,8 @@ double Megabytes(double bytes) {
 void PrintProgress(const Sample& s, std::int64_t games) {
     std::printf("  %10lld frames  %6lld games  %8.1f s  RSS %8.2f MB  heap in use %8.3f MB\n",
                 static_cast<long long>(s.frames), static_cast<long long>(games), s.seconds,
-                Megabytes(s.rssKb * 1024.0), Megabytes(static_cast<double>(s.heapBytes)));
+                Megabytes(static_cast<double>(s.rssKb) * 1024.0),
+                Megabytes(static_cast<double>(s.heapBytes)));
     std::fflush(stdout);
 }
 
@@ -268,7 +269,7 @@ int main(int argc, char** argv) {
         first = last;  // a run shorter than the warm-up
     }
 
-    const double rssGrowth = (last.rssKb - first.rssKb) * 1024.0;
+    const double rssGrowth = static_cast<double>(last.rssKb - first.rssKb) * 1024.0;
     const double heapGrowth = static_cast<double>(last.heapBytes - first.heapBytes);
     std::printf("\nframes            %lld\n", static_cast<long long>(options.frames));
     std::printf(
@@ -283,7 +284,8 @@ int main(int argc, char** argv) {
     std::printf("memory                       at frame %-10lld at the end    growth\n",
                 static_cast<long long>(first.frames));
     std::printf("  resident set (VmRSS)       %10.3f MB    %10.3f MB   %+9.3f MB\n",
-                Megabytes(first.rssKb * 1024.0), Megabytes(last.rssKb * 1024.0), Megabytes(rssGrowth));
+                Megabytes(static_cast<double>(first.rssKb) * 1024.0),
+                Megabytes(static_cast<double>(last.rssKb) * 1024.0), Megabytes(rssGrowth));
     std::printf("  heap in use                %10.3f MB    %10.3f MB   %+9.3f MB   (%s)\n",
                 Megabytes(static_cast<double>(first.heapBytes)),
                 Megabytes(static_cast<double>(last.heapBytes)), Megabytes(heapGrowth), HeapSource());

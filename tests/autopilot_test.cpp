@@ -91,7 +91,7 @@ TEST(AutopilotTest, RaisesThePaddleToReachABrickThatCatchingAloneNeverHits) {
     // In a window 545 pixels wide the ball caught at the bottom runs round a closed path of 526 frames
     // that never touches this brick.
     const Level level = MakeLevel(false, {{1, 1, 307, 80, 357, 100, 1}});
-    const Played catching = Play(level, OpponentNone, 545, 604, 3 * 526, [](const Game& game) {
+    const Played catching = Play(level, OpponentNone, 545, 604, 3 * std::int64_t{526}, [](const Game& game) {
         return SteerKeys(game, 545, game.schlaeger.Top, 0, false);
     });
     EXPECT_EQ(catching.result, "");

@@ -89,7 +89,7 @@ inline std::vector<BadLevelFile> BadLevelFiles() {
                      {}});
     files.push_back({"Directory",
                      [](const std::string& folder) {
-                         const std::string path = folder + "/ordner.tsl";
+                         std::string path = folder + "/ordner.tsl";
                          ::mkdir(path.c_str(), 0755);
                          return path;
                      },
@@ -97,7 +97,7 @@ inline std::vector<BadLevelFile> BadLevelFiles() {
                      {}});
     files.push_back({"NoReadPermission",
                      [](const std::string& folder) {
-                         const std::string path = WriteFile(folder + "/gesperrt.tsl", OneBrickLevel);
+                         std::string path = WriteFile(folder + "/gesperrt.tsl", OneBrickLevel);
                          ::chmod(path.c_str(), 0);
                          return path;
                      },
@@ -112,7 +112,7 @@ inline std::vector<BadLevelFile> BadLevelFiles() {
                      true});
     files.push_back({"FifoWithoutWriter",
                      [](const std::string& folder) {
-                         const std::string path = folder + "/rohr.tsl";
+                         std::string path = folder + "/rohr.tsl";
                          ::mkfifo(path.c_str(), 0644);
                          return path;
                      },
@@ -123,7 +123,7 @@ inline std::vector<BadLevelFile> BadLevelFiles() {
     files.push_back({"HundredMegabytes",
                      [](const std::string& folder) {
                          // Sparse: it takes no room on the disk, but its size is what counts.
-                         const std::string path = WriteFile(folder + "/riesig.tsl", OneBrickLevel);
+                         std::string path = WriteFile(folder + "/riesig.tsl", OneBrickLevel);
                          if (::truncate(path.c_str(), 100'000'000) != 0) {
                              throw std::runtime_error("cannot grow " + path);
                          }

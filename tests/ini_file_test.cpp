@@ -381,10 +381,12 @@ TEST(IniFileTest, ReadIntegerAndReadBoolFallBackWhenMissingOrNotANumber) {
 }
 
 TEST(IniFileTest, LargeInputsParse) {
-    // One 10 MB line as a header without ']', and as a value.
+    // One 10 MB line as a header without ']', and as a value: the lengths are meant.
+    // NOLINTBEGIN(bugprone-string-constructor)
     const IniFile longHeader = IniFile::Parse(std::string(10'000'000, '[') + "\na=1");
     EXPECT_EQ(Read(longHeader, std::string(10'000'000 - 1, '['), "a"), "1");
     const IniFile oneValue = IniFile::Parse("[s]\nv=" + std::string(10'000'000, '7'));
+    // NOLINTEND(bugprone-string-constructor)
     EXPECT_EQ(Read(oneValue, "s", "v"), std::string(2047, '7'));
 
     // Thousands of sections, each also repeated later with a value that must not be seen.

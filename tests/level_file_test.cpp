@@ -215,7 +215,7 @@ class ReadLevelFileTest : public testing::Test {
         }
     }
     std::filesystem::path WriteFile(const std::string& name, std::string_view bytes) {
-        const std::filesystem::path path = dir_ / name;
+        std::filesystem::path path = dir_ / name;
         std::ofstream out(path, std::ios::binary);
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         EXPECT_TRUE(out.good());

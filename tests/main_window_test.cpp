@@ -151,7 +151,7 @@ class MainWindowTest : public ::testing::Test {
                         .arg(b.right)
                         .arg(b.bottom);
         }
-        const QString path = folder_.filePath(name);
+        QString path = folder_.filePath(name);
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(text.toUtf8());
@@ -482,6 +482,7 @@ TEST_F(MainWindowTest, HilfeShowsTheHelpWindowWithoutMakingItModal) {
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     form().Hilfe1->trigger();
     EXPECT_TRUE(help.isVisible());
+    Form2 = nullptr;  // help goes with this test
 }
 
 TEST_F(MainWindowTest, BeendenClosesTheMainWindowInAnyState) {

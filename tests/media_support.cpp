@@ -142,11 +142,13 @@ bool ChildProcess::Start(const std::vector<std::string>& args, const std::vector
     environment.insert(environment.end(), overrides.begin(), overrides.end());
 
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (const std::string& arg : args) {
         argv.push_back(const_cast<char*>(arg.c_str()));
     }
     argv.push_back(nullptr);
     std::vector<char*> envp;
+    envp.reserve(environment.size() + 1);
     for (std::string& item : environment) {
         envp.push_back(item.data());
     }
@@ -301,7 +303,7 @@ std::vector<std::pair<std::string, std::string>> PrivatePulseServer::ClientEnvir
 std::vector<std::string> PrivatePulseServer::ChildOverrides() const {
     std::vector<std::string> overrides{"HOME=" + Folder().string()};
     for (const auto& [name, value] : ClientEnvironment()) {
-        overrides.push_back(name + "=" + value);
+        overrides.push_back(std::string(name).append("=").append(value));
     }
     return overrides;
 }

@@ -118,7 +118,7 @@ QRgb BmpPixel(const QByteArray& bytes, int x, int y) {
     const int row = height > 0 ? height - 1 - y : y;  // bottom-up unless the height is negative
     const qsizetype at = Le(bytes, 10, 4) + row * stride;
     if (bits == 24) {
-        const qsizetype p = at + 3 * x;
+        const qsizetype p = at + 3 * static_cast<qsizetype>(x);
         return qRgb(static_cast<unsigned char>(bytes.at(p + 2)), static_cast<unsigned char>(bytes.at(p + 1)),
                     static_cast<unsigned char>(bytes.at(p)));
     }
@@ -647,7 +647,7 @@ TEST_F(PulsePlaybackTest, ChopArrivesInFull) {
     EXPECT_GE(recorded, 0.8 * expected) << "sound cut short";
     EXPECT_LE(recorded, 1.2 * expected) << "more than one chop";
     // Delivered unchanged: the loudest sample matches the file's.
-    EXPECT_NEAR(test::Peak(recording), test::Peak(chop), test::Peak(chop) / 20);
+    EXPECT_NEAR(test::Peak(recording), test::Peak(chop), test::Peak(chop) / 20.0);
 }
 
 TEST_F(PulsePlaybackTest, NewSoundCutsOffThePlayingOne) {

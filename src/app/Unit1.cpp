@@ -585,7 +585,7 @@ void TForm1::PaintLevel() {
         QRect area;  // what the brick paints of the picture
     };
     std::vector<Stamp> stamps;
-    stamps.reserve(static_cast<std::size_t>(BrickRows * BrickColumns));
+    stamps.reserve(static_cast<std::size_t>(BrickRows) * BrickColumns);
     std::exception_ptr failure;
     for (const auto& row : game_.grid) {
         for (const TBrick& cell : row) {

@@ -131,7 +131,7 @@ std::optional<Level> LoadOrReport(const std::string& path) {
     LevelReadResult result = ReadLevelFile(path);
     switch (result.error) {
         case LevelReadError::None:
-            return std::move(result.level);
+            return result.level;
         case LevelReadError::NotFound:
             Fail("level file '" + path + "' does not exist");
             return std::nullopt;
