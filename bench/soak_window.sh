@@ -32,14 +32,17 @@ readonly GoalKb=1024
 
 seconds=600
 warmup=60
-while [ $# -gt 1 ]; do
+program=
+readonly Usage="usage: soak_window.sh [--seconds N] [--warmup N] PROGRAM"
+while [ $# -gt 0 ]; do
     case $1 in
-        --seconds) seconds=${2:?}; shift 2 ;;
-        --warmup) warmup=${2:?}; shift 2 ;;
-        *) break ;;
+        --seconds) [ $# -ge 2 ] || { echo "$Usage" >&2; exit 2; }; seconds=$2; shift 2 ;;
+        --warmup) [ $# -ge 2 ] || { echo "$Usage" >&2; exit 2; }; warmup=$2; shift 2 ;;
+        -*) echo "$Usage" >&2; exit 2 ;;
+        *) [ -z "$program" ] || { echo "$Usage" >&2; exit 2; }; program=$1; shift ;;
     esac
 done
-program=${1:?usage: soak_window.sh [--seconds N] [--warmup N] PROGRAM}
+[ -n "$program" ] || { echo "$Usage" >&2; exit 2; }
 [[ "$seconds" =~ ^[0-9]+$ && "$warmup" =~ ^[0-9]+$ && "$warmup" -lt "$seconds" ]] ||
     { echo "soak_window.sh: --seconds and --warmup take whole seconds, the warm-up shorter" >&2; exit 2; }
 
@@ -73,17 +76,7 @@ export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$Root/tests/lsan.supp:print_sup
 menu() {
     game_alive
     active_is "$mainWindow" || fail "the main window does not have the focus before Alt+$1"
-    x xdotool key "alt+$1"
-    wait_for "$WaitLimit" menu_open || fail "Alt+$1 opened no menu"
-    x xdotool key "$2"
-    wait_for "$WaitLimit" menu_closed || fail "the menu stayed open after \"$2\""
-}
-
-hold_key() {
-    [[ " ${keysDown[*]} " == *" $1 "* ]] || keysDown+=("$1")
-    x xdotool keydown "$1"
-    sleep "$2"
-    x xdotool keyup "$1"
+    choose_from_menu "$1" "$2"
 }
 
 framed() { [ -n "$(frame_extents)" ]; }

@@ -180,3 +180,20 @@ menu_open() {
     return 1
 }
 menu_closed() { ! menu_open; }
+
+# Opens a menu of the menu bar with Alt+BARKEY and chooses the item with access letter ITEMKEY, as a
+# player would. The caller has made sure the right window has the focus.
+choose_from_menu() {
+    x xdotool key "alt+$1"
+    wait_for "$WaitLimit" menu_open || fail "Alt+$1 opened no menu"
+    x xdotool key "$2"
+    wait_for "$WaitLimit" menu_closed || fail "the menu stayed open after \"$2\" (no item with that letter?)"
+}
+
+# Holds KEY down for SECONDS; the clean-up lets go of every key ever held, should a run be cut off.
+hold_key() {
+    [[ " ${keysDown[*]} " == *" $1 "* ]] || keysDown+=("$1")
+    x xdotool keydown "$1"
+    sleep "$2"
+    x xdotool keyup "$1"
+}

@@ -87,18 +87,7 @@ menu() {
         expect_no_end_box
         fail "the main window does not have the focus before Alt+$barKey"
     fi
-    x xdotool key "alt+$barKey"
-    wait_for "$WaitLimit" menu_open || fail "Alt+$barKey opened no menu"
-    x xdotool key "$itemKey"
-    wait_for "$WaitLimit" menu_closed || fail "the menu stayed open after \"$itemKey\" (no item with that letter?)"
-}
-
-# Holds KEY down for SECONDS; the clean-up lets go of every key ever held, should a run be cut off.
-hold_key() {
-    [[ " ${keysDown[*]} " == *" $1 "* ]] || keysDown+=("$1")
-    x xdotool keydown "$1"
-    sleep "$2"
-    x xdotool keyup "$1"
+    choose_from_menu "$barKey" "$itemKey"
 }
 
 # Screenshots of the whole screen, numbered so that a failure leaves them in order.

@@ -35,10 +35,7 @@ trap 'fail "interrupted (or over the overall limit of ${OverallLimit} s)"' INT T
 menu() {
     game_alive
     active_is "$mainWindow" || fail "the main window does not have the focus before Alt+$1"
-    x xdotool key "alt+$1"
-    wait_for "$WaitLimit" menu_open || fail "Alt+$1 opened no menu"
-    x xdotool key "$2"
-    wait_for "$WaitLimit" menu_closed || fail "the menu stayed open after \"$2\""
+    choose_from_menu "$1" "$2"
 }
 
 # "r,g,b" of the screen at playfield position (2, 2), just below the menu bar.

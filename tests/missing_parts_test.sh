@@ -61,10 +61,7 @@ focus() {
 menu() {
     game_alive
     focus "$mainWindow"
-    x xdotool key "alt+$1"
-    wait_for "$WaitLimit" menu_open || fail "Alt+$1 opened no menu"
-    x xdotool key "$2"
-    wait_for "$WaitLimit" menu_closed || fail "the menu stayed open after \"$2\""
+    choose_from_menu "$1" "$2"
 }
 
 # "r,g,b" of the main window's playfield at (2, 2), just below the menu bar.
