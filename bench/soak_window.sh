@@ -220,11 +220,7 @@ played=$((SECONDS - playStart))
 
 step="quitting with Spiel, Beenden"
 menu s b
-wait_for "$WaitLimit" game_gone || fail "the game still runs ${WaitLimit} s after Beenden"
-wait "$gamePid"
-status=$?
-gamePid=
-[ "$status" = 0 ] || fail "the game exited with status $status"
+expect_clean_exit
 sanitizer_report && fail "the sanitizers reported errors (see the game's output)"
 
 growth=$((rssEnd - rssStart))

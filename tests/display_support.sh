@@ -130,6 +130,16 @@ game_alive() {
 }
 game_gone() { ! kill -0 "$gamePid" 2>/dev/null; }
 
+# After "Beenden": the game must go within the wait limit and end with status 0.
+expect_clean_exit() {
+    local status
+    wait_for "$WaitLimit" game_gone || fail "the game still runs ${WaitLimit} s after Beenden"
+    wait "$gamePid"
+    status=$?
+    gamePid=
+    [ "$status" = 0 ] || fail "the game exited with status $status"
+}
+
 # Waits until the game has opened a window at all.
 await_first_window() {
     local end=$((SECONDS + WaitLimit))

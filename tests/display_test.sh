@@ -552,11 +552,7 @@ menu s p "$mainWindow"
 # ---------------------------------------------------------------------------------------------------
 begin_step "6: quitting with Spiel, Beenden (while paused)"
 menu s b "$mainWindow"
-wait_for "$WaitLimit" game_gone || fail "the game still runs ${WaitLimit} s after Beenden"
-wait "$gamePid"
-status=$?
-gamePid=
-[ "$status" = 0 ] || fail "the game exited with status $status"
+expect_clean_exit
 if grep -E -q 'runtime error:|ERROR: (Address|Leak)Sanitizer' "$work/game.log"; then
     fail "the sanitizers reported errors"
 fi

@@ -99,11 +99,7 @@ wait_for "$WaitLimit" playfield_is "$Cream" ||
 
 begin_step "quitting with Spiel, Beenden"
 menu s b
-wait_for "$WaitLimit" game_gone || fail "the game still runs ${WaitLimit} s after Beenden"
-wait "$gamePid"
-status=$?
-gamePid=
-[ "$status" = 0 ] || fail "the game exited with status $status"
+expect_clean_exit
 
 passed=1
 log "all steps passed"

@@ -139,7 +139,7 @@ prepare_case() {
 # (the alert tone for both hits, and not the chop), "silent" (no device open while the game plays)
 # or "any". The game's output may hold only lines that match the extended regular expression SAID.
 play_case() {
-    local name=$1 level=$2 box=$3 sounds=$4 said=$5 dialog errorBox status unexpected
+    local name=$1 level=$2 box=$3 sounds=$4 said=$5 dialog errorBox unexpected
     begin_step "$name: the main window"
     start_game "$caseDir/start"
     await_first_window
@@ -188,12 +188,8 @@ play_case() {
 
     begin_step "$name: quitting with Spiel, Beenden"
     menu s b
-    wait_for "$WaitLimit" game_gone || fail "the game still runs ${WaitLimit} s after Beenden"
-    wait "$gamePid"
-    status=$?
-    gamePid=
+    expect_clean_exit
     cp "$work/game.log" "$caseDir/game.log"
-    [ "$status" = 0 ] || fail "the game exited with status $status"
     if grep -E -q 'runtime error:|ERROR: (Address|Leak)Sanitizer' "$caseDir/game.log"; then
         fail "the sanitizers reported errors"
     fi
