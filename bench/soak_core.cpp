@@ -89,7 +89,8 @@ long long HeapInUse() {
     return static_cast<long long>(__sanitizer_get_current_allocated_bytes());
 #else
     const struct mallinfo2 info = mallinfo2();
-    return static_cast<long long>(info.uordblks + info.hblkhd);  // small blocks and mapped ones
+    return static_cast<long long>(info.uordblks) +
+           static_cast<long long>(info.hblkhd);  // small blocks and mapped ones
 #endif
 }
 

@@ -204,8 +204,11 @@ inline std::vector<BadLevelFile> BadLevelFiles() {
                  std::string text = "[Config]\nMultiplayer=$0\n";
                  for (const ExpectedBrick& b : bricks) {
                      const bool hex = (b.row + b.column) % 2 == 0;
-                     text += "[" + std::to_string(b.row) + "_" + std::to_string(b.column) + "]\n";
-                     text += "visible=-1\ntyp=" + std::to_string(b.typ) + "\n";
+                     text.append("[")
+                         .append(std::to_string(b.row))
+                         .append("_")
+                         .append(std::to_string(b.column));
+                     text.append("]\nvisible=-1\ntyp=").append(std::to_string(b.typ)).append("\n");
                      text += hex ? "left=$80000000\ntop=0x80000000\nright=0X7fffffff\nbottom=x7FFFFFFF\n"
                                  : "left=-2147483648\ntop=-2147483648\nright=+2147483647\n"
                                    "bottom=2147483647\n";

@@ -175,15 +175,16 @@ TEST(IniFileTest, FirstEntryWinsInSectionsOfAnySize) {
         SCOPED_TRACE(testing::Message() << count << " keys");
         std::string text = "[s]\nbare\nempty=\n";
         for (int i = 0; i < count; ++i) {
-            text += "k" + std::to_string(i) + "=" + std::to_string(i) + "\n";
+            text.append("k").append(std::to_string(i)).append("=").append(std::to_string(i)).append("\n");
         }
         for (int i = count - 1; i >= 0; --i) {
-            text += "K" + std::to_string(i) + "=-1\n";
+            text.append("K").append(std::to_string(i)).append("=-1\n");
         }
         text += "bare=1\nempty=2\n";
         const IniFile ini = IniFile::Parse(text);
         for (int i = 0; i < count; ++i) {
-            ASSERT_EQ(ini.ReadInteger("s", "K" + std::to_string(i), -2), i) << "key k" << i;
+            ASSERT_EQ(ini.ReadInteger("s", std::string("K").append(std::to_string(i)), -2), i)
+                << "key k" << i;
         }
         EXPECT_EQ(Read(ini, "s", "bare"), std::nullopt);
         EXPECT_EQ(Read(ini, "s", "empty"), "");

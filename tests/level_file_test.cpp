@@ -153,8 +153,10 @@ TEST(ReadLevelTest, CellsLandAtTheirRowAndColumn) {
     } cells[] = {{1, 1}, {1, 15}, {25, 1}, {25, 15}, {3, 7}, {7, 3}, {12, 10}};
     for (const auto& cell : cells) {
         SCOPED_TRACE(testing::Message() << "cell " << cell.row << "_" << cell.column);
-        const std::string text = "[" + CellSectionName(cell.row, cell.column) +
-                                 "]\nvisible=1\ntyp=" + std::to_string(cell.row * 100 + cell.column);
+        const std::string text = std::string("[")
+                                     .append(CellSectionName(cell.row, cell.column))
+                                     .append("]\nvisible=1\ntyp=")
+                                     .append(std::to_string(cell.row * 100 + cell.column));
         ExpectOnlyCell(LevelFrom(text), cell.row, cell.column,
                        TBrick{.visible = true, .typ = cell.row * 100 + cell.column});
     }
@@ -165,7 +167,7 @@ TEST(ReadLevelTest, SectionsOutsideTheGridOrSpelledDifferentlyAreIgnored) {
                            "1-1",  "1__1", "1_1_1", "11",  "Config", "1_1x", "x1_1"};
     for (const char* name : names) {
         SCOPED_TRACE(name);
-        const Level level = LevelFrom("[" + std::string(name) + "]\nvisible=1\ntyp=4\n");
+        const Level level = LevelFrom(std::string("[").append(name).append("]\nvisible=1\ntyp=4\n"));
         EXPECT_TRUE(level.cells == BrickGrid{});
     }
     // Blanks around the name inside the brackets are trimmed, so this one is 1_1.
