@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bad_level_files.h"
@@ -80,7 +82,7 @@ class SimTest : public ::testing::Test {
     Outcome SimInShell(const std::vector<std::string>& args, const Shell& shell) {
         std::string command = shell.before + " " + Quote(TESSAROLL_SIM);
         for (const auto& a : args) {
-            command += " " + Quote(a);
+            command.append(" ").append(Quote(a));
         }
         command += " >" + Quote(shell.stdoutTo.empty() ? (dir_ / "out").string() : shell.stdoutTo) + " 2>" +
                    Quote((dir_ / "err").string());
@@ -316,12 +318,11 @@ TEST_F(SimTest, KeyFileErrors) {
     }
 }
 
-// A key file is a regular file or a pipe, read up to 64 MiB; nothing makes the tool wait for a writer
-// or read without end. Every run has a timeout so that a hang fails the test instead of the suite.
+// A key file is a regular file or a pipe, read up to 64 MiB; a device or a file without end never
+// makes the tool wait or read for ever. Every run has a timeout so that a hang fails the test instead
+// of the suite.
 TEST_F(SimTest, KeyFileIsARegularFileOrAPipeOfBoundedSize) {
     const std::string level = Fixture("sim_one_brick.tsl");
-    const std::string fifo = (dir_ / "fifo").string();
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const std::string sparse = (dir_ / "sparse.txt").string();
     std::ofstream(sparse).close();
     fs::resize_file(sparse, std::uintmax_t{65} << 20);
@@ -334,8 +335,6 @@ TEST_F(SimTest, KeyFileIsARegularFileOrAPipeOfBoundedSize) {
         int exitCode;
         std::string err;  // % stands for the key file
     } cases[] = {
-        // Nobody writes to the FIFO: an empty script, not a hang.
-        {"fifo without writer", "", fifo, 0, ""},
         {"device", "", "/dev/zero", 1,
          "tessaroll-sim: cannot read key file '%': not a regular file or a pipe\n"},
         {"directory", "", dir_.string(), 1, "tessaroll-sim: cannot read key file '%': Is a directory\n"},
@@ -361,6 +360,49 @@ TEST_F(SimTest, KeyFileIsARegularFileOrAPipeOfBoundedSize) {
                                      {"printf 'left\\n' | timeout 10", "", ""});
     ASSERT_EQ(piped.exitCode, 0) << piped.err;
     EXPECT_EQ(Json::parse(piped.OutLines().at(0))["p1"][0], 327);
+}
+
+// A FIFO is read as cat reads it: the tool waits for its writer, however late it comes, and reads to
+// the end, so the game is the one the same keys in a regular file give, and the writer is never left
+// blocked. Without a writer the tool waits until it is ended (as Ctrl+C ends it).
+TEST_F(SimTest, KeyFifoWaitsForItsWriter) {
+    const std::string level = Fixture("sim_far_brick.tsl");
+    std::string keys;
+    for (int frame = 0; frame < 400; ++frame) {
+        keys.append(frame % 90 < 40 ? "left\n" : frame % 90 < 45 ? "\n" : "right up\n");
+    }
+    const std::string file = Write("keys.txt", keys);
+    const std::string fifo = (dir_ / "keys.fifo").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string writerStatus = (dir_ / "writer-status").string();
+
+    const Outcome fromFile = Sim({"run", level, "--keys", file, "--trace"});
+    ASSERT_EQ(fromFile.exitCode, 0) << fromFile.err;
+    ASSERT_GT(fromFile.OutLines().size(), 100U);
+
+    // The writer opens the FIFO 0.3 s after the tool started; it gives up after 10 s should nobody read.
+    const std::string lateWriter = "(sleep 0.3; timeout 10 sh -c " +
+                                   Quote("cat " + Quote(file) + " >" + Quote(fifo)) + "; echo $? >" +
+                                   Quote(writerStatus) + ") & timeout 20";
+    const Outcome fromFifo =
+        SimInShell({"run", level, "--keys", fifo, "--trace"}, {lateWriter, "/dev/null", ""});
+    EXPECT_EQ(fromFifo.exitCode, 0) << fromFifo.err;
+    EXPECT_EQ(fromFifo.err, "");
+    ASSERT_FALSE(fromFifo.OutLines().empty());
+    EXPECT_EQ(fromFifo.OutLines().back(), fromFile.OutLines().back());
+    EXPECT_TRUE(fromFifo.out == fromFile.out) << "the traces differ";
+    std::string status;
+    for (int wait = 0; wait < 150 && status.empty(); ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        status = ReadAll(writerStatus);
+    }
+    EXPECT_EQ(status, "0\n") << "the writer did not finish";
+
+    // No writer: still waiting after a second, when SIGINT ends it (timeout's exit status 124).
+    const Outcome noWriter =
+        SimInShell({"run", level, "--keys", fifo, "--frames", "3"}, {"timeout -s INT 1", "/dev/null", ""});
+    EXPECT_EQ(noWriter.exitCode, 124);
+    EXPECT_EQ(noWriter.out, "");
 }
 
 TEST_F(SimTest, FramesAreDecimalDigitsInTheSignedRange) {
@@ -404,24 +446,41 @@ TEST_F(SimTest, RunningOutOfMemoryIsAOneLineError) {
 #ifdef TESSAROLL_SIM_SANITIZED
     GTEST_SKIP() << "AddressSanitizer reserves more address space than ulimit -v leaves the tool";
 #else
-    // About 40 MB of short lines: the parsed level needs far more than the 100 MB the tool may use.
-    std::string text = "[a]\n";
-    for (int i = 0; i < 4000000; ++i) {
-        text += "k" + std::to_string(i) + "=1\n";
+    // A level file is refused above 4 MiB and read within 1.5 times its size, so it cannot exhaust the
+    // tool's memory any more; a key file may hold 64 MiB. 60 MB of one-key lines, read whole and then
+    // turned into a script of twelve million frames, need far more than the 100 MB the tool may use.
+    std::string text;
+    text.reserve(std::size_t{60} << 20);
+    for (int i = 0; i < 12000000; ++i) {
+        text.append("left\n");
     }
-    const std::string big = Write("big.tsl", text);
+    const std::string keys = Write("big-keys.txt", text);
+    text = std::string();
     const Shell limited{"ulimit -v 100000;", "/dev/null", ""};
-    for (const char* command : {"level", "check", "run"}) {
-        SCOPED_TRACE(command);
-        const Outcome o = SimInShell({command, big}, limited);
+    for (const char* trace : {"", "--trace"}) {
+        SCOPED_TRACE(trace);
+        std::vector<std::string> args = {"run", Fixture("sim_one_brick.tsl"), "--keys", keys};
+        if (*trace != '\0') {
+            args.emplace_back(trace);
+        }
+        const Outcome o = SimInShell(args, limited);
         EXPECT_EQ(o.exitCode, 1);
         EXPECT_EQ(o.out, "");
         EXPECT_EQ(o.err, "tessaroll-sim: out of memory\n");
     }
-    // The limit itself leaves enough for an ordinary level.
-    const Outcome small = SimInShell({"run", Fixture("sim_one_brick.tsl")}, limited);
-    EXPECT_EQ(small.exitCode, 0) << small.err;
-    EXPECT_EQ(small.out, "{\"result\":\"Gewonnen!\",\"frames\":32,\"score\":2,\"lives\":3}\n");
+    // The limit itself leaves enough for an ordinary level and key file.
+    const std::string fewKeys = Write("few-keys.txt", "left\nright\n");
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"run", Fixture("sim_one_brick.tsl")},
+          std::vector<std::string>{"run", Fixture("sim_one_brick.tsl"), "--keys", fewKeys}}) {
+        const Outcome small = SimInShell(args, limited);
+        EXPECT_EQ(small.exitCode, 0) << small.err;
+        EXPECT_EQ(small.out, "{\"result\":\"Gewonnen!\",\"frames\":32,\"score\":2,\"lives\":3}\n");
+    }
+    for (const char* command : {"level", "check"}) {
+        SCOPED_TRACE(command);
+        EXPECT_EQ(SimInShell({command, Fixture("sim_one_brick.tsl")}, limited).exitCode, 0);
+    }
 #endif
 }
 
@@ -487,10 +546,12 @@ TEST_F(SimTest, AutopilotReportsALevelItCannotFinish) {
         for (int column = 6; column <= 8; ++column) {
             const int left = 7 + 50 * (column - 1);
             const int top = 60 + 20 * (row - 1);
-            walled += "[" + std::to_string(row) + "_" + std::to_string(column) +
-                      "]\nvisible=1\nleft=" + std::to_string(left) + "\ntop=" + std::to_string(top) +
-                      "\nright=" + std::to_string(left + 50) + "\nbottom=" + std::to_string(top + 20) +
-                      "\ntyp=" + (row == 3 && column == 7 ? "9" : "10") + "\n";
+            walled.append("[").append(std::to_string(row)).append("_").append(std::to_string(column));
+            walled.append("]\nvisible=1\nleft=").append(std::to_string(left));
+            walled.append("\ntop=").append(std::to_string(top));
+            walled.append("\nright=").append(std::to_string(left + 50));
+            walled.append("\nbottom=").append(std::to_string(top + 20));
+            walled.append("\ntyp=").append(row == 3 && column == 7 ? "9" : "10").append("\n");
         }
     }
     const struct {

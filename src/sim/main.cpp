@@ -250,8 +250,10 @@ bool ClearNonBlocking(int fd) {
 }
 
 // The whole key file: a regular file or a pipe (e.g. a script made on the fly); devices and
-// directories are refused. The type is checked before opening, and the open does not wait: a FIFO
-// that nobody writes to reads as an empty script instead of blocking for ever.
+// directories are refused. The type is checked before opening. A FIFO is read as any program reads
+// it: the open waits until a writer comes (Ctrl+C ends the wait), then everything up to its end is
+// read. Anything else is opened without waiting, so that a path swapped for a device after the check
+// cannot block; a FIFO that took its place that late has its reads made blocking again.
 std::optional<std::string> ReadKeyFile(const std::string& path) {
     const auto cannotRead = [&](const std::string& reason) {
         Fail("cannot read key file '" + path + "': " + reason);
@@ -264,7 +266,7 @@ std::optional<std::string> ReadKeyFile(const std::string& path) {
     if (const auto reason = NotAKeyFileReason(info.st_mode)) {
         return cannotRead(*reason);
     }
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (S_ISFIFO(info.st_mode) ? 0 : O_NONBLOCK));
     if (fd < 0) {
         return cannotRead(std::strerror(errno));
     }
