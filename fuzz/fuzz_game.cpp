@@ -130,15 +130,17 @@ void CheckFrame(const Game& game, const RecordingPlatform& platform, std::int64_
         return;
     }
     // A round ended in this frame: EndRound's cleared state. The timer is off, the level and opponent
-    // menus are open again, score and lives are back at 0 and 3 (and shown so), paddle 1 and the ball
-    // are in their reset boxes at their reset sizes, paddle 2 too when there is an opponent, and every
-    // cell is invisible, of type 1, with all edges 0. The ball's direction, the paddles' glide and
-    // their vertical limits are not part of it: they carry over into the next round.
+    // menus are open again and the pause item is closed, score and lives are back at 0 and 3 (and shown so),
+    // paddle 1 and the ball are in their reset boxes at their reset sizes, paddle 2 too when there is an
+    // opponent, and every cell is invisible, of type 1, with all edges 0. The ball's direction, the paddles'
+    // glide and their vertical limits are not part of it: they carry over into the next round.
     Expect(!platform.timerEnabled, "frame timer on after the round ended", frame);
     Expect(platform.menuEnabled[static_cast<int>(MenuItem::Levelladen1)], "level menu closed after the round",
            frame);
     Expect(platform.menuEnabled[static_cast<int>(MenuItem::Multiplayer1)],
            "opponent menu closed after the round", frame);
+    Expect(!platform.menuEnabled[static_cast<int>(MenuItem::Pause1)], "pause item open after the round",
+           frame);
     Expect(game.Score == 0 && game.Lives == 3, "score and lives not reset after the round", frame);
     Expect(platform.label1.View() == "0 Punkte" && platform.label2.View() == "3 Leben",
            "labels not reset after the round", frame);

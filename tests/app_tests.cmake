@@ -30,7 +30,8 @@ gtest_discover_tests(app_test TEST_PREFIX "app." DISCOVERY_TIMEOUT 60
                      PROPERTIES ENVIRONMENT "${appTestEnvironment}" TIMEOUT 120)
 
 # The real game on a virtual X display with a window manager, played from the keyboard as a player
-# would: the window, the open dialog, start, pause and continue, the help window, the info box and
+# would: the window, the open dialog, a two-paddle game that is lost and cannot be paused or
+# continued afterwards, start, pause and continue, minimising, the help window, the info box and
 # quitting. It brings up its own display, so it needs no desktop.
 add_test(NAME display.PlayAndQuit
          COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/display_test.sh $<TARGET_FILE:tessaroll3000>

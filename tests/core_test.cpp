@@ -211,7 +211,7 @@ TEST(FrameTick, ThirdLossEndsTheGameWithVerloren) {
 
     EXPECT_THAT(platform.calls,
                 ElementsAre("lost", "label2 0 Leben", "timer off", "message Verloren!", "enable Levelladen1",
-                            "enable Multiplayer1", "label2 3 Leben", "label1 0 Punkte"));
+                            "enable Multiplayer1", "disable Pause1", "label2 3 Leben", "label1 0 Punkte"));
     // The player sees the lives at 0 and the layout already reset while the message is up.
     EXPECT_EQ(platform.atMessage.Lives, 0);
     EXPECT_EQ(platform.atMessage.Score, 17);
@@ -677,16 +677,20 @@ TEST(BrickPass, ExtremeBrickEdgesNeverOverflow) {
 }
 
 TEST(StartGame, StartsTheTimerAndShowsPaddle2OnlyWithAnOpponent) {
-    for (std::int32_t opponent : {OpponentNone, OpponentHuman, OpponentComputer}) {
-        SCOPED_TRACE(opponent);
-        Game game = StartedGame();
-        game.Opponent = opponent;
-        game.Lives = 1;
-        FakePlatform platform;
-        StartGame(game, platform);
-        EXPECT_THAT(platform.calls, ElementsAre("timer on", "disable Spielstarten1", "enable Pause1"));
-        EXPECT_EQ(game.Lives, 3);
-        EXPECT_EQ(game.schlaeger2Visible, opponent != OpponentNone);
+    // Paddle 2 may still be on screen from a game with an opponent before.
+    for (const bool shownBefore : {false, true}) {
+        for (std::int32_t opponent : {OpponentNone, OpponentHuman, OpponentComputer}) {
+            SCOPED_TRACE(::testing::Message() << "opponent " << opponent << ", shown before " << shownBefore);
+            Game game = StartedGame();
+            game.Opponent = opponent;
+            game.schlaeger2Visible = shownBefore;
+            game.Lives = 1;
+            FakePlatform platform;
+            StartGame(game, platform);
+            EXPECT_THAT(platform.calls, ElementsAre("timer on", "disable Spielstarten1", "enable Pause1"));
+            EXPECT_EQ(game.Lives, 3);
+            EXPECT_EQ(game.schlaeger2Visible, opponent != OpponentNone);
+        }
     }
 }
 

@@ -21,6 +21,7 @@ readonly FieldWidth=765
 readonly FieldHeight=560
 readonly PanelWidth=97          # the status panel in the lower-left corner
 readonly PaddleRow=549          # a row through the middle of paddle 1 at its start height (top 544)
+readonly Paddle2Row=11          # a row through the middle of paddle 2 at its start height (top 6)
 readonly LivesLabel=88x18+8+536 # the lives label "3 Leben"
 readonly White=255,255,255
 readonly Cream=253,241,200
@@ -198,10 +199,12 @@ expect_still() {
     [ "$changed" -eq 0 ] || fail "$what: the playfield moved ($changed pixels between $before and $after)"
 }
 
-# Left edge and width of paddle 1 in its start row, from the screenshot: the longest run of its
-# blue-grey pixels right of the status panel ("none" when there is none).
+# Left edge and width of paddle 1 in its start row (or of the paddle in playfield row ROW), from the
+# screenshot: the longest run of its blue-grey pixels right of the status panel ("none" when there is
+# none).
 paddle_span() {
-    x convert "$1" -crop "$((FieldWidth - PanelWidth))x1+$((fieldX + PanelWidth))+$((fieldY + PaddleRow))" \
+    local row=${2:-$PaddleRow}
+    x convert "$1" -crop "$((FieldWidth - PanelWidth))x1+$((fieldX + PanelWidth))+$((fieldY + row))" \
         -depth 8 txt:- |
         sed -n 's/^\([0-9]*\),0: *(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1 \2 \3 \4/p' |
         awk -v offset="$PanelWidth" '
@@ -216,7 +219,7 @@ paddle_span() {
 
 paddle_left() {
     local span
-    span=$(paddle_span "$1")
+    span=$(paddle_span "$@")
     echo "${span%% *}"
 }
 
@@ -304,6 +307,39 @@ expect_level_drawn() {
     expect_field_pixel "$file" 2 2 "$Cream" "empty playfield after loading"
     expect_field_pixel "$file" 700 420 "$Cream" "empty playfield after loading"
     expect_field_pixel "$file" 200 300 "$Cream" "empty playfield after loading"
+}
+
+# Toggles an opponent in Spiel > Multiplayer, with access letter KEY (c Computer, m Mensch).
+toggle_opponent() {
+    game_alive
+    active_is "$mainWindow" || fail "the main window does not have the focus before Alt+s"
+    x xdotool key alt+s
+    wait_for "$WaitLimit" menu_open || fail "Alt+s opened no menu"
+    x xdotool key m
+    sleep 0.3  # the submenu opens
+    x xdotool key "$1"
+    wait_for "$WaitLimit" menu_closed || fail "the menus stayed open after Multiplayer, \"$1\""
+}
+
+# Checks that the game menu has no item that answers access letter KEY: Alt+s, KEY leaves the menu
+# open (a disabled item is not chosen), and Escape closes it.
+expect_no_item() {
+    local key=$1 what=$2
+    game_alive
+    active_is "$mainWindow" || fail "the main window does not have the focus before Alt+s"
+    x xdotool key alt+s
+    wait_for "$WaitLimit" menu_open || fail "Alt+s opened no menu"
+    x xdotool key "$key"
+    sleep 1
+    menu_open || fail "$what: Alt+s, $key chose an item"
+    x xdotool key Escape
+    wait_for "$WaitLimit" menu_closed || fail "Escape did not close the game menu"
+}
+
+# Whether the end-of-game box (titled with the program's name) is open.
+end_box_open() {
+    game_alive
+    [ -n "$(windows_named "$(basename "$program")")" ]
 }
 
 # Loads LEVEL through the game's open dialog: Alt+S, L, the full path into the file name field,
@@ -413,6 +449,9 @@ require_tools Xvfb openbox xdotool xprop xwininfo import convert compare timeout
 [ -x "$program" ] || fail "no program at $program"
 [ -f "$levelFile" ] || fail "no level file at $levelFile"
 levelFile=$(cd "$(dirname "$levelFile")" && pwd)/$(basename "$levelFile")
+# The two-paddle level of the test, beside the single-player one.
+duelFile=$(dirname "$levelFile")/m1-doppelpass.tsl
+[ "$mode" = screenshot ] || [ -f "$duelFile" ] || fail "no level file at $duelFile"
 
 start_display
 start_game "$program"
@@ -499,16 +538,41 @@ done
     fail "the row above the playfield is white too: the playfield does not start below the menu bar"
 
 # ---------------------------------------------------------------------------------------------------
-begin_step "2: loading levels/beispiel.tsl through the open dialog"
+begin_step "2: a game with a human opponent, lost, cannot be paused or continued"
+toggle_opponent m
+load_level "$duelFile"
+menu s s "$mainWindow"
+await_motion "the two-paddle game after Spiel starten" >/dev/null || exit 1
+# Nobody steers paddle 2: the three balls go out at the top, within a minute or so.
+wait_for 150 end_box_open || fail "the two-paddle game did not end"
+endBox=$(await_window "$(basename "$program")") || exit 1
+await_active "$endBox" "the end-of-game box"
+shot "the end of the two-paddle game" >/dev/null || exit 1
+x xdotool key Return
+wait_for "$WaitLimit" is_unmapped "$endBox" || fail "Enter did not close the end-of-game box"
+await_active "$mainWindow" "main"
+# "Pause" is disabled and there is no "Fortsetzen": nothing can make the ended game run on.
+expect_no_item p "Pause after the game ended"
+expect_no_item f "Fortsetzen after the game ended"
+expect_still "after the game ended"
+[ -z "$(windows_named "$(basename "$program")")" ] || fail "the ended game showed another end-of-game box"
+[ "$(paddle_left "$(shot "paddle 2 after the game")" "$Paddle2Row")" != none ] ||
+    fail "paddle 2 is not at its place after the two-paddle game"
+toggle_opponent m
+
+# ---------------------------------------------------------------------------------------------------
+begin_step "3: loading levels/beispiel.tsl through the open dialog"
 load_level "$levelFile"
 wait_for "$WaitLimit" playfield_is "$Cream" loaded || fail "the playfield did not turn cream"
 shot2=$(shot level-loaded) || exit 1
 expect_level_drawn "$shot2" "$levelFile"
 
 # ---------------------------------------------------------------------------------------------------
-begin_step "3: start, steer, pause and continue"
+begin_step "4: start, steer, pause and continue"
 menu s s "$mainWindow"
-await_motion "the game after Spiel starten" >/dev/null || exit 1
+running=$(await_motion "the game after Spiel starten") || exit 1
+# A game without an opponent shows no paddle 2, not even the one left from the game before.
+[ "$(paddle_left "$running" "$Paddle2Row")" = none ] || fail "paddle 2 is shown in a game without an opponent ($running)"
 expect_paddle_moves Right 1 "steering after the start"
 menu s p "$mainWindow"
 expect_still "paused"
@@ -516,12 +580,18 @@ menu s f "$mainWindow"
 await_motion "continued with Fortsetzen" >/dev/null || exit 1
 expect_paddle_moves Left -1 "steering after Fortsetzen"
 paddle_home
-# Paused again while the help window is opened, so that a slow run cannot use up the three balls.
-menu s p "$mainWindow"
-expect_still "paused again"
+# Paused again while the help window is opened, so that a slow run cannot use up the three balls:
+# this time by minimising the window. Brought back, the game stays paused until Fortsetzen.
+x xdotool windowminimize "$mainWindow"
+wait_for "$WaitLimit" is_unmapped "$mainWindow" || fail "the main window was not minimised"
+sleep 1
+x xdotool windowactivate "$mainWindow"
+wait_for "$WaitLimit" is_mapped "$mainWindow" || fail "the minimised main window did not come back"
+await_active "$mainWindow" "main"
+expect_still "paused by minimising, after the window came back"
 
 # ---------------------------------------------------------------------------------------------------
-begin_step "4: the help window"
+begin_step "5: the help window"
 menu s f "$mainWindow"
 menu b h "$mainWindow"
 helpWindow=$(await_window "Hilfe und ReadMe") || exit 1
@@ -538,7 +608,7 @@ await_active "$mainWindow" "main"
 await_motion "the game after the help window closed" >/dev/null || exit 1
 
 # ---------------------------------------------------------------------------------------------------
-begin_step "5: the info box"
+begin_step "6: the info box"
 menu b i "$mainWindow"
 infoBox=$(await_window "$ProductName") || exit 1
 await_active "$infoBox" "the info box"
@@ -550,7 +620,7 @@ await_motion "the game after the info box closed" >/dev/null || exit 1
 menu s p "$mainWindow"
 
 # ---------------------------------------------------------------------------------------------------
-begin_step "6: quitting with Spiel, Beenden (while paused)"
+begin_step "7: quitting with Spiel, Beenden (while paused)"
 menu s b "$mainWindow"
 expect_clean_exit
 if grep -E -q 'runtime error:|ERROR: (Address|Leak)Sanitizer' "$work/game.log"; then

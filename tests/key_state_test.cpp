@@ -146,6 +146,28 @@ TEST_F(KeyStateTest, AKeyIsHeldWhileDownAndATapActsForExactlyOneQuery) {
     EXPECT_FALSE(keys_.Query(Key::Up));
 }
 
+TEST_F(KeyStateTest, ForgettingTapsDropsPendingPressesAndKeepsHeldKeys) {
+    // Left and keypad 8 tapped, Right and Up held down, Down tapped and already seen.
+    Press(Qt::Key_Left);
+    Release(Qt::Key_Left);
+    Press(Qt::Key_8, {Qt::KeypadModifier});
+    Release(Qt::Key_8, {Qt::KeypadModifier});
+    Press(Qt::Key_Right);
+    Press(Qt::Key_Up);
+    Press(Qt::Key_Down);
+    Release(Qt::Key_Down);
+    EXPECT_TRUE(keys_.Query(Key::Down));
+    keys_.ForgetTaps();
+    EXPECT_EQ(HeldKeys(), (std::vector<Key>{Key::Right, Key::Up}));
+    // A held key's release after forgetting is a release, and a new tap counts again.
+    Release(Qt::Key_Right);
+    Press(Qt::Key_Left);
+    Release(Qt::Key_Left);
+    EXPECT_EQ(HeldKeys(), (std::vector<Key>{Key::Left, Key::Up}));
+    Release(Qt::Key_Up);
+    EXPECT_TRUE(HeldKeys().empty());
+}
+
 TEST_F(KeyStateTest, OnlyTheWindowsCopyOfAnEventCounts) {
     // The same event reaches the filter once more for the focus widget; sent to the widget alone it
     // is such a copy, not a key stroke of its own.

@@ -23,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <unistd.h>
 
@@ -335,10 +336,19 @@ constexpr Marks NoLevel{false, true, true, false, "&Pause", false};
 constexpr Marks LevelLoaded{true, false, false, false, "&Pause", false};
 constexpr Marks Running{false, false, false, true, "&Pause", true};
 constexpr Marks Paused{false, false, false, true, "&Fortsetzen", false};
-constexpr Marks GameOver{false, true, true, true, "&Pause", false};
+constexpr Marks GameOver{false, true, true, false, "&Pause", false};
+
+// Minimises the window or brings it back through its window-system window, the way the desktop does,
+// and waits until the main window has been told.
+void SetMinimised(TForm1& form, bool minimised) {
+    form.windowHandle()->setWindowStates(minimised ? Qt::WindowMinimized : Qt::WindowNoState);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.isMinimized() == minimised; }))
+        << (minimised ? "the window was not minimised" : "the window was not restored");
+}
 
 TEST_F(MainWindowTest, CommandsMoveThroughThePlayStates) {
-    // "cleared": a level without bricks, won in its first frame; "bricks": one that lasts.
+    // "cleared": a level without bricks, won in its first frame; "bricks": one that lasts; "lose":
+    // the last ball falls out at the bottom.
     const QString cleared = WriteLevel(QStringLiteral("cleared.tsl"), false, {});
     const QString bricks = WriteLevel(QStringLiteral("bricks.tsl"), false, {{1, 1, 1, 10, 10, 60, 30}});
 
@@ -354,35 +364,37 @@ TEST_F(MainWindowTest, CommandsMoveThroughThePlayStates) {
         {"paused", {"bricks", "start", "pause"}, Paused},
         {"continued", {"bricks", "start", "pause", "pause"}, Running},
         {"game over", {"cleared", "start", "frame"}, GameOver},
-        {"pause in game over",
-         {"cleared", "start", "frame", "pause"},
-         {false, true, true, true, "&Fortsetzen", false}},
-        {"continue in game over runs over the cleared grid",
-         {"cleared", "start", "frame", "pause", "pause"},
-         {false, true, true, true, "&Pause", true}},
-        {"next level after game over",
-         {"cleared", "start", "frame", "bricks"},
-         {true, false, false, true, "&Pause", false}},
-        {"pause in level loaded",
-         {"cleared", "start", "frame", "bricks", "pause"},
-         {true, false, false, true, "&Fortsetzen", false}},
-        {"continue in level loaded runs the game",
+        {"game lost", {"bricks", "start", "lose"}, GameOver},
+        {"game lost while paused and continued first",
+         {"bricks", "start", "pause", "pause", "lose"},
+         GameOver},
+        // An ended game can be neither paused nor continued.
+        {"pause in game over", {"bricks", "start", "lose", "pause"}, GameOver},
+        {"pause twice in game over", {"cleared", "start", "frame", "pause", "pause"}, GameOver},
+        {"next level after game over", {"cleared", "start", "frame", "bricks"}, LevelLoaded},
+        {"pause in level loaded after a game", {"bricks", "start", "lose", "bricks", "pause"}, LevelLoaded},
+        {"pause twice in level loaded after a game",
          {"cleared", "start", "frame", "bricks", "pause", "pause"},
-         {true, false, false, true, "&Pause", true}},
-        {"start during such a game",
-         {"cleared", "start", "frame", "bricks", "pause", "pause", "start"},
-         Running},
-        {"game over, pause, load and start runs while the item says continue",
-         {"cleared", "start", "frame", "pause", "bricks", "start"},
-         {false, false, false, true, "&Fortsetzen", true}},
-        {"then the item keeps the timer running and says pause again",
-         {"cleared", "start", "frame", "pause", "bricks", "start", "pause"},
-         Running},
+         LevelLoaded},
+        {"next game", {"cleared", "start", "frame", "pause", "bricks", "start"}, Running},
+        {"next game paused", {"cleared", "start", "frame", "pause", "bricks", "start", "pause"}, Paused},
+        {"next game continued", {"bricks", "start", "lose", "bricks", "start", "pause", "pause"}, Running},
+        // Minimising pauses a running game and restoring leaves it paused; otherwise it changes
+        // nothing.
+        {"running, minimised", {"bricks", "start", "minimise"}, Paused},
+        {"running, minimised and restored", {"bricks", "start", "minimise", "restore"}, Paused},
+        {"then continued", {"bricks", "start", "minimise", "restore", "pause"}, Running},
+        {"paused, minimised and restored", {"bricks", "start", "pause", "minimise", "restore"}, Paused},
+        {"no level, minimised and restored", {"minimise", "restore"}, NoLevel},
+        {"level loaded, minimised and restored", {"bricks", "minimise", "restore"}, LevelLoaded},
+        {"game over, minimised and restored", {"cleared", "start", "frame", "minimise", "restore"}, GameOver},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         form_ = std::make_unique<TForm1>();
         form_->SetLevelChooser(std::make_unique<ScriptedChooser>(&answers_, &dialogFolders_));
+        form_->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
         BoxCloser closer;
         for (const std::string& command : c.commands) {
             if (command == "cancel") {
@@ -397,6 +409,18 @@ TEST_F(MainWindowTest, CommandsMoveThroughThePlayStates) {
                 form().Pause1->trigger();
             } else if (command == "frame") {
                 Frame();
+            } else if (command == "lose") {
+                game().Lives = 1;
+                game().ball.Top = form().OuterHeight();
+                Frame();
+                ASSERT_EQ(closer.seen.size(), 1u);
+                ASSERT_EQ(closer.seen.back().text, QStringLiteral("Verloren!"));
+            } else if (command == "minimise") {
+                SetMinimised(form(), true);
+            } else if (command == "restore") {
+                SetMinimised(form(), false);
+            } else {
+                FAIL() << "unknown command " << command;
             }
         }
         const Marks seen{form().Spielstarten1->isEnabled(),
@@ -455,9 +479,39 @@ TEST_F(MainWindowTest, StartShowsPaddleTwoOnlyWithAnOpponentAndSetsThreeLivesWit
     form_ = std::make_unique<TForm1>();
     form_->SetLevelChooser(std::make_unique<ScriptedChooser>(&answers_, &dialogFolders_));
     form_->show();
-    Load(WriteLevel(QStringLiteral("single.tsl"), false, {{1, 1, 1, 10, 10, 60, 30}}));
+    const QString single = WriteLevel(QStringLiteral("single.tsl"), false, {{1, 1, 1, 10, 10, 60, 30}});
+    Load(single);
     form().Spielstarten1->trigger();
     EXPECT_FALSE(form().schlaeger2->isVisible());
+}
+
+TEST_F(MainWindowTest, AGameWithoutAnOpponentHidesPaddleTwoLeftFromAGameWithOne) {
+    const QString duel = WriteLevel(QStringLiteral("duel.tsl"), true, {{1, 1, 10, 10, 200, 60, 220}});
+    const QString single = WriteLevel(QStringLiteral("single.tsl"), false, {{1, 1, 1, 10, 10, 60, 30}});
+    for (QAction* TForm1::*opponent : {&TForm1::Computer1, &TForm1::Mensch1}) {
+        SCOPED_TRACE((form().*opponent)->text().toStdString());
+        (form().*opponent)->trigger();
+        Load(duel);
+        form().Spielstarten1->trigger();
+        {
+            BoxCloser closer;
+            Frame();  // only an indestructible brick: won at once
+            ASSERT_EQ(closer.seen.size(), 1u);
+        }
+        ASSERT_TRUE(form().schlaeger2->isVisible());
+        (form().*opponent)->trigger();  // the opponent off again
+        ASSERT_EQ(game().Opponent, OpponentNone);
+        Load(single);
+        form().Spielstarten1->trigger();
+        EXPECT_FALSE(form().schlaeger2->isVisible());
+        {  // the game ends, so that the next opponent can be chosen
+            BoxCloser closer;
+            game().Lives = 1;
+            game().ball.Top = form().OuterHeight();
+            Frame();
+            ASSERT_EQ(closer.seen.size(), 1u);
+        }
+    }
 }
 
 TEST_F(MainWindowTest, InfoBoxNamesProductMakerAddressAndYear) {
@@ -552,43 +606,131 @@ TEST_F(MainWindowTest, DialogStartsInTheShippedLevelsAndThenInTheFolderLastUsed)
     BoxCloser closer;
     Load(folder_.filePath(QStringLiteral("fehlt.tsl")));
     Load(std::nullopt);
-    ASSERT_EQ(dialogFolders_.size(), 3u);
+    // A name in a folder that does not exist leaves the last folder that does.
+    Load(folder_.filePath(QStringLiteral("weg/tiefer/fehlt.tsl")));
+    Load(std::nullopt);
+    ASSERT_EQ(dialogFolders_.size(), 5u);
     EXPECT_EQ(QDir(dialogFolders_[0]).canonicalPath(), QDir(shipped).canonicalPath());
     EXPECT_EQ(dialogFolders_[1], dialogFolders_[0]);  // a cancelled dialog chose no folder
     EXPECT_EQ(QDir(dialogFolders_[2]).canonicalPath(), QDir(folder_.path()).canonicalPath());
+    EXPECT_EQ(dialogFolders_[3], dialogFolders_[2]);
+    EXPECT_EQ(dialogFolders_[4], dialogFolders_[2]);
+    EXPECT_EQ(closer.seen.size(), 2u);  // both names were missing files
 }
 
-// The real dialog: filter, default extension, and a typed name that need not exist. It leaves
-// nothing behind in the user's configuration folder.
-TEST(LevelDialog, OffersTsLevelsAndAddsTheDefaultExtension) {
+// What the real open dialog showed when it opened, and what it gave back.
+struct DialogRun {
+    QString filter;
+    QString folderAtOpen;
+    QString nameAtOpen;
+    std::optional<QString> chosen;
+};
+
+// Opens the real dialog in START, types TYPED into its name field and accepts.
+DialogRun RunLevelDialog(const QString& start, const QString& typed) {
+    DialogRun run;
+    run.chosen = QStringLiteral("not asked");
+    QTimer::singleShot(50, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        run.filter = dialog->nameFilters().join(QLatin1Char(';'));
+        run.folderAtOpen = dialog->directory().absolutePath();
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        run.nameAtOpen = name->text();
+        name->setText(typed);
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    FileDialogLevelChooser chooser;
+    run.chosen = chooser.ChooseLevel(nullptr, start);
+    return run;
+}
+
+// The real dialog: filter, default extension, a typed name that need not exist, a start folder that
+// does not exist. It leaves nothing behind in the user's configuration folder.
+TEST(LevelDialog, OffersTsLevelsAndAddsTheDefaultExtensionOnlyToNamesThatDoNotExist) {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
+    const QString here = QFileInfo(folder.path()).absoluteFilePath();
+    QFile plain(folder.filePath(QStringLiteral("ohne")));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
     const QString qtSettings = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
                                QStringLiteral("/QtProject.conf");
     const QFileInfo settingsBefore(qtSettings);
     const bool existedBefore = settingsBefore.exists();
     const QDateTime changedBefore = settingsBefore.lastModified();
     PrepareGameProcess();
-    std::optional<QString> chosen = QStringLiteral("not asked");
-    QString filter;
-    QTimer::singleShot(50, [&] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
-        filter = dialog->nameFilters().join(QLatin1Char(';'));
-        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        ASSERT_NE(name, nullptr);
-        name->setText(QStringLiteral("neu"));
-        QMetaObject::invokeMethod(dialog, "accept");
-    });
-    FileDialogLevelChooser chooser;
-    chosen = chooser.ChooseLevel(nullptr, folder.path());
-    EXPECT_EQ(filter, QStringLiteral("Tessaroll-Levels (*tsl)"));
-    ASSERT_TRUE(chosen.has_value());
-    EXPECT_EQ(QFileInfo(*chosen).fileName(), QStringLiteral("neu.tsl"));
-    EXPECT_EQ(QFileInfo(*chosen).absolutePath(), QFileInfo(folder.path()).absoluteFilePath());
+
+    struct Case {
+        const char* name;
+        QString start;
+        const char* typed;
+        const char* chosen;
+    } const cases[] = {
+        {"a new name gets the extension", here, "neu", "neu.tsl"},
+        {"an existing file without extension is taken as it is", here, "ohne", "ohne"},
+        {"a name with an extension keeps it", here, "neu.txt", "neu.txt"},
+        {"a folder that does not exist: its nearest existing folder", here + QStringLiteral("/weg/tiefer"),
+         "neu", "neu.tsl"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DialogRun run = RunLevelDialog(c.start, QString::fromUtf8(c.typed));
+        EXPECT_EQ(run.filter, QStringLiteral("Tessaroll-Levels (*tsl)"));
+        EXPECT_EQ(run.folderAtOpen, here);
+        EXPECT_EQ(run.nameAtOpen, QString());
+        ASSERT_TRUE(run.chosen.has_value());
+        EXPECT_EQ(QFileInfo(*run.chosen).fileName(), QString::fromUtf8(c.chosen));
+        EXPECT_EQ(QFileInfo(*run.chosen).absolutePath(), here);
+    }
     const QFileInfo settingsAfter(qtSettings);
     EXPECT_EQ(settingsAfter.exists(), existedBefore) << qtSettings.toStdString();
     EXPECT_EQ(settingsAfter.lastModified(), changedBefore) << qtSettings.toStdString();
+}
+
+TEST(LevelDialog, TypedNamesAndStartFolders) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString here = QFileInfo(folder.path()).absoluteFilePath();
+    for (const char* name : {"ohne", "mit.tsl", "punkt.", "beides", "beides.tsl"}) {
+        QFile file(folder.filePath(QString::fromUtf8(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << name;
+    }
+    ASSERT_TRUE(QDir(here).mkdir(QStringLiteral("mappe")));
+    const auto at = [&here](const char* name) { return here + QLatin1Char('/') + QString::fromUtf8(name); };
+
+    struct TypedCase {
+        const char* typed;
+        const char* chosen;
+    } const typedCases[] = {
+        {"ohne", "ohne"},            // exists as typed
+        {"neu", "neu.tsl"},          // does not: the default extension
+        {"mit.tsl", "mit.tsl"},      // exists with its extension
+        {"fehlt.tsl", "fehlt.tsl"},  // missing, but has an extension
+        {"fehlt.txt", "fehlt.txt"}, {"punkt.", "punkt."},
+        {"beides", "beides"},  // the name as typed wins over the one with the extension
+        {"mit", "mit.tsl"},
+    };
+    for (const TypedCase& c : typedCases) {
+        EXPECT_EQ(LevelPathAsTyped(at(c.typed)), at(c.chosen)) << c.typed;
+    }
+
+    struct FolderCase {
+        QString folder;
+        QString start;
+    } const folderCases[] = {
+        {here, here},
+        {at("mappe"), at("mappe")},
+        {at("weg"), here},
+        {at("weg/tiefer/noch"), here},
+        {at("ohne"), here},  // a file is no folder to start in
+        {here + QStringLiteral("/mappe/../weg"), here},
+        {QString(), QString()},
+    };
+    for (const FolderCase& c : folderCases) {
+        EXPECT_EQ(NearestExistingFolder(c.folder), c.start) << c.folder.toStdString();
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -853,6 +995,100 @@ TEST_F(MainWindowTest, KeysSteerThePaddlesThroughTheWindow) {
     EXPECT_EQ(game().schlaeger2.Left, paddle2 + 5);
     EXPECT_EQ(form().schlaeger2->geometry().left(), game().schlaeger2.Left);
     EXPECT_EQ(form().schlaeger->geometry().left(), game().schlaeger.Left);
+}
+
+TEST_F(MainWindowTest, ATapMadeWhileNoFramesRanDoesNotMoveThePaddleAKeyHeldStill) {
+    const QString bricks = WriteLevel(QStringLiteral("bricks.tsl"), false, {{1, 1, 1, 10, 10, 60, 30}});
+    QWindow* window = form().windowHandle();
+    // Runs frames until paddle 1's glide has run out; returns how far it moved in all.
+    const auto moved = [this] {
+        const int before = game().schlaeger.Left;
+        for (int i = 0; i < 8; ++i) {
+            Frame();
+        }
+        return game().schlaeger.Left - before;
+    };
+
+    // Left tapped on the fresh window, the level loaded and the game started later.
+    QTest::keyPress(window, Qt::Key_Left);
+    QTest::keyRelease(window, Qt::Key_Left);
+    Load(bricks);
+    form().Spielstarten1->trigger();
+    form().DXTimer1.SetEnabled(false);  // the test runs the frames itself
+    EXPECT_EQ(moved(), 0);
+
+    // Tapped while paused: forgotten when the game goes on. Tapped while it runs: one tap's glide.
+    form().DXTimer1.SetEnabled(true);
+    form().Pause1->trigger();
+    ASSERT_EQ(form().Pause1->text(), QStringLiteral("&Fortsetzen"));
+    QTest::keyPress(window, Qt::Key_Right);
+    QTest::keyRelease(window, Qt::Key_Right);
+    form().Pause1->trigger();
+    form().DXTimer1.SetEnabled(false);
+    EXPECT_EQ(moved(), 0);
+    QTest::keyPress(window, Qt::Key_Right);
+    QTest::keyRelease(window, Qt::Key_Right);
+    EXPECT_EQ(moved(), 15);
+
+    // A key held down when the game goes on still counts: the paddle moves in the first frame.
+    form().DXTimer1.SetEnabled(true);
+    form().Pause1->trigger();
+    QTest::keyPress(window, Qt::Key_Left);
+    form().Pause1->trigger();
+    form().DXTimer1.SetEnabled(false);
+    const int heldFrom = game().schlaeger.Left;
+    Frame();
+    EXPECT_EQ(game().schlaeger.Left, heldFrom - 5);
+    QTest::keyRelease(window, Qt::Key_Left);
+}
+
+TEST_F(MainWindowTest, MinimisingPausesARunningGameAndRestoringLeavesItPaused) {
+    TForm2 help;
+    Form2 = &help;
+    Load(WriteLevel(QStringLiteral("far.tsl"), false, {{1, 1, 1, 10, 10, 60, 30}}));
+    form().Spielstarten1->trigger();
+    const Box atStart = game().ball;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return game().ball != atStart; })) << "the game runs on its own timer";
+
+    // The help window taking the focus, or the whole program going to the background, does not pause.
+    form().Hilfe1->trigger();
+    help.activateWindow();
+    QApplicationStateChangeEvent background(Qt::ApplicationInactive);
+    QCoreApplication::sendEvent(QCoreApplication::instance(), &background);
+    const Box beforeFocusChange = game().ball;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return game().ball != beforeFocusChange; }));
+    EXPECT_TRUE(form().DXTimer1.Enabled());
+    EXPECT_EQ(form().Pause1->text(), QStringLiteral("&Pause"));
+    help.hide();
+
+    // Minimised through the window system, as the desktop does: paused, the item offers to continue.
+    SetMinimised(form(), true);
+    EXPECT_FALSE(form().DXTimer1.Enabled());
+    EXPECT_TRUE(form().Pause1->isEnabled());
+    EXPECT_EQ(form().Pause1->text(), QStringLiteral("&Fortsetzen"));
+    const Box minimised = game().ball;
+    QTest::qWait(100);
+    EXPECT_EQ(game().ball, minimised);
+
+    // Restored: still paused, until the player continues.
+    SetMinimised(form(), false);
+    QTest::qWait(100);
+    EXPECT_EQ(game().ball, minimised);
+    EXPECT_FALSE(form().DXTimer1.Enabled());
+    EXPECT_EQ(form().Pause1->text(), QStringLiteral("&Fortsetzen"));
+    form().Pause1->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return game().ball != minimised; }));
+    EXPECT_EQ(form().Pause1->text(), QStringLiteral("&Pause"));
+
+    // Minimised by the program's own window call (the taskbar's way on some desktops): the same.
+    form().setWindowState(Qt::WindowMinimized);
+    EXPECT_FALSE(form().DXTimer1.Enabled());
+    EXPECT_EQ(form().Pause1->text(), QStringLiteral("&Fortsetzen"));
+    form().setWindowState(Qt::WindowNoState);
+    QTest::qWait(50);
+    EXPECT_FALSE(form().DXTimer1.Enabled());
+    EXPECT_EQ(form().Pause1->text(), QStringLiteral("&Fortsetzen"));
+    Form2 = nullptr;
 }
 
 TEST_F(MainWindowTest, FramesStandStillWhileAMenuOrTheInfoBoxIsOpen) {

@@ -73,6 +73,12 @@ void KeyState::ReleaseAll() {
     }
 }
 
+void KeyState::ForgetTaps() {
+    for (State& state : keys_) {
+        state.pressedSinceQuery = false;
+    }
+}
+
 bool KeyState::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
         case QEvent::ApplicationStateChange:

@@ -32,6 +32,10 @@ class KeyState : public QObject {
     // Every key up, no press pending.
     void ReleaseAll();
 
+    // Drops the presses not yet queried; keys that are down stay down. A tap made while no frames ran
+    // (long before a game, or during a pause) must not move a paddle once they run again.
+    void ForgetTaps();
+
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -8,14 +8,17 @@
 namespace tessaroll {
 
 std::optional<QString> FileDialogLevelChooser::ChooseLevel(QWidget* parent, const QString& startFolder) {
-    QFileDialog OpenDialog1(parent, QStringLiteral("Öffnen"), startFolder,
+    // Given a folder that does not exist, Qt's dialog would put the end of its path into the name
+    // field.
+    QFileDialog OpenDialog1(parent, QStringLiteral("Öffnen"), NearestExistingFolder(startFolder),
                             QStringLiteral("Tessaroll-Levels (*tsl)"));
     // Qt's own dialog on every desktop: it is modal for the whole program, which holds the game's
     // frames back while it is open, and it behaves the same everywhere.
     OpenDialog1.setOption(QFileDialog::DontUseNativeDialog);
     OpenDialog1.setAcceptMode(QFileDialog::AcceptOpen);
     OpenDialog1.setFileMode(QFileDialog::AnyFile);
-    OpenDialog1.setDefaultSuffix(QStringLiteral("tsl"));
+    // No default suffix for Qt: it would add it even to the name of a file that exists as typed.
+    // LevelPathAsTyped adds it afterwards.
     OpenDialog1.setWindowModality(Qt::ApplicationModal);
     if (OpenDialog1.exec() != QDialog::Accepted) {
         return std::nullopt;
@@ -24,7 +27,30 @@ std::optional<QString> FileDialogLevelChooser::ChooseLevel(QWidget* parent, cons
     if (chosen.isEmpty() || chosen.front().isEmpty()) {
         return std::nullopt;
     }
-    return chosen.front();
+    return LevelPathAsTyped(chosen.front());
+}
+
+QString LevelPathAsTyped(const QString& typedPath) {
+    const QFileInfo typed(typedPath);
+    if (typed.exists() || typed.fileName().contains(QLatin1Char('.'))) {
+        return typedPath;
+    }
+    return typedPath + QStringLiteral(".tsl");
+}
+
+QString NearestExistingFolder(const QString& folder) {
+    if (folder.isEmpty()) {
+        return folder;
+    }
+    QString candidate = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    while (!QFileInfo(candidate).isDir()) {
+        const QString above = QFileInfo(candidate).path();
+        if (above == candidate) {  // the root, and it is not there
+            return {};
+        }
+        candidate = above;
+    }
+    return candidate;
 }
 
 QString ShippedLevelsFolder(const QString& programFolder) {

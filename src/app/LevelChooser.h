@@ -19,11 +19,20 @@ class LevelChooser {
 };
 
 // The open dialog: filter "Tessaroll-Levels" matching every name that ends in "tsl", default
-// extension "tsl" for a typed name without one; a name that does not exist may be chosen.
+// extension "tsl" for a typed name without one that does not exist as typed; a name that does not
+// exist may be chosen. It opens in the start folder, or in the nearest folder above it that exists,
+// with an empty name field.
 class FileDialogLevelChooser final : public LevelChooser {
   public:
     std::optional<QString> ChooseLevel(QWidget* parent, const QString& startFolder) override;
 };
+
+// The file a name typed into the open dialog stands for: the name itself when it exists, otherwise
+// the name with the default extension ".tsl" when it has no extension of its own.
+QString LevelPathAsTyped(const QString& typedPath);
+
+// FOLDER when it exists, otherwise the nearest folder above it that does (empty for an empty FOLDER).
+QString NearestExistingFolder(const QString& folder);
 
 // The folder of the levels that ship with the game, looked for relative to PROGRAMFOLDER (the
 // folder of the program file): "levels" beside the program, then the installed

@@ -528,7 +528,11 @@ void TForm1::Levelladen1Click() {
         return;
     }
     const QFileInfo chosenFile(*chosen);
-    levelFolder_ = chosenFile.absolutePath();
+    // The next dialog starts in this folder only if it exists: a dialog given a folder that does not
+    // exist would start elsewhere with part of the path in its name field.
+    if (QFileInfo(chosenFile.absolutePath()).isDir()) {
+        levelFolder_ = chosenFile.absolutePath();
+    }
 
     const LevelReadResult read = ReadLevelFile(QFile::encodeName(*chosen).toStdString());
     const QString shownName = QDir::toNativeSeparators(chosenFile.absoluteFilePath());
@@ -625,6 +629,8 @@ void TForm1::PaintLevel() {
 }
 
 void TForm1::Spielstarten1Click() {
+    // A new game always runs with the item offering to pause it.
+    Pause1->setText(QStringLiteral("&Pause"));
     StartGame(game_, *this);
     SyncSprites();
 }
@@ -663,6 +669,17 @@ void TForm1::ToggleOpponent(QAction* clicked, std::int32_t opponent) {
 
 void TForm1::Beenden1Click() {
     close();
+}
+
+void TForm1::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    // A running game pauses while the window is minimised, as "&Pause" does; it stays paused after
+    // the window comes back until the player continues it. Losing the focus alone (to the help
+    // window or another program) does not pause.
+    if (event->type() == QEvent::WindowStateChange && isMinimized() && DXTimer1.Enabled() &&
+        Pause1->isEnabled() && Pause1->text() == QLatin1String("&Pause")) {
+        Guarded([this] { Pause1Click(); });
+    }
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
@@ -716,6 +733,10 @@ void TForm1::EnableMenuItem(MenuItem item, bool enabled) {
             break;
         case MenuItem::Pause1:
             Pause1->setEnabled(enabled);
+            // Closed when a game ends: there is nothing left to continue.
+            if (!enabled) {
+                Pause1->setText(QStringLiteral("&Pause"));
+            }
             break;
     }
 }
@@ -725,6 +746,11 @@ void TForm1::EnableFrameTimer(bool enabled) {
 }
 
 void TForm1::SetFrameTimer(bool enabled) {
+    // Taps made while no frames ran (before the game, during a pause) are old news once they run
+    // again; keys held at this moment still count.
+    if (enabled && !DXTimer1.Enabled()) {
+        keys_.ForgetTaps();
+    }
     DXTimer1.SetEnabled(enabled);
     if (enabled) {
         soundRest_.stop();

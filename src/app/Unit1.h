@@ -186,6 +186,7 @@ class TForm1 final : public QMainWindow, public Platform {
     void FrameDone();
 
   protected:
+    void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
 

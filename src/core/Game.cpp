@@ -268,6 +268,8 @@ void EndRound(Game& game, Platform& platform, std::string_view message) {
     platform.ShowMessage(message);
     platform.EnableMenuItem(MenuItem::Levelladen1, true);
     platform.EnableMenuItem(MenuItem::Multiplayer1, true);
+    // An ended game cannot be paused or continued: the grid is cleared below.
+    platform.EnableMenuItem(MenuItem::Pause1, false);
     game.Score = 0;
     game.Lives = 3;
     UpdateLivesLabel(game, platform);
@@ -312,9 +314,8 @@ void StartGame(Game& game, Platform& platform) {
     platform.EnableFrameTimer(true);
     platform.EnableMenuItem(MenuItem::Spielstarten1, false);
     game.Lives = 3;
-    if (game.Opponent != OpponentNone) {
-        game.schlaeger2Visible = true;
-    }
+    // Paddle 2 is on screen exactly when it takes part in play, even after a game with an opponent.
+    game.schlaeger2Visible = game.Opponent != OpponentNone;
     platform.EnableMenuItem(MenuItem::Pause1, true);
 }
 

@@ -106,9 +106,12 @@ void PaddleStep(Game& game, Platform& platform);
 bool BrickPass(Game& game, Platform& platform);
 
 void LoseLife(Game& game, Platform& platform);
+// The end of a game: the timer stops, the message is shown, the level and opponent menus open
+// again and the pause item closes; then counters, layout and grid are reset.
 void EndRound(Game& game, Platform& platform, std::string_view message);
 
-// The menu's "start game" command as far as the game state is concerned.
+// The menu's "start game" command as far as the game state is concerned: paddle 2 is shown with an
+// opponent and hidden without one.
 void StartGame(Game& game, Platform& platform);
 
 }  // namespace tessaroll
