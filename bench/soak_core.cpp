@@ -31,6 +31,7 @@
 #include "Autopilot.h"
 #include "Game.h"
 #include "LevelFile.h"
+#include "LevelStart.h"
 #include "SimPlatform.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -51,8 +52,8 @@ using namespace tessaroll;
 using SteadyClock = std::chrono::steady_clock;
 
 // The outer window size tessaroll-sim assumes by default.
-constexpr std::int32_t OuterWidth = 771;
-constexpr std::int32_t OuterHeight = 604;
+constexpr std::int32_t OuterWidth = UsualOuterWidth;
+constexpr std::int32_t OuterHeight = UsualOuterHeight;
 
 // The first sample is taken once the first game has run this many frames, so that everything a game
 // sets up once is in place.
@@ -162,9 +163,10 @@ bool LoadLevel(const std::string& path, Game& game) {
                      read.detail.c_str());
         return false;
     }
-    if (read.level.multiplayer != (game.Opponent != OpponentNone)) {
-        std::fprintf(stderr, "soak_core: '%s' is %sa two-paddle level; choose --opponent accordingly\n",
-                     path.c_str(), read.level.multiplayer ? "" : "not ");
+    if (const std::string_view refusal = OpponentRefusal(read.level.multiplayer, game.Opponent);
+        !refusal.empty()) {
+        std::fprintf(stderr, "soak_core: '%s': %.*s\n", path.c_str(), static_cast<int>(refusal.size()),
+                     refusal.data());
         return false;
     }
     PutLevelIntoGrid(read.level, game.grid);
@@ -235,12 +237,12 @@ int main(int argc, char** argv) {
     Sample first;
     for (std::int64_t frame = 1; frame <= options.frames; ++frame) {
         platform->SetHeldKeys(autopilot->NextKeys(game));
+        const std::int64_t removedBefore = platform->BricksRemoved();
         FrameTick(game, *platform);
-        for (const std::string& event : platform->TakeEvents()) {
-            if (event == "chop") {
-                ++bricks;
-                lastBrickFrame = frame;
-            }
+        platform->TakeEvents();
+        if (platform->BricksRemoved() != removedBefore) {
+            bricks += platform->BricksRemoved() - removedBefore;
+            lastBrickFrame = frame;
         }
         if (frame == WarmUpFrames) {
             first = TakeSample(start, frame);

@@ -28,6 +28,7 @@
 #include "Game.h"
 #include "LevelCheck.h"
 #include "LevelFile.h"
+#include "LevelStart.h"
 #include "SimPlatform.h"
 
 namespace {
@@ -156,8 +157,8 @@ std::optional<std::int32_t> ParseInt32(std::string_view text) {
 }
 
 struct OuterSize {
-    std::int32_t width = 771;
-    std::int32_t height = 604;
+    std::int32_t width = UsualOuterWidth;
+    std::int32_t height = UsualOuterHeight;
 };
 
 std::optional<OuterSize> ParseOuter(std::string_view text) {
@@ -361,7 +362,7 @@ struct RunOptions {
     std::string opponent = "none";
     std::string keysPath;
     std::int64_t frames = 100000;
-    std::string outer = "771,604";
+    std::string outer = std::to_string(UsualOuterWidth) + "," + std::to_string(UsualOuterHeight);
     bool trace = false;
     bool autopilot = false;
 };
@@ -409,13 +410,9 @@ int RunRunCommand(const RunOptions& options) {
     game.Opponent = options.opponent == "human"      ? OpponentHuman
                     : options.opponent == "computer" ? OpponentComputer
                                                      : OpponentNone;
-    if (level->multiplayer && game.Opponent == OpponentNone) {
-        std::cerr << "Dies ist ein Multiplayer-Level! Bitte wählen sie zuerst einen Gegner!\n";
-        return ExitRefused;
-    }
-    if (!level->multiplayer && game.Opponent != OpponentNone) {
-        std::cerr << "Dies ist kein Multiplayer-Level! Bitte wählen sie einen Muliplayerlevel oder "
-                     "deaktivieren sie den Gegner!\n";
+    if (const std::string_view refusal = OpponentRefusal(level->multiplayer, game.Opponent);
+        !refusal.empty()) {
+        std::cerr << refusal << '\n';
         return ExitRefused;
     }
     PutLevelIntoGrid(*level, game.grid);
@@ -444,9 +441,10 @@ int RunRunCommand(const RunOptions& options) {
         } else {
             platform.SetHeldKeys(index < keys.frames.size() ? keys.frames[index] : KeyMask{0});
         }
+        const std::int64_t removedBefore = platform.BricksRemoved();
         FrameTick(game, platform);
         std::vector<std::string> events = platform.TakeEvents();
-        if (std::find(events.begin(), events.end(), "chop") != events.end()) {
+        if (platform.BricksRemoved() != removedBefore) {
             lastBrickFrame = frame;
         }
         if (options.trace) {
