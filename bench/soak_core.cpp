@@ -148,8 +148,8 @@ const char* OpponentName(std::int32_t opponent) {
 }
 
 // The level file, read afresh for every game. Nothing, with the reason on stderr, when it cannot be read.
-std::optional<Level> ReadLevel(const std::string& path) {
-    LevelReadResult read = ReadLevelFile(path);
+std::optional<Level> ReadLevelAfresh(const std::string& path) {
+    const LevelReadResult read = ReadLevelFile(path);
     if (read.error == LevelReadError::NotFound) {
         std::fprintf(stderr, "soak_core: level file '%s' does not exist\n", path.c_str());
         return std::nullopt;
@@ -159,7 +159,7 @@ std::optional<Level> ReadLevel(const std::string& path) {
                      read.detail.c_str());
         return std::nullopt;
     }
-    return std::move(read.level);
+    return read.level;
 }
 
 double Megabytes(double bytes) {
@@ -214,7 +214,7 @@ int main(int argc, char** argv) {
         return true;
     };
     while (frame < options.frames) {
-        const std::optional<Level> level = ReadLevel(options.levelPath);
+        const std::optional<Level> level = ReadLevelAfresh(options.levelPath);
         if (!level) {
             return 2;
         }
