@@ -11,6 +11,7 @@
 #include "Game.h"
 #include "IniFile.h"
 #include "LevelFile.h"
+#include "LevelWriter.h"
 
 namespace {
 
@@ -73,24 +74,20 @@ void FrameTickWithHits(benchmark::State& state) {
 BENCHMARK(FrameTickWithHits);
 
 std::string FullLevelText() {
-    std::string text = "[Config]\r\nMultiplayer=0\r\n";
-    const auto entry = [&text](const char* key, int value) {
-        text.append(key).append("=").append(std::to_string(value)).append("\r\n");
-    };
+    Level level;
     for (int row = 1; row <= BrickRows; ++row) {
         for (int column = 1; column <= BrickColumns; ++column) {
             const int left = (column - 1) * 51;
             const int top = 20 + (row - 1) * 14;
-            text.append("[").append(CellSectionName(row, column)).append("]\r\n");
-            entry("visible", 1);
-            entry("left", left);
-            entry("top", top);
-            entry("right", left + 50);
-            entry("bottom", top + 12);
-            entry("typ", (row + column) % 12);
+            level.cells[row - 1][column - 1] = TBrick{.visible = true,
+                                                      .typ = (row + column) % 12,
+                                                      .left = left,
+                                                      .top = top,
+                                                      .right = left + 50,
+                                                      .bottom = top + 12};
         }
     }
-    return text;
+    return LevelFileBytes(level);
 }
 
 void ReadFullLevelFromText(benchmark::State& state) {

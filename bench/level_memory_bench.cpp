@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "LevelFile.h"
+#include "LevelWriter.h"
 
 namespace {
 
@@ -125,14 +126,12 @@ const Shape Shapes[] = {
     {"UTF-16 short lines", [](std::size_t size) { return Utf16("[1_1]\n" + Repeat("a\n", size / 2 - 7)); }},
     {"a real level",
      [](std::size_t) {
-         std::string level = "[Config]\nMultiplayer=0\n";
-         for (std::size_t row = 1; row <= 25; ++row) {
-             for (std::size_t column = 1; column <= 15; ++column) {
-                 level += SectionHeader(row, column);
-                 level += "visible=1\nleft=10\nright=60\ntop=20\nbottom=40\ntyp=4\n";
-             }
+         tessaroll::Level level;
+         for (auto& row : level.cells) {
+             row.fill(tessaroll::TBrick{
+                 .visible = true, .typ = 4, .left = 10, .top = 20, .right = 60, .bottom = 40});
          }
-         return level;
+         return tessaroll::LevelFileBytes(level);
      },
      true},
 };

@@ -2,11 +2,9 @@
 // one ends, and the memory in use is compared between the start and the end. Goal: no growth beyond
 // 1 MB, and (in a sanitizer build) no finding.
 //
-// Each game is loaded and started as the game window does it: the level file is read afresh, put into
-// the grid of the one Game that lives as long as the program (score, lives and layout as the previous
-// game's end left them), then "Spiel starten". The surroundings and the player are those of
-// `tessaroll-sim run --autopilot`: a SimPlatform whose events are taken every frame, and a fresh
-// Autopilot for each game.
+// Each game is the one `tessaroll-sim run --autopilot` plays: the level file is read afresh, and
+// PlayLevel plays it from a fresh program start to its end; a game the autopilot gets stuck in (no
+// destructible brick for 20000 frames, as in the tool) is given up and the next one starts.
 //
 // Usage: soak_core [--frames N] [--opponent none|computer|human] [LEVEL]
 //   LEVEL defaults to the shipped levels/10-riese-und-zwerg.tsl: 96 bricks (90 of them destructible,
@@ -28,10 +26,10 @@
 #include <string_view>
 #include <vector>
 
-#include "Autopilot.h"
 #include "Game.h"
 #include "LevelFile.h"
-#include "SimPlatform.h"
+#include "LevelStart.h"
+#include "PlayLevel.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define TESSAROLL_SOAK_ASAN 1
@@ -51,8 +49,8 @@ using namespace tessaroll;
 using SteadyClock = std::chrono::steady_clock;
 
 // The outer window size tessaroll-sim assumes by default.
-constexpr std::int32_t OuterWidth = 771;
-constexpr std::int32_t OuterHeight = 604;
+constexpr std::int32_t OuterWidth = UsualOuterWidth;
+constexpr std::int32_t OuterHeight = UsualOuterHeight;
 
 // The first sample is taken once the first game has run this many frames, so that everything a game
 // sets up once is in place.
@@ -150,26 +148,19 @@ const char* OpponentName(std::int32_t opponent) {
     return opponent == OpponentComputer ? "computer" : opponent == OpponentHuman ? "human" : "none";
 }
 
-// "Level laden" on the running program's game: reads the file afresh and fills the grid. False, with
-// the reason on stderr, when the level cannot be played with this opponent.
-bool LoadLevel(const std::string& path, Game& game) {
+// The level file, read afresh for every game. Nothing, with the reason on stderr, when it cannot be read.
+std::optional<Level> ReadLevelAfresh(const std::string& path) {
     const LevelReadResult read = ReadLevelFile(path);
     if (read.error == LevelReadError::NotFound) {
         std::fprintf(stderr, "soak_core: level file '%s' does not exist\n", path.c_str());
-        return false;
+        return std::nullopt;
     }
     if (read.error != LevelReadError::None) {
         std::fprintf(stderr, "soak_core: cannot read level file '%s': %s\n", path.c_str(),
                      read.detail.c_str());
-        return false;
+        return std::nullopt;
     }
-    if (read.level.multiplayer != (game.Opponent != OpponentNone)) {
-        std::fprintf(stderr, "soak_core: '%s' is %sa two-paddle level; choose --opponent accordingly\n",
-                     path.c_str(), read.level.multiplayer ? "" : "not ");
-        return false;
-    }
-    PutLevelIntoGrid(read.level, game.grid);
-    return true;
+    return read.level;
 }
 
 double Megabytes(double bytes) {
@@ -194,32 +185,13 @@ int main(int argc, char** argv) {
     }
     const Options& options = *parsed;
 
-    // Program start and the opponent menu, once; then game after game on the same state.
-    Game game;
-    ApplyStartValues(game);
-    game.Opponent = options.opponent;
-
-    std::optional<SimPlatform> platform;
-    std::optional<Autopilot> autopilot;
     std::int64_t games = 0;
     std::int64_t won = 0;
     std::int64_t lost = 0;
     std::int64_t stuck = 0;
     std::int64_t bricks = 0;
-    std::int64_t gameStart = 0;
-    std::int64_t lastBrickFrame = 0;
-    const auto startNextGame = [&](std::int64_t frame) {
-        if (!LoadLevel(options.levelPath, game)) {
-            return false;
-        }
-        platform.emplace(game, OuterWidth, OuterHeight);
-        StartGame(game, *platform);
-        autopilot.emplace(OuterWidth, OuterHeight, game.Opponent == OpponentHuman);
-        ++games;
-        gameStart = frame;
-        lastBrickFrame = frame;
-        return true;
-    };
+    std::int64_t frame = 0;  // over all games
+    PlayOutcome outcome;
 
     std::printf("soak_core: %s, opponent %s, %lld frames, outer window %dx%d\n", options.levelPath.c_str(),
                 OpponentName(options.opponent), static_cast<long long>(options.frames), OuterWidth,
@@ -230,39 +202,47 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
 
     const auto start = SteadyClock::now();
-    if (!startNextGame(0)) {
-        return 2;
-    }
     Sample first;
-    for (std::int64_t frame = 1; frame <= options.frames; ++frame) {
-        platform->SetHeldKeys(autopilot->NextKeys(game));
-        FrameTick(game, *platform);
-        for (const std::string& event : platform->TakeEvents()) {
-            if (event == "chop") {
-                ++bricks;
-                lastBrickFrame = frame;
-            }
-        }
+    const FrameObserver sampleMemory = [&](const PlayedFrame& played) {
+        ++frame;
+        bricks += played.bricksRemoved;
         if (frame == WarmUpFrames) {
             first = TakeSample(start, frame);
             PrintProgress(first, games);
         } else if (frame % ProgressFrames == 0) {
             PrintProgress(TakeSample(start, frame), games);
         }
-        if (platform->Ended()) {
-            (platform->Result() == "Gewonnen!" ? won : lost) += 1;
-        } else if (frame - lastBrickFrame >= HopelessFrames) {
-            // The autopilot is stuck in a loop it does not leave: the player gives up and plays the
-            // level once more from a fresh program start.
-            ++stuck;
-            game = Game{};
-            ApplyStartValues(game);
-            game.Opponent = options.opponent;
-        } else {
-            continue;
-        }
-        if (frame < options.frames && !startNextGame(frame)) {
+        return true;
+    };
+    while (frame < options.frames) {
+        const std::optional<Level> level = ReadLevelAfresh(options.levelPath);
+        if (!level) {
             return 2;
+        }
+        PlayLimits limits;
+        limits.frames = options.frames - frame;
+        limits.hopelessFrames = HopelessFrames;
+        limits.outerWidth = OuterWidth;
+        limits.outerHeight = OuterHeight;
+        ++games;
+        outcome = PlayLevel(*level, options.opponent, limits, nullptr, sampleMemory);
+        switch (outcome.result) {
+            case PlayResult::Won:
+                ++won;
+                break;
+            case PlayResult::Lost:
+                ++lost;
+                break;
+            case PlayResult::Unfinishable:
+                ++stuck;
+                break;
+            case PlayResult::Refused:
+                std::fprintf(stderr, "soak_core: '%s': %s\n", options.levelPath.c_str(),
+                             outcome.message.c_str());
+                return 2;
+            case PlayResult::Running:
+            case PlayResult::Stopped:
+                break;
         }
     }
     const Sample last = TakeSample(start, options.frames);
@@ -277,8 +257,8 @@ int main(int argc, char** argv) {
         "games            %lld started: %lld won, %lld lost, %lld given up (autopilot stuck), the last "
         "one %s after %lld frames\n",
         static_cast<long long>(games), static_cast<long long>(won), static_cast<long long>(lost),
-        static_cast<long long>(stuck), platform->Ended() ? "ended" : "still running",
-        static_cast<long long>(options.frames - gameStart));
+        static_cast<long long>(stuck), outcome.result == PlayResult::Running ? "still running" : "ended",
+        static_cast<long long>(outcome.frames));
     std::printf("bricks removed   %lld\n", static_cast<long long>(bricks));
     std::printf("wall time        %.1f s (%.0f frames/s)\n", last.seconds,
                 static_cast<double>(options.frames) / last.seconds);

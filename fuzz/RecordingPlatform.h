@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "Game.h"
+#include "LevelStart.h"
 #include "Platform.h"
 
 namespace tessaroll::fuzz {
@@ -41,8 +42,8 @@ inline bool DestructibleBrickStands(const BrickGrid& grid) {
 class RecordingPlatform final : public Platform {
   public:
     // The outer size of the window with its frame and menu bar, as the game usually finds it.
-    static constexpr std::int32_t Width = 771;
-    static constexpr std::int32_t Height = 604;
+    static constexpr std::int32_t Width = UsualOuterWidth;
+    static constexpr std::int32_t Height = UsualOuterHeight;
 
     explicit RecordingPlatform(const Game& game) : game_(game) {}
 
@@ -83,6 +84,14 @@ class RecordingPlatform final : public Platform {
         }
     }
     void LifeLost() override { Expect(game_.Lives >= 1, "a ball lost with no lives left", frame_); }
+    void BrickRemoved(int row, int column, std::int32_t typ) override {
+        // Told of the brick just removed: a destructible one, at its place in the grid, already gone.
+        Expect(row >= 1 && row <= BrickRows && column >= 1 && column <= BrickColumns,
+               "a removed brick outside the grid", frame_);
+        const TBrick& brick = game_.grid[row - 1][column - 1];
+        Expect(!brick.visible && brick.typ == typ && typ != IndestructibleBrick,
+               "a brick reported removed that was not", frame_);
+    }
     void EnableMenuItem(MenuItem item, bool enabled) override {
         menuEnabled[static_cast<std::size_t>(item)] = enabled;
     }

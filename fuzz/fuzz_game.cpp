@@ -25,6 +25,7 @@
 
 #include "Game.h"
 #include "LevelFile.h"
+#include "LevelStart.h"
 #include "RecordingPlatform.h"
 
 namespace {
@@ -82,7 +83,7 @@ struct KeyScript {
 // multiplayer flag does not fit the opponent is refused and the grid left as it was; otherwise the
 // window switches its menus and puts the level into the grid.
 bool LoadLevel(Game& game, RecordingPlatform& platform, const Level& level) {
-    if (level.multiplayer != (game.Opponent != OpponentNone)) {
+    if (!OpponentRefusal(level.multiplayer, game.Opponent).empty()) {
         return false;
     }
     platform.EnableMenuItem(MenuItem::Multiplayer1, false);

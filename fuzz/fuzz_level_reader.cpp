@@ -1,8 +1,9 @@
 // Reads fuzzer bytes as a level file, the way loading a level does, and checks the reader against its
 // own rules: the level from the file's bytes equals the level read through a plain IniFile, invisible
 // cells carry nothing, putting the level into a grid copies exactly the visible cells, lookups of names
-// taken from the input ignore ASCII case and find the same when only those names were kept, and every
-// number conversion agrees with a second, plainer one.
+// taken from the input ignore ASCII case and find the same when only those names were kept, every
+// number conversion agrees with a second, plainer one, and the level written back by the level writer
+// (with the file's description) reads as the same level.
 
 #include <charconv>
 #include <cstddef>
@@ -17,6 +18,7 @@
 
 #include "IniFile.h"
 #include "LevelFile.h"
+#include "LevelWriter.h"
 
 namespace {
 
@@ -226,6 +228,12 @@ void CheckLevel(std::string_view bytes) {
             }
         }
     }
+
+    // What the reader made of any bytes, saved again, is the same level. (Read without the size limit:
+    // a description of many short comment lines grows by its CRs.)
+    const Level again = ReadLevel(IniFile::Parse(LevelFileBytes(read.level, ReadLevelDescription(bytes))));
+    Expect(again.multiplayer == read.level.multiplayer && again.cells == read.level.cells,
+           "the level written back reads as another level");
 }
 
 }  // namespace

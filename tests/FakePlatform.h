@@ -10,7 +10,7 @@
 namespace tessaroll::testing {
 
 // A Platform that answers key queries from a script and writes every call down, in order, as a
-// short text such as "key Left", "sound chop.wav", "label2 3 Leben", "fill 10 10 60 30".
+// short text such as "key Left", "sound chop.wav", "label2 3 Leben", "fill 10 10 60 30", "removed 1_6 8".
 class FakePlatform final : public Platform {
   public:
     std::int32_t outerWidth = 771;
@@ -61,6 +61,10 @@ class FakePlatform final : public Platform {
                         std::string(text));
     }
     void LifeLost() override { calls.push_back("lost"); }
+    void BrickRemoved(int row, int column, std::int32_t typ) override {
+        calls.push_back("removed " + std::to_string(row) + "_" + std::to_string(column) + " " +
+                        std::to_string(typ));
+    }
 
     static std::string KeyName(Key key) {
         static const char* const names[] = {"Left", "Right", "Up", "Down", "Kp4", "Kp6", "Kp2", "Kp8"};

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <set>
+#include <string_view>
 
 #include "FakePlatform.h"
 #include "Game.h"
@@ -492,15 +494,44 @@ TEST(BrickPass, PointsRemovalAndSoundPerType) {
         const auto& calls = r.platform.calls;
         EXPECT_EQ(std::count(calls.begin(), calls.end(), std::string("sound ") + c.sound), 1);
         EXPECT_EQ(std::count(calls.begin(), calls.end(), "fill 290 290 340 340"), c.removed ? 1 : 0);
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), "removed 1_1 " + std::to_string(c.typ)),
+                  c.removed ? 1 : 0);
+        // The table of brick types that the level check and the level authors read says the same.
+        EXPECT_EQ(BrickPoints(c.typ), c.points);
+        const BrickType* type = FindBrickType(c.typ);
+        if (c.typ >= 0 && c.typ <= 11) {
+            ASSERT_NE(type, nullptr);
+            EXPECT_EQ(type->typ, c.typ);
+            EXPECT_EQ(type->points, c.points);
+            EXPECT_EQ(type->effect == BrickEffect::Indestructible, !c.removed);
+        } else {
+            EXPECT_EQ(type, nullptr);
+        }
     }
+}
+
+TEST(BrickTypesTest, EveryTypeHasItsOwnGermanNameAndOneIndestructibleType) {
+    std::set<std::string_view> names;
+    for (const BrickType& type : BrickTypes) {
+        EXPECT_FALSE(type.name.empty());
+        names.insert(type.name);
+        EXPECT_EQ(type.effect == BrickEffect::Indestructible, type.typ == IndestructibleBrick);
+    }
+    EXPECT_EQ(names.size(), BrickTypes.size());
+    EXPECT_EQ(FindBrickType(4)->effect, BrickEffect::WiderPaddles);
+    EXPECT_EQ(FindBrickType(5)->effect, BrickEffect::NarrowerPaddles);
+    EXPECT_EQ(FindBrickType(6)->effect, BrickEffect::SmallerBall);
+    EXPECT_EQ(FindBrickType(7)->effect, BrickEffect::LargerBall);
+    EXPECT_EQ(FindBrickType(11)->effect, BrickEffect::ExtraLife);
 }
 
 TEST(BrickPass, AHitCallsOutInOrder) {
     HitResult r = HitOnce(11);
-    EXPECT_THAT(r.platform.calls,
-                ElementsAre("fill 290 290 340 340", "sound chop.wav", "label2 4 Leben", "label1 1 Punkte"));
+    EXPECT_THAT(r.platform.calls, ElementsAre("fill 290 290 340 340", "removed 1_1 11", "sound chop.wav",
+                                              "label2 4 Leben", "label1 1 Punkte"));
     r = HitOnce(1);
-    EXPECT_THAT(r.platform.calls, ElementsAre("fill 290 290 340 340", "sound chop.wav", "label1 2 Punkte"));
+    EXPECT_THAT(r.platform.calls,
+                ElementsAre("fill 290 290 340 340", "removed 1_1 1", "sound chop.wav", "label1 2 Punkte"));
 }
 
 TEST(BrickPass, IndestructibleBrickScoresEveryFrameAndNeverBlocksTheWin) {
@@ -621,8 +652,9 @@ TEST(BrickPass, TwoBricksInOneFrameAreHandledInGridOrder) {
     EXPECT_EQ(game.Score, 3);
     EXPECT_EQ(game.BallDY, 2);  // turned down once, not back again
     // Row 1 column 6 comes before row 2 column 1.
-    EXPECT_THAT(platform.calls, ElementsAre("fill 310 250 360 300", "sound chop.wav", "label1 1 Punkte",
-                                            "fill 250 250 310 300", "sound chop.wav", "label1 3 Punkte"));
+    EXPECT_THAT(platform.calls,
+                ElementsAre("fill 310 250 360 300", "removed 1_6 8", "sound chop.wav", "label1 1 Punkte",
+                            "fill 250 250 310 300", "removed 2_1 1", "sound chop.wav", "label1 3 Punkte"));
 }
 
 TEST(BrickPass, PaddleLimitsFollowTheVisibleBricks) {

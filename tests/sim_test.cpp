@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "LevelWriter.h"
 #include "bad_level_files.h"
 
 namespace {
@@ -541,28 +542,29 @@ TEST_F(SimTest, OuterSizeMovesTheWalls) {
 TEST_F(SimTest, AutopilotReportsALevelItCannotFinish) {
     // A brick inside a granite ring, and a brick whose rectangle is inverted by more than any ball: the
     // autopilot hits neither, and after 20000 frames without a destructible brick it gives up.
-    std::string walled = "[Config]\nMultiplayer=0\n";
+    tessaroll::Level walled;
     for (int row = 2; row <= 4; ++row) {
         for (int column = 6; column <= 8; ++column) {
             const int left = 7 + 50 * (column - 1);
             const int top = 60 + 20 * (row - 1);
-            walled.append("[").append(std::to_string(row)).append("_").append(std::to_string(column));
-            walled.append("]\nvisible=1\nleft=").append(std::to_string(left));
-            walled.append("\ntop=").append(std::to_string(top));
-            walled.append("\nright=").append(std::to_string(left + 50));
-            walled.append("\nbottom=").append(std::to_string(top + 20));
-            walled.append("\ntyp=").append(row == 3 && column == 7 ? "9" : "10").append("\n");
+            walled.cells[row - 1][column - 1] = tessaroll::TBrick{.visible = true,
+                                                                  .typ = row == 3 && column == 7 ? 9 : 10,
+                                                                  .left = left,
+                                                                  .top = top,
+                                                                  .right = left + 50,
+                                                                  .bottom = top + 20};
         }
     }
+    tessaroll::Level inverted;
+    inverted.cells[4][3] =
+        tessaroll::TBrick{.visible = true, .typ = 2, .left = 400, .top = 200, .right = 300, .bottom = 220};
     const struct {
         std::string name;
         std::string text;
         Json standing;
     } cases[] = {
-        {"walled.tsl", walled, Json::parse(R"([{"row":3,"col":7,"typ":9}])")},
-        {"inverted.tsl",
-         "[Config]\nMultiplayer=0\n[5_4]\nvisible=1\nleft=400\ntop=200\nright=300\nbottom=220\ntyp=2\n",
-         Json::parse(R"([{"row":5,"col":4,"typ":2}])")},
+        {"walled.tsl", tessaroll::LevelFileBytes(walled), Json::parse(R"([{"row":3,"col":7,"typ":9}])")},
+        {"inverted.tsl", tessaroll::LevelFileBytes(inverted), Json::parse(R"([{"row":5,"col":4,"typ":2}])")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -37,20 +37,17 @@ bool OverlapsBall(std::int64_t left, std::int64_t top, std::int64_t right, std::
 }
 
 // A brick the ball touches: score, remove (unless indestructible), effect, sound, labels, turn.
-void HitBrick(Game& game, Platform& platform, TBrick& brick) {
+// ROW and COLUMN count from 1.
+void HitBrick(Game& game, Platform& platform, TBrick& brick, int row, int column) {
     const std::int32_t typ = brick.typ;
-    game.Score = Plus(game.Score, 1);
+    game.Score = Plus(game.Score, BrickPoints(typ));
     if (typ != IndestructibleBrick) {
         platform.FillPlayfieldRect(brick.left, brick.top, brick.right, brick.bottom);
         brick.visible = false;
+        platform.BrickRemoved(row, column, typ);
         platform.PlaySound("chop.wav");
     }
     switch (typ) {
-        case 1:
-        case 2:
-        case 3:
-            game.Score = Plus(game.Score, 1);
-            break;
         case 4:  // wider paddles; from 150 a paddle still grows to 175
             if (game.schlaeger.Width < 151) {
                 game.schlaeger.Width += 25;
@@ -229,8 +226,9 @@ bool BrickPass(Game& game, Platform& platform) {
     // The ball's far edges change only when a hit resizes it.
     std::int64_t ballRight = RightOf(game.ball);
     std::int64_t ballBottom = BottomOf(game.ball);
-    for (auto& row : game.grid) {
-        for (TBrick& brick : row) {
+    for (int row = 0; row < BrickRows; ++row) {
+        for (int column = 0; column < BrickColumns; ++column) {
+            TBrick& brick = game.grid[row][column];
             if (!brick.visible) {
                 continue;
             }
@@ -242,7 +240,7 @@ bool BrickPass(Game& game, Platform& platform) {
             floor = std::min(floor, std::int64_t{brick.top} - 50);
             if (brick.left < ballRight && game.ball.Left < brick.right && brick.top < ballBottom &&
                 game.ball.Top < brick.bottom) {
-                HitBrick(game, platform, brick);
+                HitBrick(game, platform, brick, row + 1, column + 1);
                 ballRight = RightOf(game.ball);
                 ballBottom = BottomOf(game.ball);
             }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "BrickTypes.h"
 #include "Platform.h"
 
 namespace tessaroll {
@@ -16,9 +17,6 @@ inline constexpr std::int32_t PlayfieldHeight = 560;
 inline constexpr std::int32_t OpponentNone = 0;
 inline constexpr std::int32_t OpponentHuman = 1;
 inline constexpr std::int32_t OpponentComputer = 2;
-
-// The indestructible brick type; every other type is removed when hit.
-inline constexpr std::int32_t IndestructibleBrick = 10;
 
 // A sprite's rectangle in client pixels; right (Left + Width) and bottom (Top + Height) lie just outside.
 struct Box {

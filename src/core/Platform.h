@@ -8,6 +8,13 @@ namespace tessaroll {
 // The eight keys the paddle step polls, in the order it polls them.
 enum class Key : std::uint8_t { Left, Right, Up, Down, Kp4, Kp6, Kp2, Kp8 };
 
+// Keys held in one frame, one bit per Key: how the tools and the autopilot hand keys to a platform.
+using KeyMask = std::uint8_t;
+
+constexpr KeyMask MaskOf(Key key) {
+    return static_cast<KeyMask>(1u << static_cast<unsigned>(key));
+}
+
 // The menu items the game core switches on and off.
 enum class MenuItem : std::uint8_t { Spielstarten1, Levelladen1, Multiplayer1, Pause1 };
 
@@ -39,6 +46,10 @@ class Platform {
     // Told first thing when a ball is lost, before the lives label changes. The window has nothing to
     // do here; the simulator records it.
     virtual void LifeLost() {}
+    // Told when a hit removes a brick (any type but the indestructible one), after the brick is made
+    // invisible and painted over and before its sound: row 1 to 25, column 1 to 15, and its type. The
+    // window has nothing to do here; the tools count the bricks with it.
+    virtual void BrickRemoved(int /*row*/, int /*column*/, std::int32_t /*typ*/) {}
 };
 
 }  // namespace tessaroll

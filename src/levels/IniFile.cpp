@@ -263,7 +263,7 @@ int IniLookups::KeyIndex(std::string_view name) const {
     return found == keys_.end() ? -1 : static_cast<int>(found - keys_.begin());
 }
 
-std::string IniFile::TextOf(std::string&& bytes) {
+std::string IniFile::DecodeText(std::string&& bytes) {
     const auto byteAt = [&bytes](std::size_t index) { return static_cast<unsigned char>(bytes[index]); };
     const bool littleEndian = bytes.size() >= 2 && byteAt(0) == 0xFF && byteAt(1) == 0xFE;
     const bool bigEndian = bytes.size() >= 2 && byteAt(0) == 0xFE && byteAt(1) == 0xFF;
@@ -280,14 +280,14 @@ std::string IniFile::TextOf(std::string&& bytes) {
 
 IniFile IniFile::Parse(std::string_view bytes) {
     IniFile ini;
-    ini.text_ = TextOf(std::string(bytes));
+    ini.text_ = DecodeText(std::string(bytes));
     ini.ParseText(nullptr);
     return ini;
 }
 
 IniFile IniFile::Parse(std::string&& bytes, const IniLookups& lookups) {
     IniFile ini;
-    ini.text_ = TextOf(std::move(bytes));
+    ini.text_ = DecodeText(std::move(bytes));
     ini.ParseText(&lookups);
     return ini;
 }

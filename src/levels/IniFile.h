@@ -57,6 +57,9 @@ class IniFile {
     // Takes over the bytes and keeps only the sections and keys named in lookups; every lookup of those
     // names finds what it would find after the plain Parse, any other lookup finds nothing.
     static IniFile Parse(std::string&& bytes, const IniLookups& lookups);
+    // The text the rules above read from the bytes: decoded to UTF-8 when UTF-16, without a UTF-8
+    // byte-order mark, any other bytes as they are.
+    static std::string DecodeText(std::string&& bytes);
 
     // The value of the entry, or nothing when the section or key is missing or the entry has no '='.
     std::optional<std::string_view> ReadString(std::string_view section, std::string_view key) const;
@@ -87,8 +90,6 @@ class IniFile {
         std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
     };
 
-    // Takes the text from the bytes: decoded when UTF-16, without a UTF-8 byte-order mark.
-    static std::string TextOf(std::string&& bytes);
     void ParseText(const IniLookups* lookups);
     std::string_view NameOf(const Entry& entry) const;
     const Entry* FindEntry(std::string_view section, std::string_view key) const;

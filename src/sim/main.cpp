@@ -5,9 +5,6 @@
 //   tessaroll-sim run FILE     plays the level frame by frame from a script of held keys, or with
 //                              --autopilot steered by the autopilot
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cerrno>
@@ -23,12 +20,13 @@
 #include <string>
 #include <vector>
 
-#include "Autopilot.h"
-#include "FileBytes.h"
 #include "Game.h"
+#include "KeyScript.h"
 #include "LevelCheck.h"
 #include "LevelFile.h"
-#include "SimPlatform.h"
+#include "LevelStart.h"
+#include "PlayLevel.h"
+#include "TerminalText.h"
 
 namespace {
 
@@ -42,72 +40,6 @@ constexpr int ExitCannotWrite = 1;
 constexpr int ExitFailed = 1;
 constexpr int ExitUsage = 2;
 constexpr int ExitRefused = 2;
-
-// The length of a valid UTF-8 sequence starting at TEXT[POS], or 0 when the bytes there are not one.
-std::size_t Utf8SequenceLength(std::string_view text, std::size_t pos) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(pos);
-    std::size_t length = 0;
-    unsigned char low = 0x80;   // the range of the second byte, narrowed against overlong forms and
-    unsigned char high = 0xBF;  // surrogates
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        low = lead == 0xE0 ? 0xA0 : 0x80;
-        high = lead == 0xED ? 0x9F : 0xBF;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        low = lead == 0xF0 ? 0x90 : 0x80;
-        high = lead == 0xF4 ? 0x8F : 0xBF;
-    } else {
-        return 0;
-    }
-    if (pos + length > text.size() || byte(pos + 1) < low || byte(pos + 1) > high) {
-        return 0;
-    }
-    for (std::size_t i = 2; i < length; ++i) {
-        if (byte(pos + i) < 0x80 || byte(pos + i) > 0xBF) {
-            return 0;
-        }
-    }
-    return length;
-}
-
-// TEXT made safe for a terminal: printable ASCII and valid UTF-8 stay, every other byte (control
-// characters, DEL, the C1 controls and bytes that are not UTF-8) is written as \xNN.
-std::string Printable(std::string_view text) {
-    static constexpr char Hex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(text.size());
-    const auto escape = [&](unsigned char c) {
-        out += "\\x";
-        out += Hex[c >> 4];
-        out += Hex[c & 0xF];
-    };
-    for (std::size_t pos = 0; pos < text.size();) {
-        const auto c = static_cast<unsigned char>(text[pos]);
-        if (c >= 0x20 && c < 0x7F) {
-            out += static_cast<char>(c);
-            ++pos;
-            continue;
-        }
-        const std::size_t length = Utf8SequenceLength(text, pos);
-        const bool c1Control = length == 2 && c == 0xC2 && static_cast<unsigned char>(text[pos + 1]) < 0xA0;
-        if (length == 0 || c1Control) {
-            escape(c);
-            if (c1Control) {
-                escape(static_cast<unsigned char>(text[pos + 1]));
-                ++pos;
-            }
-            ++pos;
-            continue;
-        }
-        out.append(text.substr(pos, length));
-        pos += length;
-    }
-    return out;
-}
 
 // One line on stderr; whatever the message quotes (paths, words from a key file) is escaped first.
 void Fail(const std::string& message) {
@@ -156,8 +88,8 @@ std::optional<std::int32_t> ParseInt32(std::string_view text) {
 }
 
 struct OuterSize {
-    std::int32_t width = 771;
-    std::int32_t height = 604;
+    std::int32_t width = UsualOuterWidth;
+    std::int32_t height = UsualOuterHeight;
 };
 
 std::optional<OuterSize> ParseOuter(std::string_view text) {
@@ -171,130 +103,6 @@ std::optional<OuterSize> ParseOuter(std::string_view text) {
         return std::nullopt;
     }
     return OuterSize{*width, *height};
-}
-
-struct KeyWord {
-    std::string_view word;
-    Key key;
-};
-constexpr KeyWord KeyWords[] = {{"left", Key::Left}, {"right", Key::Right}, {"up", Key::Up},
-                                {"down", Key::Down}, {"kp4", Key::Kp4},     {"kp6", Key::Kp6},
-                                {"kp8", Key::Kp8},   {"kp2", Key::Kp2}};
-
-// One mask per line of the key file: line k lists the keys held in frame k.
-struct KeyScript {
-    std::vector<KeyMask> frames;
-    std::string error;  // names the line and the word when a word is not a key
-};
-
-KeyScript ParseKeyScript(const std::string& text) {
-    KeyScript script;
-    std::size_t lineStart = 0;
-    for (std::size_t lineNumber = 1; lineStart < text.size(); ++lineNumber) {
-        std::size_t lineEnd = text.find('\n', lineStart);
-        if (lineEnd == std::string::npos) {
-            lineEnd = text.size();
-        }
-        std::string_view line(text.data() + lineStart, lineEnd - lineStart);
-        if (!line.empty() && line.back() == '\r') {
-            line.remove_suffix(1);
-        }
-        KeyMask mask = 0;
-        std::size_t pos = 0;
-        while (pos < line.size()) {
-            if (line[pos] == ' ' || line[pos] == '\t') {
-                ++pos;
-                continue;
-            }
-            const std::size_t wordEnd = std::min(line.find_first_of(" \t", pos), line.size());
-            const std::string_view word = line.substr(pos, wordEnd - pos);
-            bool known = false;
-            for (const KeyWord& k : KeyWords) {
-                if (k.word == word) {
-                    mask |= MaskOf(k.key);
-                    known = true;
-                }
-            }
-            if (!known) {
-                // A binary file can make one huge word: quote its start only.
-                constexpr std::size_t Quoted = 64;
-                const std::string shown =
-                    word.size() > Quoted ? std::string(word.substr(0, Quoted)) + "..." : std::string(word);
-                script.error = "line " + std::to_string(lineNumber) + ": unknown key '" + shown +
-                               "' (keys are left right up down kp4 kp6 kp8 kp2)";
-                return script;
-            }
-            pos = wordEnd;
-        }
-        script.frames.push_back(mask);
-        lineStart = lineEnd + 1;
-    }
-    return script;
-}
-
-// A key file may not be larger than this (64 MiB): a million frames of keys take a few MiB.
-constexpr std::size_t MaxKeyFileBytes = std::size_t{64} << 20;
-
-// Why a file of type MODE cannot be a key file, or nothing when it can.
-std::optional<std::string> NotAKeyFileReason(mode_t mode) {
-    if (S_ISREG(mode) || S_ISFIFO(mode)) {
-        return std::nullopt;
-    }
-    return S_ISDIR(mode) ? std::strerror(EISDIR) : "not a regular file or a pipe";
-}
-
-// Makes reads from FD wait for data again, so that a pipe's writer that is there but slow is waited for.
-bool ClearNonBlocking(int fd) {
-    const int flags = ::fcntl(fd, F_GETFL);
-    return flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
-}
-
-// The whole key file: a regular file or a pipe (e.g. a script made on the fly); devices and
-// directories are refused. The type is checked before opening. A FIFO is read as any program reads
-// it: the open waits until a writer comes (Ctrl+C ends the wait), then everything up to its end is
-// read. Anything else is opened without waiting, so that a path swapped for a device after the check
-// cannot block; a FIFO that took its place that late has its reads made blocking again.
-std::optional<std::string> ReadKeyFile(const std::string& path) {
-    const auto cannotRead = [&](const std::string& reason) {
-        Fail("cannot read key file '" + path + "': " + reason);
-        return std::nullopt;
-    };
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) {
-        return cannotRead(std::strerror(errno));
-    }
-    if (const auto reason = NotAKeyFileReason(info.st_mode)) {
-        return cannotRead(*reason);
-    }
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (S_ISFIFO(info.st_mode) ? 0 : O_NONBLOCK));
-    if (fd < 0) {
-        return cannotRead(std::strerror(errno));
-    }
-    std::string text;
-    int error = 0;
-    bool tooLarge = false;
-    if (::fstat(fd, &info) != 0) {
-        error = errno;
-    } else if (const auto reason = NotAKeyFileReason(info.st_mode)) {
-        ::close(fd);
-        return cannotRead(*reason);
-    } else if (S_ISREG(info.st_mode) && static_cast<std::uintmax_t>(info.st_size) > MaxKeyFileBytes) {
-        tooLarge = true;
-    } else if (S_ISFIFO(info.st_mode) && !ClearNonBlocking(fd)) {
-        error = errno;
-    } else {
-        error = ReadAtMostBytes(fd, text, MaxKeyFileBytes + 1);
-        tooLarge = error == 0 && text.size() > MaxKeyFileBytes;
-    }
-    ::close(fd);
-    if (tooLarge) {
-        Fail("key file '" + path + "' is larger than " + std::to_string(MaxKeyFileBytes) + " bytes");
-        return std::nullopt;
-    }
-    if (error != 0) {
-        return cannotRead(std::strerror(error));
-    }
-    return text;
 }
 
 // A frame count: decimal digits only (no sign, no prefix; 010 is ten) within the 64-bit range.
@@ -363,7 +171,7 @@ struct RunOptions {
     std::string opponent = "none";
     std::string keysPath;
     std::int64_t frames = 100000;
-    std::string outer = "771,604";
+    std::string outer = std::to_string(UsualOuterWidth) + "," + std::to_string(UsualOuterHeight);
     bool trace = false;
     bool autopilot = false;
 };
@@ -373,17 +181,12 @@ struct RunOptions {
 constexpr std::int64_t HopelessFrames = 20000;
 
 // The destructible bricks still standing, in grid order.
-Json StandingBricks(const Game& game) {
-    Json standing = Json::array();
-    for (int row = 1; row <= BrickRows; ++row) {
-        for (int column = 1; column <= BrickColumns; ++column) {
-            const TBrick& b = game.grid[row - 1][column - 1];
-            if (b.visible && b.typ != IndestructibleBrick) {
-                standing.push_back(Json{{"row", row}, {"col", column}, {"typ", b.typ}});
-            }
-        }
+Json StandingBricks(const std::vector<StandingBrick>& standing) {
+    Json bricks = Json::array();
+    for (const StandingBrick& b : standing) {
+        bricks.push_back(Json{{"row", b.row}, {"col", b.column}, {"typ", b.typ}});
     }
-    return standing;
+    return bricks;
 }
 
 int RunRunCommand(const RunOptions& options) {
@@ -393,8 +196,10 @@ int RunRunCommand(const RunOptions& options) {
     }
     KeyScript keys;
     if (!options.keysPath.empty()) {
-        const std::optional<std::string> text = ReadKeyFile(options.keysPath);
+        std::string error;
+        const std::optional<std::string> text = ReadKeyFile(options.keysPath, error);
         if (!text) {
+            Fail(error);
             return ExitCannotRead;
         }
         keys = ParseKeyScript(*text);
@@ -404,55 +209,23 @@ int RunRunCommand(const RunOptions& options) {
         }
     }
     const OuterSize outer = ParseOuter(options.outer).value_or(OuterSize{});
+    const std::int32_t opponent = options.opponent == "human"      ? OpponentHuman
+                                  : options.opponent == "computer" ? OpponentComputer
+                                                                   : OpponentNone;
+    PlayLimits limits;
+    limits.frames = options.frames;
+    limits.hopelessFrames = HopelessFrames;
+    limits.outerWidth = outer.width;
+    limits.outerHeight = outer.height;
 
-    // Program start, then the opponent menu, then loading the level, then starting the game.
-    Game game;
-    ApplyStartValues(game);
-    game.Opponent = options.opponent == "human"      ? OpponentHuman
-                    : options.opponent == "computer" ? OpponentComputer
-                                                     : OpponentNone;
-    if (level->multiplayer && game.Opponent == OpponentNone) {
-        std::cerr << "Dies ist ein Multiplayer-Level! Bitte wählen sie zuerst einen Gegner!\n";
-        return ExitRefused;
-    }
-    if (!level->multiplayer && game.Opponent != OpponentNone) {
-        std::cerr << "Dies ist kein Multiplayer-Level! Bitte wählen sie einen Muliplayerlevel oder "
-                     "deaktivieren sie den Gegner!\n";
-        return ExitRefused;
-    }
-    PutLevelIntoGrid(*level, game.grid);
-
-    SimPlatform platform(game, outer.width, outer.height);
-    StartGame(game, platform);
-
-    std::optional<Autopilot> autopilot;
-    if (options.autopilot) {
-        autopilot.emplace(outer.width, outer.height, game.Opponent == OpponentHuman);
-    }
-    std::int64_t lastBrickFrame = 0;
-    bool hopeless = false;
-
+    // The trace goes out in pieces of about 64 KiB; a failed write stops the game.
     std::string out;
-    std::int64_t frame = 0;
-    while (frame < options.frames && !platform.Ended()) {
-        if (autopilot && frame - lastBrickFrame >= HopelessFrames) {
-            hopeless = true;
-            break;
-        }
-        ++frame;
-        const auto index = static_cast<std::uint64_t>(frame - 1);
-        if (autopilot) {
-            platform.SetHeldKeys(autopilot->NextKeys(game));
-        } else {
-            platform.SetHeldKeys(index < keys.frames.size() ? keys.frames[index] : KeyMask{0});
-        }
-        FrameTick(game, platform);
-        std::vector<std::string> events = platform.TakeEvents();
-        if (std::find(events.begin(), events.end(), "chop") != events.end()) {
-            lastBrickFrame = frame;
-        }
-        if (options.trace) {
-            out += Json{{"frame", frame},
+    bool writeFailed = false;
+    FrameObserver traceFrame;
+    if (options.trace) {
+        traceFrame = [&](const PlayedFrame& played) {
+            const Game& game = played.game;
+            out += Json{{"frame", played.frame},
                         {"ball", BoxJson(game.ball)},
                         {"p1", BoxJson(game.schlaeger)},
                         {"p2", BoxJson(game.schlaeger2)},
@@ -464,24 +237,40 @@ int RunRunCommand(const RunOptions& options) {
                         {"floor", game.Paddle2Floor},
                         {"score", game.Score},
                         {"lives", game.Lives},
-                        {"events", std::move(events)}}
+                        {"events", played.events}}
                        .dump();
             out += '\n';
             if (out.size() > (1u << 16)) {
                 if (!WriteOutput(out)) {
-                    return ExitCannotWrite;
+                    writeFailed = true;
+                    return false;
                 }
                 out.clear();
             }
-        }
+            return true;
+        };
     }
-    const bool ended = platform.Ended();
-    Json last{{"result", ended ? platform.Result() : std::string(hopeless ? "unfinishable" : "running")},
-              {"frames", frame},
-              {"score", ended ? platform.ScoreAtEnd() : game.Score},
-              {"lives", ended ? platform.LivesAtEnd() : game.Lives}};
+    KeySource scriptedKeys;
+    if (!options.autopilot) {
+        scriptedKeys = [&keys](std::int64_t frame, const Game&) { return KeysInFrame(keys, frame); };
+    }
+
+    const PlayOutcome outcome = PlayLevel(*level, opponent, limits, nullptr, traceFrame, scriptedKeys);
+    if (outcome.result == PlayResult::Refused) {
+        std::cerr << outcome.message << '\n';
+        return ExitRefused;
+    }
+    if (writeFailed) {
+        return ExitCannotWrite;
+    }
+    const bool ended = outcome.result == PlayResult::Won || outcome.result == PlayResult::Lost;
+    const bool hopeless = outcome.result == PlayResult::Unfinishable;
+    Json last{{"result", ended ? outcome.message : std::string(hopeless ? "unfinishable" : "running")},
+              {"frames", outcome.frames},
+              {"score", outcome.score},
+              {"lives", outcome.lives}};
     if (hopeless) {
-        last["standing"] = StandingBricks(game);
+        last["standing"] = StandingBricks(outcome.standing);
     }
     out += last.dump();
     out += '\n';

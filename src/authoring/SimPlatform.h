@@ -8,15 +8,9 @@
 
 namespace tessaroll {
 
-// Keys held in one frame, one bit per Key.
-using KeyMask = std::uint8_t;
-
-constexpr KeyMask MaskOf(Key key) {
-    return static_cast<KeyMask>(1u << static_cast<unsigned>(key));
-}
-
 // The game's surroundings without a window: keys come from a per-frame script, the outer size is
-// fixed, and sounds, lost balls and messages are recorded as events in the order they happen.
+// fixed, and sounds, lost balls and messages are recorded as events in the order they happen. Removed
+// bricks are counted.
 class SimPlatform final : public Platform {
   public:
     SimPlatform(const Game& game, std::int32_t outerWidth, std::int32_t outerHeight)
@@ -35,8 +29,11 @@ class SimPlatform final : public Platform {
     void EnableFrameTimer(bool enabled) override { timerEnabled_ = enabled; }
     void SetLabel(StatusLabel, std::string_view) override {}
     void LifeLost() override { events_.emplace_back("lose"); }
+    void BrickRemoved(int, int, std::int32_t) override { ++bricksRemoved_; }
 
     bool TimerEnabled() const { return timerEnabled_; }
+    // Bricks removed since the platform was made.
+    std::int64_t BricksRemoved() const { return bricksRemoved_; }
 
     // Events since the last call, oldest first.
     std::vector<std::string> TakeEvents();
@@ -57,6 +54,7 @@ class SimPlatform final : public Platform {
     std::string result_;
     std::int32_t scoreAtEnd_ = 0;
     std::int32_t livesAtEnd_ = 0;
+    std::int64_t bricksRemoved_ = 0;
 };
 
 }  // namespace tessaroll

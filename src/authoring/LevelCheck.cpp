@@ -3,14 +3,15 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "BrickTypes.h"
+#include "LevelStart.h"
+
 namespace tessaroll {
 
 namespace {
 
-// The largest the ball grows (type 7 bricks) and the window size the game normally has.
+// The largest the ball grows (type 7 bricks).
 constexpr std::int64_t LargestBall = 30;
-constexpr std::int64_t UsualOuterWidth = 771;
-constexpr std::int64_t UsualOuterHeight = 604;
 
 struct Cell {
     int row;
@@ -40,7 +41,8 @@ bool BallCanNeverHit(const TBrick& b) {
     const std::int64_t invertedX = std::int64_t{b.left} - b.right;
     const std::int64_t invertedY = std::int64_t{b.top} - b.bottom;
     return invertedX >= LargestBall || invertedY >= LargestBall || b.right <= -1 || b.bottom <= -1 ||
-           b.left >= UsualOuterWidth + 1 + LargestBall || b.top >= UsualOuterHeight + 1 + LargestBall;
+           b.left >= std::int64_t{UsualOuterWidth} + 1 + LargestBall ||
+           b.top >= std::int64_t{UsualOuterHeight} + 1 + LargestBall;
 }
 
 }  // namespace
@@ -61,9 +63,10 @@ std::vector<std::string> CheckLevel(const Level& level) {
     for (std::size_t i = 0; i < visible.size(); ++i) {
         const TBrick& b = *visible[i].brick;
         const std::string name = Name(visible[i]);
-        if (b.typ < 0 || b.typ > 11) {
-            warnings.push_back(name + ": type " + std::to_string(b.typ) +
-                               " has no picture (types run from 0 to 11); the game cannot draw it");
+        if (FindBrickType(b.typ) == nullptr) {
+            warnings.push_back(name + ": type " + std::to_string(b.typ) + " has no picture (types run from " +
+                               std::to_string(BrickTypes.front().typ) + " to " +
+                               std::to_string(BrickTypes.back().typ) + "); the game cannot draw it");
         }
         if (b.left == b.right || b.top == b.bottom) {
             warnings.push_back(name + ": brick has no width or no height and draws nothing");

@@ -29,7 +29,7 @@ class QuietPlatform final : public Platform {
     std::int32_t OuterWidth() override { return outerWidth_; }
     std::int32_t OuterHeight() override { return outerHeight_; }
     void FillPlayfieldRect(std::int32_t, std::int32_t, std::int32_t, std::int32_t) override {}
-    void PlaySound(std::string_view fileName) override { chopped = chopped || fileName == "chop.wav"; }
+    void PlaySound(std::string_view) override {}
     void ShowMessage(std::string_view text) override {
         ended = true;
         won = text == "Gewonnen!";
@@ -38,8 +38,9 @@ class QuietPlatform final : public Platform {
     void EnableFrameTimer(bool) override {}
     void SetLabel(StatusLabel, std::string_view) override {}
     void LifeLost() override { lost = true; }
+    void BrickRemoved(int, int, std::int32_t) override { removed = true; }
 
-    bool chopped = false;
+    bool removed = false;
     bool lost = false;
     bool ended = false;
     bool won = false;
@@ -217,7 +218,7 @@ std::int64_t Autopilot::Evaluate(const Game& game, Side side, std::int32_t targe
         platform.SetHeldKeys(SteerKeys(copy, outerWidth_, target1, target2, steerPaddle2_));
         const std::int32_t before = copy.BallDY * towards;
         FrameTick(copy, platform);
-        if (platform.chopped) {
+        if (platform.removed) {
             return frame;
         }
         if (platform.lost || platform.ended) {
