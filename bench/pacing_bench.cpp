@@ -310,13 +310,7 @@ class Watcher final : public QObject {
     void CountPaint(QWidget* widget, const QRegion& region) {
         QString name = widget->objectName();
         if (widget == form_.level) {
-            name = QStringLiteral("level (playfield)");
-        } else if (widget == form_.ball) {
-            name = QStringLiteral("ball");
-        } else if (widget == form_.schlaeger) {
-            name = QStringLiteral("schlaeger");
-        } else if (widget == form_.schlaeger2) {
-            name = QStringLiteral("schlaeger2");
+            name = QStringLiteral("level (playfield, sprites)");
         } else if (widget == form_.Image1) {
             name = QStringLiteral("Image1");
         } else if (widget == static_cast<QWidget*>(form_.Label1)) {
