@@ -305,12 +305,13 @@ TForm1::TForm1(QWidget* parent)
 
     FormCreate();
 
-    // With no game running the sound device is closed, so that its thread does not keep waking the
-    // processor; it is closed once the last sound has played, and opened again when frames run.
+    // The sound device sleeps between sounds, so that its threads do not keep waking the processor:
+    // it is closed a while after the last sound has played out (our sounds are under 0.1 s long),
+    // during a game as well, and the next sound opens it again.
     soundRest_.setSingleShot(true);
     soundRest_.setInterval(std::chrono::milliseconds(300));
     connect(&soundRest_, &QTimer::timeout, this, [this] {
-        if (!DXTimer1.Enabled() && !SuspendGameSound()) {
+        if (!SuspendGameSound()) {
             soundRest_.start();
         }
     });
@@ -670,6 +671,7 @@ void TForm1::FillPlayfieldRect(std::int32_t left, std::int32_t top, std::int32_t
 
 void TForm1::PlaySound(std::string_view fileName) {
     PlayGameSound(fileName);
+    soundRest_.start();
 }
 
 void TForm1::ShowMessage(std::string_view text) {
@@ -701,12 +703,6 @@ void TForm1::EnableFrameTimer(bool enabled) {
 
 void TForm1::SetFrameTimer(bool enabled) {
     DXTimer1.SetEnabled(enabled);
-    if (enabled) {
-        soundRest_.stop();
-        ResumeGameSound();
-    } else if (!soundRest_.isActive()) {
-        soundRest_.start();
-    }
 }
 
 void TForm1::SetLabel(StatusLabel label, std::string_view text) {

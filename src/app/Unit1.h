@@ -213,14 +213,13 @@ class TForm1 final : public QMainWindow, public Platform {
     // "Computer" and "Mensch" are a pair of toggles of which at most one is checked: clicking the
     // unchecked one chooses its opponent, clicking the checked one chooses none.
     void ToggleOpponent(QAction* clicked, std::int32_t opponent);
-    // Switches the frame timer, and with it the sound device: open while frames run, closed soon
-    // after they stop.
+    // Switches the frame timer.
     void SetFrameTimer(bool enabled);
 
     Game game_;
     KeyState keys_;
     QString levelFolder_;
-    QTimer soundRest_;
+    QTimer soundRest_;  // closes the sound device once the last sound has played out
     bool centredInFrame_ = false;
 };
 

@@ -44,12 +44,13 @@ class GameSound {
     // without waiting.
     void Play(std::string_view fileName) noexcept;
 
-    // Closes the sound device while the game has nothing to play, so that no audio thread keeps
-    // waking the processor. Refused (false, the device stays open) while a sound is still playing.
-    // The sounds read so far are kept; Resume, or the next Play, opens the device again in the same
-    // format.
+    // Closes the sound device and shuts SDL's audio driver down while the game has nothing to play,
+    // so that neither the audio thread nor the driver's hot-plug thread keeps waking the processor.
+    // Refused (false, the device stays open) while a sound is still playing. The sounds read so far
+    // are kept; Resume, or the next Play, opens the device again in the same format.
     bool Suspend() noexcept;
-    // Opens the device again after Suspend (a few milliseconds); does nothing otherwise.
+    // Starts the driver and opens the device again after Suspend (a few milliseconds; on failure it
+    // stays suspended and the next Play tries again); does nothing otherwise.
     void Resume() noexcept;
     bool Suspended() const noexcept { return suspended_; }
 
@@ -73,6 +74,9 @@ class GameSound {
         std::vector<std::uint8_t> samples;  // device format; empty means "use the alert tone"
     };
 
+    // SDL's audio subsystem, with the driver's threads; false when no driver can be started.
+    bool StartDriver();
+    void StopDriver();
     const Clip& Find(std::string_view fileName);
     Clip LoadFile(std::string_view fileName) const;
     std::vector<std::uint8_t> ConvertWav(const void* bytes, std::size_t size) const;
@@ -97,8 +101,8 @@ void SetGameSound(GameSound* sound) noexcept;
 // Plays FILENAME, a WAV file beside the program, through the sound set above; returns at once and
 // never fails.
 void PlayGameSound(std::string_view fileName) noexcept;
-// Suspend and Resume of the sound set above (true when there is none to keep open).
+// Suspend of the sound set above (true when there is none to keep open); its next sound opens the
+// device again.
 bool SuspendGameSound() noexcept;
-void ResumeGameSound() noexcept;
 
 }  // namespace tessaroll
