@@ -169,18 +169,27 @@ CpuSnapshot TakeCpuSnapshot(SnapshotAt at) {
     if (at == SnapshotAt::End) {
         readProcess();
     }
-    const QDir tasks(QStringLiteral("/proc/self/task"));
+    // The main thread does the reading: its own clock is read last at the start and first at the
+    // end, so that its figure leaves the reading out as well.
     const QString self = QString::number(getpid());
-    for (const QString& tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        std::ifstream comm(("/proc/self/task/" + tid + "/comm").toStdString());
-        std::ifstream schedstat(("/proc/self/task/" + tid + "/schedstat").toStdString());
+    QStringList tids = QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    tids.removeAll(self);
+    if (at == SnapshotAt::Start) {
+        tids.append(self);
+    } else {
+        tids.prepend(self);
+    }
+    for (const QString& tid : tids) {
         ThreadTimes thread;
+        std::ifstream schedstat(("/proc/self/task/" + tid + "/schedstat").toStdString());
+        const bool known = static_cast<bool>(schedstat >> thread.ns);
+        std::ifstream comm(("/proc/self/task/" + tid + "/comm").toStdString());
         std::getline(comm, thread.name);
         if (tid == self) {
             thread.name = "main (GUI)";
         }
         thread.wakeups = TaskStatusNumber(tid, "voluntary_ctxt_switches");
-        if (schedstat >> thread.ns) {
+        if (known) {
             snapshot.threads[tid.toInt()] = thread;
         }
     }
