@@ -14,7 +14,8 @@
 # hold only the notices named below (no sanitizer report, no complaint of a sound library).
 # The program is copied into a scratch folder per run, since the game reads its sounds from the
 # folder of its program file. Where a sound device is wanted, SDL's "disk" driver writes what the
-# game plays to a file, so the test sees which sound reached the device.
+# game plays to a file, so the test sees which sound reached the device (the game opens the device
+# for each sound again, and the driver starts the file afresh: the test keeps what it saw).
 #
 #   missing_parts_test.sh PROGRAM
 #
@@ -93,10 +94,28 @@ wav_samples() {
     tail -c +45 "$1" | head -c "$length" | od -An -v -tx1 | tr -d ' \n'
 }
 
+# Keeps what the game sends to the sound device while it plays, in the background until the game
+# ends. The game closes the device a moment after each sound and opens it again for the next one,
+# and SDL's disk driver starts its file afresh at each opening: what the file held before it shrank
+# is kept, one line per opening. A look every 0.05 s sees each opening, which lasts at least 0.3 s.
+watch_device() {
+    local size before=0
+    rm -f "$caseDir/device-earlier.hex" "$caseDir/device.hex"
+    while kill -0 "$gamePid" 2>/dev/null; do
+        size=$(stat -c %s "$caseDir/device.raw" 2>/dev/null) || size=0
+        if [ "$size" -lt "$before" ] && [ -s "$caseDir/device.hex" ]; then
+            { cat "$caseDir/device.hex"; echo; } >>"$caseDir/device-earlier.hex"
+        fi
+        before=$size
+        od -An -v -tx1 "$caseDir/device.raw" 2>/dev/null | tr -d ' \n' >"$caseDir/device.hex.new"
+        mv "$caseDir/device.hex.new" "$caseDir/device.hex"
+        sleep 0.05
+    done
+}
+
 # How often the hex digits SAMPLES occur in what the game sent to the sound device so far.
 times_played() {
-    od -An -v -tx1 "$caseDir/device.raw" 2>/dev/null | tr -d ' \n' >"$work/device.hex"
-    grep -o -F "$1" "$work/device.hex" | grep -c .
+    cat "$caseDir/device-earlier.hex" "$caseDir/device.hex" 2>/dev/null | grep -o -F "$1" | grep -c .
 }
 
 chop_and_button_played() {
@@ -166,6 +185,7 @@ play_case() {
     wait_for "$WaitLimit" playfield_is "$Cream" || fail "the playfield did not turn cream"
 
     begin_step "$name: playing"
+    watch_device &
     menu s s
     wait_for "$WaitLimit" window_moves || fail "nothing moves after Spiel starten"
     case $sounds in
