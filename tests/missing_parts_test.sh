@@ -14,8 +14,8 @@
 # hold only the notices named below (no sanitizer report, no complaint of a sound library).
 # The program is copied into a scratch folder per run, since the game reads its sounds from the
 # folder of its program file. Where a sound device is wanted, SDL's "disk" driver writes what the
-# game plays to a file, so the test sees which sound reached the device (the game opens the device
-# for each sound again, and the driver starts the file afresh: the test keeps what it saw).
+# game plays to a named pipe, which the test copies to a file, so it sees which sound reached the
+# device.
 #
 #   missing_parts_test.sh PROGRAM
 #
@@ -94,28 +94,25 @@ wav_samples() {
     tail -c +45 "$1" | head -c "$length" | od -An -v -tx1 | tr -d ' \n'
 }
 
-# Keeps what the game sends to the sound device while it plays, in the background until the game
-# ends. The game closes the device a moment after each sound and opens it again for the next one,
-# and SDL's disk driver starts its file afresh at each opening: what the file held before it shrank
-# is kept, one line per opening. A look every 0.05 s sees each opening, which lasts at least 0.3 s.
-watch_device() {
-    local size before=0
-    rm -f "$caseDir/device-earlier.hex" "$caseDir/device.hex"
-    while kill -0 "$gamePid" 2>/dev/null; do
-        size=$(stat -c %s "$caseDir/device.raw" 2>/dev/null) || size=0
-        if [ "$size" -lt "$before" ] && [ -s "$caseDir/device.hex" ]; then
-            { cat "$caseDir/device.hex"; echo; } >>"$caseDir/device-earlier.hex"
-        fi
-        before=$size
-        od -An -v -tx1 "$caseDir/device.raw" 2>/dev/null | tr -d ' \n' >"$caseDir/device.hex.new"
-        mv "$caseDir/device.hex.new" "$caseDir/device.hex"
-        sleep 0.05
-    done
-}
-
 # How often the hex digits SAMPLES occur in what the game sent to the sound device so far.
 times_played() {
-    cat "$caseDir/device-earlier.hex" "$caseDir/device.hex" 2>/dev/null | grep -o -F "$1" | grep -c .
+    od -An -v -tx1 "$caseDir/device.raw" 2>/dev/null | tr -d ' \n' >"$work/device.hex"
+    grep -o -F "$1" "$work/device.hex" | grep -c .
+}
+
+# SDL's disk driver starts its file afresh each time the device opens, and the game opens the device
+# for each sound again. So the driver writes into a named pipe, and one cat copies everything from it
+# to the end of device.raw until the case ends. It holds the pipe open for writing as well, so it sees
+# no end between two openings and the game never waits for a reader.
+record_device() {
+    cat 0<>"$caseDir/device.fifo" >>"$caseDir/device.raw" 2>/dev/null &
+    recorderPid=$!
+}
+stop_recording_device() {
+    [ -n "$recorderPid" ] || return 0
+    kill "$recorderPid" 2>/dev/null
+    wait "$recorderPid" 2>/dev/null
+    recorderPid=
 }
 
 chop_and_button_played() {
@@ -128,7 +125,8 @@ device_thread() { grep -q '^SDLAudio' /proc/"$gamePid"/task/*/comm 2>/dev/null; 
 
 # A scratch folder for one run with the program in it (the caller adds the sounds), and a start
 # script that sets the run's environment and becomes the game. Each setting is NAME=VALUE, -NAME to
-# remove it, or "disk": SDL's disk driver as the sound device, writing to device.raw in the folder.
+# remove it, or "disk": SDL's disk driver as the sound device, writing to device.fifo in the folder
+# (record_device copies it to device.raw).
 prepare_case() {
     local name=$1 setting
     shift
@@ -141,7 +139,8 @@ prepare_case() {
         echo '#!/usr/bin/env bash'
         for setting in "$@"; do
             if [ "$setting" = disk ]; then
-                printf 'export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=%q\n' "$caseDir/device.raw"
+                mkfifo "$caseDir/device.fifo" || fail "no named pipe for the sound device"
+                printf 'export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=%q\n' "$caseDir/device.fifo"
             elif [[ "$setting" = -* ]]; then
                 printf 'unset %s\n' "${setting#-}"
             else
@@ -160,6 +159,7 @@ prepare_case() {
 play_case() {
     local name=$1 level=$2 box=$3 sounds=$4 said=$5 dialog errorBox unexpected
     begin_step "$name: the main window"
+    [ -p "$caseDir/device.fifo" ] && record_device
     start_game "$caseDir/start"
     await_first_window
     mainWindow=$(await_window "$Caption") || exit 1
@@ -185,7 +185,6 @@ play_case() {
     wait_for "$WaitLimit" playfield_is "$Cream" || fail "the playfield did not turn cream"
 
     begin_step "$name: playing"
-    watch_device &
     menu s s
     wait_for "$WaitLimit" window_moves || fail "nothing moves after Spiel starten"
     case $sounds in
@@ -209,6 +208,7 @@ play_case() {
     begin_step "$name: quitting with Spiel, Beenden"
     menu s b
     expect_clean_exit
+    stop_recording_device
     cp "$work/game.log" "$caseDir/game.log"
     if grep -E -q 'runtime error:|ERROR: (Address|Leak)Sanitizer' "$caseDir/game.log"; then
         fail "the sanitizers reported errors"
