@@ -467,7 +467,8 @@ TEST_F(DummySoundTest, SuspendedSoundKeepsNoThreadAndComesBackInTheSameFormat) {
     EXPECT_TRUE(sound.Suspend());
     EXPECT_TRUE(sound.Suspended());
     EXPECT_TRUE(sound.HasDevice());
-    EXPECT_EQ(SdlThreads("SDL"), 0);
+    // The device closes on a thread of its own, and the driver with it.
+    EXPECT_TRUE(WaitUntil([] { return SdlThreads("SDL") == 0; }, std::chrono::seconds(5)));
     EXPECT_TRUE(sound.Suspend()) << "suspending twice changes nothing";
 
     sound.Resume();
@@ -571,7 +572,8 @@ TEST(NoSoundDevice, NoDriverThreadStaysWithoutADeviceOrWhileTheSoundRests) {
         sound.Play("chop.wav");
         ASSERT_TRUE(WaitUntil([&] { return sound.PendingBytes() == 0; }, std::chrono::seconds(5)));
         ASSERT_TRUE(sound.Suspend());
-        EXPECT_EQ(SdlThreads("SDL"), 0);
+        // The device closes on a thread of its own, and the driver with it.
+        EXPECT_TRUE(WaitUntil([] { return SdlThreads("SDL") == 0; }, std::chrono::seconds(5)));
         // The next sound starts it all again.
         sound.Play("button.wav");
         EXPECT_EQ(sound.LastQueued(), SoundSource::File);

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <memory>
 #include <system_error>
+#include <thread>
 #include <type_traits>
 #include <utility>
 
@@ -111,6 +112,7 @@ GameSound::GameSound(std::filesystem::path soundFolder) : folder_(std::move(soun
 GameSound::~GameSound() {
     GameSound* self = this;
     processSound.compare_exchange_strong(self, nullptr);
+    FinishClosing();
     if (device_ != 0) {
         SDL_CloseAudioDevice(device_);
     }
@@ -156,6 +158,7 @@ void GameSound::Preload(std::string_view fileName) noexcept {
     if (!HasDevice()) {
         return;
     }
+    FinishClosing();
     try {
         Find(fileName);
     } catch (...) {
@@ -170,14 +173,39 @@ bool GameSound::Suspend() noexcept {
     if (SDL_GetQueuedAudioSize(device_) > 0) {
         return false;
     }
-    SDL_CloseAudioDevice(device_);
+    // SDL lets the device's thread play out two more buffers before it ends, and waits for it: some
+    // 25 ms, which would hold up the game's frames. The closing runs on a thread of its own; every
+    // other call here waits for it first.
+    const SDL_AudioDeviceID device = device_;
+    const bool driver = audioInitialised_;
     device_ = 0;
+    audioInitialised_ = false;
     suspended_ = true;
-    StopDriver();
+    const auto close = [device, driver] {
+        SDL_CloseAudioDevice(device);
+        if (driver) {
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) {
+                SDL_Quit();
+            }
+        }
+    };
+    try {
+        closing_ = std::thread(close);
+    } catch (...) {
+        close();  // no thread to be had: closed here
+    }
     return true;
 }
 
+void GameSound::FinishClosing() noexcept {
+    if (closing_.joinable()) {
+        closing_.join();
+    }
+}
+
 void GameSound::Resume() noexcept {
+    FinishClosing();
     if (!suspended_ || !StartDriver()) {
         return;
     }
