@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
 # Measures the real game window on a private X display with a window manager: the time from start to
-# the first full frame, the processor time with no game, while playing and while paused, the frame
-# spacing while playing, and the resident memory. Prints the report with each goal beside it.
+# the first full frame, the processor time with no game, while playing and while paused (the whole
+# process and each of its threads, with wake-ups), the frame spacing while playing, and the resident
+# memory. Prints the report with each goal beside it.
 #
-# Usage: bench/pacing.sh [--seconds N] [--level FILE]
-#   --seconds N   how long the autopilot plays (default 20)
-#   --level FILE  the level to play (default: levels/beispiel.tsl)
-# PACING_BUILD_DIR chooses the Release build folder (default: build/release).
+# Usage: bench/pacing.sh [--seconds N] [--rest-seconds N] [--level FILE]
+#   --seconds N       how long the autopilot plays (default 20)
+#   --rest-seconds N  how long it measures with no game and paused (default 10 each)
+#   --level FILE      the level to play (default: levels/beispiel.tsl)
+# PACING_BUILD_DIR chooses the Release build folder (default: build/release). SDL plays on its silent
+# "dummy" device unless SDL_AUDIODRIVER says otherwise (e.g. "alsa" for a machine without a sound
+# server, or "pulseaudio" with one).
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -84,7 +88,7 @@ done
 runtime_dir=$(mktemp -d)
 chmod 0700 "$runtime_dir"
 export XDG_RUNTIME_DIR=$runtime_dir
-export SDL_AUDIODRIVER=dummy
+export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 export QT_QPA_PLATFORM=xcb
 
 # The moment of the launch goes along, so the program can report the time before its main.

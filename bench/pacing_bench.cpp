@@ -1,13 +1,14 @@
 // Pacing and cost of the real game window on an X display: the time from the program's start to
-// the first full frame on screen, the processor time with no game, while playing and while paused,
-// the spacing of the frames while playing, and the resident memory at the end.
+// the first full frame on screen, the processor time with no game, while playing and while paused
+// (all threads and each one, with their wake-ups), the spacing of the frames while playing, and the
+// resident memory at the end.
 //
 // The game's windows are set up by the very code the game program uses (GameProgram). While playing,
 // an autopilot steers paddle 1 with real key events sent to the main window, so the game runs as it
 // does for a player: frames, bricks, sounds, labels. The goals are printed beside the figures; the
 // program exits 0 whenever it ran, whatever the figures (pacing.sh sets up the display and runs it).
 //
-// Usage: pacing_bench [--seconds N] [--level FILE] [-display :N]
+// Usage: pacing_bench [--seconds N] [--rest-seconds N] [--level FILE] [-display :N]
 
 #include <sys/resource.h>
 #include <time.h>
@@ -121,43 +122,97 @@ std::optional<std::chrono::nanoseconds> LaunchStamp() {
 // ---------------------------------------------------------------------------------------------------
 // Processor time
 
+// One thread's name, time on a processor and voluntary context switches (each one a sleep that
+// ended in a wake-up).
+struct ThreadTimes {
+    std::string name;
+    long long ns = 0;
+    long long wakeups = 0;
+};
+
 struct CpuSnapshot {
     SteadyClock::time_point wall;
-    std::chrono::microseconds cpu;  // user + system, all threads
-    long voluntarySwitches = 0;     // roughly: how often the process went to sleep and woke again
-    std::map<int, std::pair<std::string, long long>> threadNs;  // thread id -> name, ns on a processor
+    std::chrono::microseconds cpu;       // user + system, all threads, those that have ended included
+    long voluntarySwitches = 0;          // roughly: how often the process went to sleep and woke again
+    std::map<int, ThreadTimes> threads;  // by thread id
 };
 
 std::chrono::microseconds ToMicroseconds(const timeval& tv) {
     return std::chrono::seconds(tv.tv_sec) + std::chrono::microseconds(tv.tv_usec);
 }
 
-CpuSnapshot TakeCpuSnapshot() {
-    CpuSnapshot snapshot;
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    snapshot.wall = SteadyClock::now();
-    snapshot.cpu = ToMicroseconds(usage.ru_utime) + ToMicroseconds(usage.ru_stime);
-    snapshot.voluntarySwitches = usage.ru_nvcsw;
-    const QDir tasks(QStringLiteral("/proc/self/task"));
-    for (const QString& tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        std::ifstream comm(("/proc/self/task/" + tid + "/comm").toStdString());
-        std::ifstream schedstat(("/proc/self/task/" + tid + "/schedstat").toStdString());
-        std::string name;
-        long long ns = 0;
-        std::getline(comm, name);
-        if (schedstat >> ns) {
-            snapshot.threadNs[tid.toInt()] = {name, ns};
+// The number after KEY in /proc/self/task/TID/status, 0 when missing.
+long long TaskStatusNumber(const QString& tid, const std::string& key) {
+    std::ifstream status(("/proc/self/task/" + tid + "/status").toStdString());
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind(key + ":", 0) == 0) {
+            return std::atoll(line.c_str() + key.size() + 1);
         }
+    }
+    return 0;
+}
+
+// Where a measurement begins (the threads are read first) or ends (the process's clock is read
+// first): the time spent reading /proc then falls outside the window measured.
+enum class SnapshotAt { Start, End };
+
+CpuSnapshot TakeCpuSnapshot(SnapshotAt at) {
+    CpuSnapshot snapshot;
+    const auto readProcess = [&snapshot] {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        snapshot.wall = SteadyClock::now();
+        snapshot.cpu = ToMicroseconds(usage.ru_utime) + ToMicroseconds(usage.ru_stime);
+        snapshot.voluntarySwitches = usage.ru_nvcsw;
+    };
+    if (at == SnapshotAt::End) {
+        readProcess();
+    }
+    // The main thread does the reading: its own clock is read last at the start and first at the
+    // end, so that its figure leaves the reading out as well.
+    const QString self = QString::number(getpid());
+    QStringList tids = QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    tids.removeAll(self);
+    if (at == SnapshotAt::Start) {
+        tids.append(self);
+    } else {
+        tids.prepend(self);
+    }
+    for (const QString& tid : tids) {
+        ThreadTimes thread;
+        std::ifstream schedstat(("/proc/self/task/" + tid + "/schedstat").toStdString());
+        const bool known = static_cast<bool>(schedstat >> thread.ns);
+        std::ifstream comm(("/proc/self/task/" + tid + "/comm").toStdString());
+        std::getline(comm, thread.name);
+        if (tid == self) {
+            thread.name = "main (GUI)";
+        }
+        thread.wakeups = TaskStatusNumber(tid, "voluntary_ctxt_switches");
+        if (known) {
+            snapshot.threads[tid.toInt()] = thread;
+        }
+    }
+    if (at == SnapshotAt::Start) {
+        readProcess();
     }
     return snapshot;
 }
+
+struct ThreadUse {
+    std::string name;
+    double percentOfOneCore = 0;
+    double wakeupsPerSecond = 0;
+};
 
 struct CpuUse {
     double wallSeconds = 0;
     double percentOfOneCore = 0;
     double wakeupsPerSecond = 0;
-    std::vector<std::pair<std::string, double>> threads;  // name, percent of one core
+    std::vector<ThreadUse> threads;  // the busiest first
+    // What threads that ended before the end of the measurement used (the whole process's time
+    // minus that of the threads still there, never below 0).
+    double endedThreadsPercent = 0;
 };
 
 CpuUse CpuBetween(const CpuSnapshot& from, const CpuSnapshot& to) {
@@ -167,15 +222,27 @@ CpuUse CpuBetween(const CpuSnapshot& from, const CpuSnapshot& to) {
     use.percentOfOneCore = 100.0 * cpuSeconds / use.wallSeconds;
     use.wakeupsPerSecond =
         static_cast<double>(to.voluntarySwitches - from.voluntarySwitches) / use.wallSeconds;
-    for (const auto& [tid, thread] : to.threadNs) {
-        const auto before = from.threadNs.find(tid);
-        const long long ns = thread.second - (before != from.threadNs.end() ? before->second.second : 0);
-        if (ns > 0) {
-            use.threads.emplace_back(thread.first, 100.0 * static_cast<double>(ns) * 1e-9 / use.wallSeconds);
+    double liveSeconds = 0;
+    for (const auto& [tid, thread] : to.threads) {
+        const auto before = from.threads.find(tid);
+        const bool old = before != from.threads.end();
+        const long long ns = thread.ns - (old ? before->second.ns : 0);
+        const long long wakeups = thread.wakeups - (old ? before->second.wakeups : 0);
+        liveSeconds += static_cast<double>(ns) * 1e-9;
+        if (ns > 0 || wakeups > 0) {
+            use.threads.push_back(ThreadUse{thread.name,
+                                            100.0 * static_cast<double>(ns) * 1e-9 / use.wallSeconds,
+                                            static_cast<double>(wakeups) / use.wallSeconds});
         }
     }
+    // getrusage counts in microseconds and the scheduler in nanoseconds: differences under 0.01 % are
+    // rounding.
+    use.endedThreadsPercent = std::max(0.0, 100.0 * (cpuSeconds - liveSeconds) / use.wallSeconds);
+    if (use.endedThreadsPercent < 0.01) {
+        use.endedThreadsPercent = 0;
+    }
     std::sort(use.threads.begin(), use.threads.end(),
-              [](const auto& a, const auto& b) { return a.second > b.second; });
+              [](const ThreadUse& a, const ThreadUse& b) { return a.percentOfOneCore > b.percentOfOneCore; });
     return use;
 }
 
@@ -235,7 +302,9 @@ class Watcher final : public QObject {
         long long pixels = 0;
         long long largest = 0;
     };
-    std::map<QString, PaintCount> paints;  // by control name
+    // By widget while playing (a pointer is cheap to look up in every paint; the names are found for
+    // the report).
+    std::map<const QWidget*, PaintCount> paints;
     long fullPlayfieldPaints = 0;
 
   protected:
@@ -307,33 +376,9 @@ class Watcher final : public QObject {
         return address > frameTimer && address < frameTimer + sizeof(FrameTimer);
     }
 
-    void CountPaint(QWidget* widget, const QRegion& region) {
-        QString name = widget->objectName();
-        if (widget == form_.level) {
-            name = QStringLiteral("level (playfield)");
-        } else if (widget == form_.ball) {
-            name = QStringLiteral("ball");
-        } else if (widget == form_.schlaeger) {
-            name = QStringLiteral("schlaeger");
-        } else if (widget == form_.schlaeger2) {
-            name = QStringLiteral("schlaeger2");
-        } else if (widget == form_.Image1) {
-            name = QStringLiteral("Image1");
-        } else if (widget == static_cast<QWidget*>(form_.Label1)) {
-            name = QStringLiteral("Label1");
-        } else if (widget == static_cast<QWidget*>(form_.Label2)) {
-            name = QStringLiteral("Label2");
-        } else if (widget == form_.Bevel1) {
-            name = QStringLiteral("Bevel1");
-        } else if (widget == &form_) {
-            name = QStringLiteral("TForm1 (window)");
-        } else if (widget == form_.centralWidget()) {
-            name = QStringLiteral("client area");
-        } else if (name.isEmpty()) {
-            name = QString::fromLatin1(widget->metaObject()->className());
-        }
+    void CountPaint(const QWidget* widget, const QRegion& region) {
         const long long pixels = Pixels(region);
-        PaintCount& count = paints[name];
+        PaintCount& count = paints[widget];
         ++count.events;
         count.pixels += pixels;
         count.largest = std::max(count.largest, pixels);
@@ -342,6 +387,35 @@ class Watcher final : public QObject {
         }
     }
 
+  public:
+    // The name of a control in the report.
+    QString NameOf(const QWidget* widget) const {
+        if (widget == form_.level) {
+            return QStringLiteral("level (playfield, sprites)");
+        }
+        if (widget == form_.Image1) {
+            return QStringLiteral("Image1");
+        }
+        if (widget == form_.Label1) {
+            return QStringLiteral("Label1");
+        }
+        if (widget == form_.Label2) {
+            return QStringLiteral("Label2");
+        }
+        if (widget == form_.Bevel1) {
+            return QStringLiteral("Bevel1");
+        }
+        if (widget == &form_) {
+            return QStringLiteral("TForm1 (window)");
+        }
+        if (widget == form_.centralWidget()) {
+            return QStringLiteral("client area");
+        }
+        return widget->objectName().isEmpty() ? QString::fromLatin1(widget->metaObject()->className())
+                                              : widget->objectName();
+    }
+
+  private:
     TForm1& form_;
     bool firstPaintSeen_ = false;
 };
@@ -409,20 +483,34 @@ double Percentile(const std::vector<double>& sorted, double p) {
     return sorted[std::clamp<std::size_t>(rank, 1, sorted.size()) - 1];
 }
 
+// The goals for the processor time of the whole process, in percent of one core: while a game runs,
+// and with no game or paused (nothing runs then but what the system wakes the program for).
+constexpr double PlayGoalPercent = 1.0;
+constexpr double RestGoalPercent = 0.05;
+
 const char* Verdict(bool met) {
     return met ? "met" : "NOT MET";
 }
 
-void PrintThreads(const CpuUse& use) {
-    for (const auto& [name, percent] : use.threads) {
-        if (percent >= 0.005) {
-            std::printf("      thread %-18s %6.2f %%\n", name.c_str(), percent);
-        }
+// The processor time of one phase: all threads against the goal, then each thread.
+void PrintCpu(const CpuUse& use, double goalPercent, bool met) {
+    std::printf("   CPU, all threads                       %8.2f %%      goal <= %.2f %%: %s\n",
+                use.percentOfOneCore, goalPercent, Verdict(met));
+    std::printf("   wake-ups, all threads                  %8.1f /s\n", use.wakeupsPerSecond);
+    std::printf(
+        "   per thread                          CPU (%% of a core)  wake-ups/s   share of the goal\n");
+    for (const ThreadUse& thread : use.threads) {
+        std::printf("      %-30s %8.3f %%   %9.1f   %6.0f %%\n", thread.name.c_str(), thread.percentOfOneCore,
+                    thread.wakeupsPerSecond, 100.0 * thread.percentOfOneCore / goalPercent);
+    }
+    if (use.endedThreadsPercent > 0) {
+        std::printf("      %-30s %8.3f %%\n", "threads ended meanwhile", use.endedThreadsPercent);
     }
 }
 
 struct Options {
-    int seconds = 20;
+    int seconds = 20;      // playing
+    int restSeconds = 10;  // with no game, and paused
     QString level;
 };
 
@@ -437,6 +525,12 @@ std::optional<Options> ParseOptions(const QStringList& arguments) {
             bool ok = false;
             options.seconds = arguments[++i].toInt(&ok);
             if (!ok || options.seconds < 1) {
+                return std::nullopt;
+            }
+        } else if (argument == QLatin1String("--rest-seconds") && i + 1 < arguments.size()) {
+            bool ok = false;
+            options.restSeconds = arguments[++i].toInt(&ok);
+            if (!ok || options.restSeconds < 1) {
                 return std::nullopt;
             }
         } else if (argument == QLatin1String("--level") && i + 1 < arguments.size()) {
@@ -460,7 +554,8 @@ int main(int argc, char** argv) {
     const SteadyClock::time_point applicationMade = SteadyClock::now();
     const std::optional<Options> parsed = ParseOptions(QCoreApplication::arguments());
     if (!parsed) {
-        std::fprintf(stderr, "usage: pacing_bench [--seconds N] [--level FILE] [-display :N]\n");
+        std::fprintf(stderr,
+                     "usage: pacing_bench [--seconds N] [--rest-seconds N] [--level FILE] [-display :N]\n");
         return 2;
     }
     const Options& options = *parsed;
@@ -525,9 +620,9 @@ int main(int argc, char** argv) {
 
     // ---- 2. No game ---------------------------------------------------------------------------
     const bool idleArmedBefore = form.DXTimer1.Armed();
-    const CpuSnapshot idleFrom = TakeCpuSnapshot();
-    RunFor(std::chrono::milliseconds(5000));
-    const CpuSnapshot idleTo = TakeCpuSnapshot();
+    const CpuSnapshot idleFrom = TakeCpuSnapshot(SnapshotAt::Start);
+    RunFor(std::chrono::seconds(options.restSeconds));
+    const CpuSnapshot idleTo = TakeCpuSnapshot(SnapshotAt::End);
     const bool idleArmed = idleArmedBefore || form.DXTimer1.Armed();
     const CpuUse idle = CpuBetween(idleFrom, idleTo);
 
@@ -630,9 +725,9 @@ int main(int argc, char** argv) {
     }
     watcher.countPaints = true;
     const long wakesBefore = watcher.wakes;
-    const CpuSnapshot playFrom = TakeCpuSnapshot();
+    const CpuSnapshot playFrom = TakeCpuSnapshot(SnapshotAt::Start);
     RunFor(std::chrono::seconds(options.seconds));
-    const CpuSnapshot playTo = TakeCpuSnapshot();
+    const CpuSnapshot playTo = TakeCpuSnapshot(SnapshotAt::End);
     watcher.countPaints = false;
     const long playWakes = watcher.wakes - wakesBefore;
     playing = false;
@@ -645,9 +740,9 @@ int main(int argc, char** argv) {
     }
     form.Pause1->trigger();
     const bool pausedArmedBefore = form.DXTimer1.Armed();
-    const CpuSnapshot pauseFrom = TakeCpuSnapshot();
-    RunFor(std::chrono::milliseconds(5000));
-    const CpuSnapshot pauseTo = TakeCpuSnapshot();
+    const CpuSnapshot pauseFrom = TakeCpuSnapshot(SnapshotAt::Start);
+    RunFor(std::chrono::seconds(options.restSeconds));
+    const CpuSnapshot pauseTo = TakeCpuSnapshot(SnapshotAt::End);
     const bool pausedArmed = pausedArmedBefore || form.DXTimer1.Armed();
     const CpuUse paused = CpuBetween(pauseFrom, pauseTo);
 
@@ -706,10 +801,7 @@ int main(int argc, char** argv) {
     std::printf("\n2. No game (%.1f s)\n", idle.wallSeconds);
     std::printf("   frame timer armed                      %8s        goal: no: %s\n",
                 idleArmed ? "yes" : "no", Verdict(!idleArmed));
-    std::printf("   CPU                                    %8.2f %%      goal 0 %% (under 0.05 %%): %s\n",
-                idle.percentOfOneCore, Verdict(!idleArmed && idle.percentOfOneCore < 0.05));
-    std::printf("   wake-ups                               %8.1f /s\n", idle.wakeupsPerSecond);
-    PrintThreads(idle);
+    PrintCpu(idle, RestGoalPercent, !idleArmed && idle.percentOfOneCore <= RestGoalPercent);
 
     std::printf("\n3. Playing %s for %.1f s\n", qPrintable(QFileInfo(options.level).fileName()),
                 play.wallSeconds);
@@ -772,14 +864,15 @@ int main(int argc, char** argv) {
     }
     std::printf("   frame timer wake-ups per frame         %8.2f\n",
                 frames > 0 ? static_cast<double>(playWakes) / static_cast<double>(frames) : 0.0);
-    std::printf("   CPU                                    %8.2f %%      goal < 1 %%: %s\n",
-                play.percentOfOneCore, Verdict(play.percentOfOneCore < 1.0));
-    std::printf("   wake-ups                               %8.1f /s\n", play.wakeupsPerSecond);
-    PrintThreads(play);
+    PrintCpu(play, PlayGoalPercent, play.percentOfOneCore <= PlayGoalPercent);
+    if (frames > 0) {
+        std::printf("   processor time per frame               %8.3f ms\n",
+                    play.percentOfOneCore * 10.0 * play.wallSeconds / static_cast<double>(frames));
+    }
     const double perFrame = frames > 0 ? 1.0 / static_cast<double>(frames) : 0.0;
     std::printf("   paints while playing (per frame: events, pixels; largest single paint):\n");
-    for (const auto& [name, count] : watcher.paints) {
-        std::printf("      %-20s %7.2f  %9.0f px  %8lld px\n", qPrintable(name),
+    for (const auto& [widget, count] : watcher.paints) {
+        std::printf("      %-26s %7.2f  %9.0f px  %8lld px\n", qPrintable(watcher.NameOf(widget)),
                     static_cast<double>(count.events) * perFrame,
                     static_cast<double>(count.pixels) * perFrame, count.largest);
     }
@@ -789,10 +882,7 @@ int main(int argc, char** argv) {
     std::printf("\n4. Paused (%.1f s)\n", paused.wallSeconds);
     std::printf("   frame timer armed                      %8s        goal: no: %s\n",
                 pausedArmed ? "yes" : "no", Verdict(!pausedArmed));
-    std::printf("   CPU                                    %8.2f %%      goal 0 %% (under 0.05 %%): %s\n",
-                paused.percentOfOneCore, Verdict(!pausedArmed && paused.percentOfOneCore < 0.05));
-    std::printf("   wake-ups                               %8.1f /s\n", paused.wakeupsPerSecond);
-    PrintThreads(paused);
+    PrintCpu(paused, RestGoalPercent, !pausedArmed && paused.percentOfOneCore <= RestGoalPercent);
 
     std::printf("\n5. Resident memory at the end\n");
     // The kernel counts in KiB; a megabyte here is 10^6 bytes, the stricter reading of the goal.
@@ -801,6 +891,24 @@ int main(int argc, char** argv) {
                 Verdict(rssKb >= 0 && megabytes(rssKb) < 50.0));
     std::printf("   VmHWM (peak)                           %8.1f MB     goal < 50 MB: %s\n", megabytes(hwmKb),
                 Verdict(hwmKb >= 0 && megabytes(hwmKb) < 50.0));
+
+    // The three goals side by side, with the main thread's part and the rest.
+    std::printf("\n6. Processor time, %% of one core\n");
+    std::printf("   %-10s %12s %12s %14s %10s   %s\n", "", "all threads", "main (GUI)", "other threads",
+                "goal", "");
+    const auto summary = [](const char* phase, const CpuUse& use, double goal, bool met) {
+        double main = 0;
+        for (const ThreadUse& thread : use.threads) {
+            if (thread.name == "main (GUI)") {
+                main = thread.percentOfOneCore;
+            }
+        }
+        std::printf("   %-10s %10.3f %% %10.3f %% %12.3f %%   <= %.2f %%   %s\n", phase, use.percentOfOneCore,
+                    main, std::max(0.0, use.percentOfOneCore - main), goal, Verdict(met));
+    };
+    summary("no game", idle, RestGoalPercent, !idleArmed && idle.percentOfOneCore <= RestGoalPercent);
+    summary("playing", play, PlayGoalPercent, play.percentOfOneCore <= PlayGoalPercent);
+    summary("paused", paused, RestGoalPercent, !pausedArmed && paused.percentOfOneCore <= RestGoalPercent);
     std::fflush(stdout);
 
     QCoreApplication::instance()->removeEventFilter(&watcher);

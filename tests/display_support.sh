@@ -7,6 +7,7 @@ xvfbPid=
 wmPid=
 gamePid=
 watchdogPid=
+recorderPid=  # a background copy of what reaches a sound device, where a test makes one
 keysDown=()
 passed=0
 
@@ -29,6 +30,7 @@ cleanup() {
         wait "$pid" 2>/dev/null
     done
     [ -n "$watchdogPid" ] && kill "$watchdogPid" 2>/dev/null && wait "$watchdogPid" 2>/dev/null
+    [ -n "$recorderPid" ] && kill "$recorderPid" 2>/dev/null && wait "$recorderPid" 2>/dev/null
     if [ -n "$work" ]; then
         if [ "$passed" = 1 ]; then
             rm -rf "$work"

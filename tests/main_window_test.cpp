@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QStandardPaths>
@@ -214,14 +215,62 @@ TEST_F(MainWindowTest, StartsWithTheLayoutCaptionAndLabelsOfAFreshProgram) {
 }
 
 TEST_F(MainWindowTest, ControlsAreStackedBottomToTopInTheirOrder) {
+    // The playfield, which draws ball and paddles, lies under the status panel, its labels and bevel.
     std::vector<QObject*> order;
     for (QObject* child : form().centralWidget()->children()) {
         if (child->isWidgetType()) {
             order.push_back(child);
         }
     }
-    EXPECT_THAT(order, ElementsAre(form().level, form().ball, form().schlaeger, form().Image1, form().Label1,
-                                   form().Label2, form().Bevel1, form().schlaeger2));
+    EXPECT_THAT(order, ElementsAre(form().level, form().Image1, form().Label1, form().Label2, form().Bevel1));
+
+    // On the screen: the ball under both paddles, paddle 1 under the panel.
+    Load(WriteLevel(QStringLiteral("empty.tsl"), false, {}));
+    const QRect paddle1(300, 300, 100, 10);
+    const QRect paddle2(500, 6, 60, 10);
+    QRegion moved = QRegion(form().schlaeger->Place(paddle1)) + form().schlaeger2->Place(paddle2) +
+                    form().schlaeger2->SetVisible(true);
+    const QImage paddle1Shown = form().schlaeger->Picture();
+    const QImage paddle2Shown = form().schlaeger2->Picture();
+    const QImage ballShown = form().ball->Picture();
+    ASSERT_EQ(paddle1Shown.size(), paddle1.size());
+    ASSERT_EQ(ballShown.size(), QSize(20, 20));
+    const auto expectUnderPaddle = [&](const QRect& paddle, const QImage& paddleShown) {
+        // The ball's middle lies on the paddle's top edge; the paddle shows there.
+        const QRect ballBox(paddle.left() + 20, paddle.top() - 10, 20, 20);
+        moved += form().ball->Place(ballBox);
+        form().level->ShowNow(moved);
+        const QImage shown = form().centralWidget()->grab().toImage();
+        for (int y = paddle.top(); y < ballBox.bottom(); ++y) {
+            for (int x = ballBox.left(); x <= ballBox.right(); ++x) {
+                ASSERT_EQ(shown.pixel(x, y), paddleShown.pixel(x - paddle.left(), y - paddle.top()))
+                    << x << "," << y;
+            }
+        }
+        // And above the paddle the ball's own middle shows.
+        EXPECT_EQ(shown.pixel(ballBox.left() + 10, ballBox.top() + 5), ballShown.pixel(10, 5));
+    };
+    expectUnderPaddle(paddle1, paddle1Shown);
+    expectUnderPaddle(paddle2, paddle2Shown);
+
+    // Paddle 1 under the panel: its green checks show the paddle, its white ones are white.
+    form().level->ShowNow(form().schlaeger->Place(QRect(50, 505, 60, 10)));
+    const QImage shown = form().centralWidget()->grab().toImage();
+    const QImage panel = PanelPicture().convertToFormat(QImage::Format_RGB32);
+    const QImage paddleShown = form().schlaeger->Picture();
+    const QRgb green = qRgb(147, 255, 147);
+    int greenSeen = 0;
+    int whiteSeen = 0;
+    for (int y = 2; y < 8; ++y) {  // above the labels, inside the bevel
+        for (int x = 60; x < 90; ++x) {
+            const QRgb expected =
+                panel.pixel(x, y) == green ? paddleShown.pixel(x - 50, 504 + y - 505) : panel.pixel(x, y);
+            (panel.pixel(x, y) == green ? greenSeen : whiteSeen)++;
+            ASSERT_EQ(shown.pixel(x, 504 + y), expected) << x << "," << y;
+        }
+    }
+    EXPECT_GT(greenSeen, 0);
+    EXPECT_GT(whiteSeen, 0);
 }
 
 TEST_F(MainWindowTest, LabelsAreBoldBlueArialSizedToTheirText) {
@@ -1148,18 +1197,21 @@ TEST_F(MainWindowTest, AFrameRepaintsOnlyWhatMovedAndABrickOnlyItsRectangle) {
     QApplication::processEvents();
     QTest::qWait(20);
 
+    // A frame draws each sprite that moved once, in the rectangle round its old and new box, before
+    // the frame returns; nothing is left to draw afterwards.
     const QRect ballBefore = form().ball->geometry();
     const QRect paddleBefore = form().schlaeger->geometry();
     PaintWatcher playfield(form().level);
     Frame();
+    EXPECT_EQ(playfield.paints, 1);
+    const QRegion moved =
+        QRegion(ballBefore.united(form().ball->geometry())) +
+        (paddleBefore == form().schlaeger->geometry() ? QRect()
+                                                      : paddleBefore.united(form().schlaeger->geometry()));
+    EXPECT_EQ(playfield.painted, moved);
     QApplication::processEvents();
     QTest::qWait(20);
-    const QRegion allowed =
-        QRegion(ballBefore) + form().ball->geometry() + paddleBefore + form().schlaeger->geometry();
-    EXPECT_GT(playfield.paints, 0);
-    EXPECT_TRUE((playfield.painted - allowed).isEmpty())
-        << "repainted beyond the sprites: " << (playfield.painted - allowed).boundingRect().width() << "x"
-        << (playfield.painted - allowed).boundingRect().height();
+    EXPECT_EQ(playfield.paints, 1);
 
     // A hit repaints the brick's rectangle and the score label besides the sprites, nothing more.
     game().ball = Box{330, 461, 20, 20};
@@ -1171,13 +1223,74 @@ TEST_F(MainWindowTest, AFrameRepaintsOnlyWhatMovedAndABrickOnlyItsRectangle) {
     QApplication::processEvents();
     QTest::qWait(20);
     ASSERT_FALSE(game().grid[0][0].visible) << "the ball was meant to hit the brick";
-    const QRegion allowedForHit = QRegion(shownBallBefore) + form().ball->geometry() +
+    const QRegion allowedForHit = QRegion(shownBallBefore.united(QRect(330, 461, 20, 20))) +
+                                  shownBallBefore.united(form().ball->geometry()) +
                                   QRegion(300, 440, 50, 20) + labelBefore + form().Label1->geometry() +
                                   form().schlaeger->geometry();
     EXPECT_TRUE(hit.painted.intersects(QRect(300, 440, 50, 20)));
+    EXPECT_TRUE(hit.painted.intersects(form().ball->geometry()));
     EXPECT_TRUE((hit.painted - allowedForHit).isEmpty())
         << "repainted beyond the hit: " << (hit.painted - allowedForHit).boundingRect().width() << "x"
         << (hit.painted - allowedForHit).boundingRect().height();
+}
+
+// The picture the window should show: the playfield picture with ball, paddle 1 and paddle 2 over
+// it, each scaled to its box with nearest pixels and, for the ball, its see-through colour left out.
+// (The status panel's corner is left to the tests above.)
+QImage ExpectedPlayfield(TForm1& form) {
+    QImage expected = form.level->Picture().convertToFormat(QImage::Format_RGB32);
+    QPainter painter(&expected);
+    const auto draw = [&painter](const QImage& picture, const QRect& box) {
+        if (!box.isEmpty()) {
+            painter.drawImage(box.topLeft(),
+                              picture.scaled(box.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation));
+        }
+    };
+    draw(WithSeeThroughCorner(BallPicture()), form.ball->geometry());
+    draw(PaddlePicture().convertToFormat(QImage::Format_RGB32), form.schlaeger->geometry());
+    if (form.schlaeger2->isVisible()) {
+        draw(PaddlePicture().convertToFormat(QImage::Format_RGB32), form.schlaeger2->geometry());
+    }
+    return expected;
+}
+
+TEST_F(MainWindowTest, TheScreenShowsThePictureWithTheSpritesAfterEveryFrame) {
+    // A shipped two-player level played for a while: the ball hits bricks, grows or shrinks, the
+    // paddles move and change their width. What is on the screen after the frames' small repaints
+    // is the whole picture drawn afresh, and that picture is the playfield with the sprites on it.
+    form().Computer1->trigger();
+    Load(QStringLiteral(TESSAROLL_LEVELS "/m4-kugelsturm.tsl"));
+    ASSERT_TRUE(form().Spielstarten1->isEnabled()) << "the level did not load";
+    form().Spielstarten1->trigger();
+    form().DXTimer1.SetEnabled(false);  // the test runs the frames itself
+    BoxCloser closer;
+    const QRect panel(0, 504, 97, 57);
+    QScreen* screen = form().screen();
+    for (int frame = 1; frame <= 600; ++frame) {
+        Frame();
+        if (frame % 100 != 0) {
+            continue;
+        }
+        QApplication::processEvents();
+        const QPoint origin = form().centralWidget()->mapTo(&form(), QPoint(0, 0));
+        const QImage onScreen =
+            screen->grabWindow(form().winId(), origin.x(), origin.y(), PlayfieldWidth, PlayfieldHeight)
+                .toImage()
+                .convertToFormat(QImage::Format_RGB32);
+        const QImage afresh = form().centralWidget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(onScreen.size(), afresh.size());
+        ASSERT_TRUE(onScreen == afresh) << "frame " << frame;
+        const QImage expected = ExpectedPlayfield(form());
+        for (int y = 0; y < PlayfieldHeight; ++y) {
+            for (int x = 0; x < PlayfieldWidth; ++x) {
+                if (!panel.contains(x, y)) {
+                    ASSERT_EQ(afresh.pixel(x, y), expected.pixel(x, y))
+                        << "frame " << frame << " at " << x << "," << y;
+                }
+            }
+        }
+    }
+    EXPECT_TRUE(form().schlaeger2->isVisible());
 }
 
 // ---------------------------------------------------------------------------------------------------

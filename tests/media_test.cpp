@@ -17,6 +17,7 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -433,16 +434,21 @@ bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limi
     return true;
 }
 
-// SDL's threads of this process that feed a sound device.
-int AudioThreads() {
+// SDL's threads of this process whose names begin with PREFIX ("SDLAudio": those that feed a sound
+// device; "SDL": all of them, the audio driver's hot-plug thread among them).
+int SdlThreads(std::string_view prefix) {
     int count = 0;
     for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
         const std::vector<char> name = ReadFile(task.path() / "comm");
-        if (std::string(name.begin(), name.end()).rfind("SDLAudio", 0) == 0) {
+        if (std::string_view(name.data(), name.size()).substr(0, prefix.size()) == prefix) {
             ++count;
         }
     }
     return count;
+}
+
+int AudioThreads() {
+    return SdlThreads("SDLAudio");
 }
 
 TEST_F(DummySoundTest, SuspendedSoundKeepsNoThreadAndComesBackInTheSameFormat) {
@@ -461,7 +467,8 @@ TEST_F(DummySoundTest, SuspendedSoundKeepsNoThreadAndComesBackInTheSameFormat) {
     EXPECT_TRUE(sound.Suspend());
     EXPECT_TRUE(sound.Suspended());
     EXPECT_TRUE(sound.HasDevice());
-    EXPECT_EQ(AudioThreads(), 0);
+    // The device closes on a thread of its own, and the driver with it.
+    EXPECT_TRUE(WaitUntil([] { return SdlThreads("SDL") == 0; }, std::chrono::seconds(5)));
     EXPECT_TRUE(sound.Suspend()) << "suspending twice changes nothing";
 
     sound.Resume();
@@ -531,6 +538,46 @@ TEST(NoSoundDevice, SoundLibraryComplaintsStayOffTheTerminal) {
             EXPECT_EQ(sound.LastQueued(), c.device ? SoundSource::File : SoundSource::None);
         }
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    }
+}
+
+// Without a device, and while the sound rests, SDL's audio driver is shut down: ALSA's hot-plug
+// thread would otherwise wake the processor ten times a second for nothing. libasound gets a
+// configuration of its own, as above: one that knows no device, and its null device.
+TEST(NoSoundDevice, NoDriverThreadStaysWithoutADeviceOrWhileTheSoundRests) {
+    const struct {
+        const char* name;
+        const char* configuration;
+        bool device;
+    } cases[] = {{"leer", "", false}, {"null", "pcm.!default { type null }\n", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        const std::filesystem::path configuration = folder.Path() / "alsa.conf";
+        WriteFile(configuration,
+                  std::vector<char>(c.configuration, c.configuration + std::strlen(c.configuration)));
+        ScopedEnvironment environment;
+        environment.Set("SDL_AUDIODRIVER", "alsa");
+        environment.Set("ALSA_CONFIG_PATH", configuration.string());
+        GameSound sound;
+        ASSERT_EQ(sound.HasDevice(), c.device);
+        if (!c.device) {
+            EXPECT_EQ(SdlThreads("SDL"), 0);
+            sound.Play("chop.wav");
+            EXPECT_EQ(SdlThreads("SDL"), 0);
+            continue;
+        }
+        // With a device the driver watches for others.
+        ASSERT_TRUE(WaitUntil([] { return SdlThreads("SDLHotplug") == 1; }, std::chrono::seconds(5)));
+        sound.Play("chop.wav");
+        ASSERT_TRUE(WaitUntil([&] { return sound.PendingBytes() == 0; }, std::chrono::seconds(5)));
+        ASSERT_TRUE(sound.Suspend());
+        // The device closes on a thread of its own, and the driver with it.
+        EXPECT_TRUE(WaitUntil([] { return SdlThreads("SDL") == 0; }, std::chrono::seconds(5)));
+        // The next sound starts it all again.
+        sound.Play("button.wav");
+        EXPECT_EQ(sound.LastQueued(), SoundSource::File);
+        EXPECT_TRUE(WaitUntil([] { return SdlThreads("SDLAudio") == 1; }, std::chrono::seconds(5)));
     }
 }
 

@@ -14,7 +14,8 @@
 # hold only the notices named below (no sanitizer report, no complaint of a sound library).
 # The program is copied into a scratch folder per run, since the game reads its sounds from the
 # folder of its program file. Where a sound device is wanted, SDL's "disk" driver writes what the
-# game plays to a file, so the test sees which sound reached the device.
+# game plays to a named pipe, which the test copies to a file, so it sees which sound reached the
+# device.
 #
 #   missing_parts_test.sh PROGRAM
 #
@@ -99,6 +100,21 @@ times_played() {
     grep -o -F "$1" "$work/device.hex" | grep -c .
 }
 
+# SDL's disk driver starts its file afresh each time the device opens, and the game opens the device
+# for each sound again. So the driver writes into a named pipe, and one cat copies everything from it
+# to the end of device.raw until the case ends. It holds the pipe open for writing as well, so it sees
+# no end between two openings and the game never waits for a reader.
+record_device() {
+    cat 0<>"$caseDir/device.fifo" >>"$caseDir/device.raw" 2>/dev/null &
+    recorderPid=$!
+}
+stop_recording_device() {
+    [ -n "$recorderPid" ] || return 0
+    kill "$recorderPid" 2>/dev/null
+    wait "$recorderPid" 2>/dev/null
+    recorderPid=
+}
+
 chop_and_button_played() {
     [ "$(times_played "$chopSamples")" -ge 1 ] && [ "$(times_played "$buttonSamples")" -ge 1 ]
 }
@@ -109,7 +125,8 @@ device_thread() { grep -q '^SDLAudio' /proc/"$gamePid"/task/*/comm 2>/dev/null; 
 
 # A scratch folder for one run with the program in it (the caller adds the sounds), and a start
 # script that sets the run's environment and becomes the game. Each setting is NAME=VALUE, -NAME to
-# remove it, or "disk": SDL's disk driver as the sound device, writing to device.raw in the folder.
+# remove it, or "disk": SDL's disk driver as the sound device, writing to device.fifo in the folder
+# (record_device copies it to device.raw).
 prepare_case() {
     local name=$1 setting
     shift
@@ -122,7 +139,8 @@ prepare_case() {
         echo '#!/usr/bin/env bash'
         for setting in "$@"; do
             if [ "$setting" = disk ]; then
-                printf 'export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=%q\n' "$caseDir/device.raw"
+                mkfifo "$caseDir/device.fifo" || fail "no named pipe for the sound device"
+                printf 'export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=%q\n' "$caseDir/device.fifo"
             elif [[ "$setting" = -* ]]; then
                 printf 'unset %s\n' "${setting#-}"
             else
@@ -141,6 +159,7 @@ prepare_case() {
 play_case() {
     local name=$1 level=$2 box=$3 sounds=$4 said=$5 dialog errorBox unexpected
     begin_step "$name: the main window"
+    [ -p "$caseDir/device.fifo" ] && record_device
     start_game "$caseDir/start"
     await_first_window
     mainWindow=$(await_window "$Caption") || exit 1
@@ -189,6 +208,7 @@ play_case() {
     begin_step "$name: quitting with Spiel, Beenden"
     menu s b
     expect_clean_exit
+    stop_recording_device
     cp "$work/game.log" "$caseDir/game.log"
     if grep -E -q 'runtime error:|ERROR: (Address|Leak)Sanitizer' "$caseDir/game.log"; then
         fail "the sanitizers reported errors"

@@ -219,55 +219,30 @@ void PlayfieldPicture::StretchDraw(const QImage& source, std::int32_t left, std:
     update(PaintedArea(left, top, right, bottom));
 }
 
+void PlayfieldPicture::ShowNow(const QRegion& area) {
+    repaint(area);
+}
+
 void PlayfieldPicture::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
-    for (const QRect& area : event->region()) {
-        painter.drawImage(area.topLeft(), picture_, area);
+    const QRegion& area = event->region();
+    for (const QRect& part : area) {
+        painter.drawImage(part.topLeft(), picture_, part);
+    }
+    painter.setClipRegion(area);
+    for (const Sprite* sprite : sprites_) {
+        sprite->Paint(painter);
     }
 }
 
 // ---------------------------------------------------------------------------------------------------
-// Picture controls and the bevel
+// The status panel and its bevel
 
-namespace {
-
-// The picture with every pixel of its bottom-left pixel's colour made fully transparent.
-QImage WithSeeThroughCorner(const QImage& picture) {
-    QImage result = picture.convertToFormat(QImage::Format_ARGB32);
-    if (result.isNull()) {
-        return result;
-    }
-    const QRgb key = result.pixel(0, result.height() - 1);
-    for (int y = 0; y < result.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(result.scanLine(y));
-        for (int x = 0; x < result.width(); ++x) {
-            if (line[x] == key) {
-                line[x] = 0;
-            }
-        }
-    }
-    return result.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-}
-
-}  // namespace
-
-PictureControl::PictureControl(QWidget* parent, const QImage& picture, bool stretch, bool transparent)
+PictureControl::PictureControl(QWidget* parent, const QImage& picture, bool transparent)
     : QWidget(parent),
-      picture_(transparent ? WithSeeThroughCorner(picture) : picture.convertToFormat(QImage::Format_RGB32)),
-      stretch_(stretch) {
+      shown_(QPixmap::fromImage(transparent ? WithSeeThroughCorner(picture)
+                                            : picture.convertToFormat(QImage::Format_RGB32))) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    if (!transparent && stretch) {
-        setAttribute(Qt::WA_OpaquePaintEvent);
-    }
-}
-
-void PictureControl::resizeEvent(QResizeEvent* /*event*/) {
-    // Scaled once per size, not once per paint: a frame only moves the sprites.
-    if (stretch_ && !size().isEmpty()) {
-        shown_ = QPixmap::fromImage(picture_.scaled(size(), Qt::IgnoreAspectRatio, Qt::FastTransformation));
-    } else if (!stretch_) {
-        shown_ = QPixmap::fromImage(picture_);
-    }
 }
 
 void PictureControl::paintEvent(QPaintEvent* event) {
@@ -330,12 +305,13 @@ TForm1::TForm1(QWidget* parent)
 
     FormCreate();
 
-    // With no game running the sound device is closed, so that its thread does not keep waking the
-    // processor; it is closed once the last sound has played, and opened again when frames run.
+    // The sound device sleeps between sounds, so that its threads do not keep waking the processor:
+    // it is closed a while after the last sound has played out (our sounds are under 0.1 s long),
+    // during a game as well, and the next sound opens it again.
     soundRest_.setSingleShot(true);
     soundRest_.setInterval(std::chrono::milliseconds(300));
     connect(&soundRest_, &QTimer::timeout, this, [this] {
-        if (!DXTimer1.Enabled() && !SuspendGameSound()) {
+        if (!SuspendGameSound()) {
             soundRest_.start();
         }
     });
@@ -370,6 +346,8 @@ void TForm1::moveEvent(QMoveEvent* event) {
 
 TForm1::~TForm1() {
     DXTimer1.SetEnabled(false);
+    // The sprites die before the playfield widget.
+    level->SetSprites({});
     if (Form1 == this) {
         Form1 = nullptr;
     }
@@ -383,9 +361,9 @@ void TForm1::BuildControls() {
     // Created bottom to top: each later control is drawn over the earlier ones.
     level = new PlayfieldPicture(client);
     level->setGeometry(0, 0, PlayfieldWidth, PlayfieldHeight);
-    ball = new PictureControl(client, BallPicture(), true, true);
-    schlaeger = new PictureControl(client, PaddlePicture(), true, false);
-    Image1 = new PictureControl(client, PanelPicture(), false, true);
+    ball = std::make_unique<Sprite>(BallPicture(), true);
+    schlaeger = std::make_unique<Sprite>(PaddlePicture(), false);
+    Image1 = new PictureControl(client, PanelPicture(), true);
     Image1->setGeometry(0, 504, 97, 57);
 
     QFont labelFont(QStringLiteral("Arial"));
@@ -411,7 +389,8 @@ void TForm1::BuildControls() {
 
     Bevel1 = new BevelFrame(client);
     Bevel1->setGeometry(0, 504, 97, 57);
-    schlaeger2 = new PictureControl(client, PaddlePicture(), true, false);
+    schlaeger2 = std::make_unique<Sprite>(PaddlePicture(), false);
+    level->SetSprites({ball.get(), schlaeger.get(), schlaeger2.get()});
 
     SyncSprites();
 }
@@ -489,17 +468,14 @@ void TForm1::Guarded(const std::function<void()>& handler) {
 }
 
 void TForm1::SyncSprites() {
-    const auto place = [](QWidget* sprite, const Box& box) {
-        const QRect shown = ShownBox(box);
-        if (sprite->geometry() != shown) {
-            sprite->setGeometry(shown);
-        }
-    };
-    place(ball, game_.ball);
-    place(schlaeger, game_.schlaeger);
-    place(schlaeger2, game_.schlaeger2);
-    if (schlaeger2->isVisibleTo(this) != game_.schlaeger2Visible) {
-        schlaeger2->setVisible(game_.schlaeger2Visible);
+    // One rectangle per sprite that changed (its old and new box), all drawn in one go.
+    QRegion changed;
+    changed += ball->Place(ShownBox(game_.ball));
+    changed += schlaeger->Place(ShownBox(game_.schlaeger));
+    changed += schlaeger2->Place(ShownBox(game_.schlaeger2));
+    changed += schlaeger2->SetVisible(game_.schlaeger2Visible);
+    if (!changed.isEmpty()) {
+        level->ShowNow(changed);
     }
 }
 
@@ -712,6 +688,7 @@ void TForm1::FillPlayfieldRect(std::int32_t left, std::int32_t top, std::int32_t
 
 void TForm1::PlaySound(std::string_view fileName) {
     PlayGameSound(fileName);
+    soundRest_.start();
 }
 
 void TForm1::ShowMessage(std::string_view text) {
@@ -752,12 +729,6 @@ void TForm1::SetFrameTimer(bool enabled) {
         keys_.ForgetTaps();
     }
     DXTimer1.SetEnabled(enabled);
-    if (enabled) {
-        soundRest_.stop();
-        ResumeGameSound();
-    } else if (!soundRest_.isActive()) {
-        soundRest_.start();
-    }
 }
 
 void TForm1::SetLabel(StatusLabel label, std::string_view text) {

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QMainWindow>
 #include <QPixmap>
+#include <QRegion>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
@@ -11,12 +12,14 @@
 #include <functional>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "FrameTimer.h"
 #include "Game.h"
 #include "KeyState.h"
 #include "LevelChooser.h"
 #include "Platform.h"
+#include "Sprites.h"
 
 class QAction;
 class QLabel;
@@ -41,8 +44,9 @@ QString ApplicationTitle();
 // The same rule for a given program file name.
 QString ApplicationTitleFor(const QString& programFileName);
 
-// The playfield picture `level`: a 765 × 560 bitmap that holds the background and the bricks. It
-// changes only when a level is painted or a brick is painted over, and repaints only what changed.
+// The playfield picture `level`: a 765 × 560 bitmap that holds the background and the bricks, with
+// the sprites drawn over it (ball and paddles). The picture changes only when a level is painted or a
+// brick is painted over; every change repaints only what changed.
 class PlayfieldPicture final : public QWidget {
     Q_OBJECT
 
@@ -67,6 +71,13 @@ class PlayfieldPicture final : public QWidget {
 
     const QImage& Picture() const { return picture_; }
 
+    // The sprites drawn over the picture, bottom to top; they belong to the caller and must outlive
+    // this widget's painting.
+    void SetSprites(std::vector<const Sprite*> sprites) { sprites_ = std::move(sprites); }
+    // Draws AREA of the window again before returning, together with whatever else waits to be
+    // drawn: one paint and one flush for the whole frame, and no event to wait for.
+    void ShowNow(const QRegion& area);
+
   protected:
     void paintEvent(QPaintEvent* event) override;
 
@@ -74,25 +85,22 @@ class PlayfieldPicture final : public QWidget {
     QImage picture_;
     QRgb pen_;
     QRgb brush_;
+    std::vector<const Sprite*> sprites_;
 };
 
-// A picture control: shows one picture, either scaled to its box or unscaled from its top-left
-// corner. A transparent one lets what lies below show wherever the picture has the colour of its
-// bottom-left pixel.
+// A picture control: shows one picture unscaled from its top-left corner. A transparent one lets
+// what lies below show wherever the picture has the colour of its bottom-left pixel.
 class PictureControl final : public QWidget {
     Q_OBJECT
 
   public:
-    PictureControl(QWidget* parent, const QImage& picture, bool stretch, bool transparent);
+    PictureControl(QWidget* parent, const QImage& picture, bool transparent);
 
   protected:
     void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
   private:
-    QImage picture_;  // with the see-through colour made transparent
-    bool stretch_;
-    QPixmap shown_;  // the picture as painted at the current size
+    QPixmap shown_;  // with the see-through colour made transparent
 };
 
 // The lowered frame around the status panel.
@@ -134,15 +142,18 @@ class TForm1 final : public QMainWindow, public Platform {
     void Mensch1Click();
     void Beenden1Click();
 
-    // The controls, bottom to top of the stacking order.
+    // The controls, bottom to top of the stacking order. The playfield draws the sprites (ball and
+    // paddles) over its picture; the status panel, its labels and its bevel are widgets above it.
+    // Paddle 2 comes last in the order, but it always flies along the top edge, far from the panel,
+    // so drawing it with the playfield's sprites shows the same picture.
     PlayfieldPicture* level = nullptr;
-    PictureControl* ball = nullptr;
-    PictureControl* schlaeger = nullptr;
+    std::unique_ptr<Sprite> ball;
+    std::unique_ptr<Sprite> schlaeger;
     PictureControl* Image1 = nullptr;
     QLabel* Label1 = nullptr;
     QLabel* Label2 = nullptr;
     BevelFrame* Bevel1 = nullptr;
-    PictureControl* schlaeger2 = nullptr;
+    std::unique_ptr<Sprite> schlaeger2;
 
     FrameTimer DXTimer1;
     std::unique_ptr<LevelChooser> OpenDialog1;
@@ -197,19 +208,19 @@ class TForm1 final : public QMainWindow, public Platform {
     void BuildMenu();
     // Runs HANDLER; a failure in it ends it and is shown in the error box, and the program goes on.
     void Guarded(const std::function<void()>& handler);
-    // The sprites' boxes and paddle 2's visibility as the game has them.
+    // The sprites' boxes and paddle 2's visibility as the game has them, on the screen before it
+    // returns.
     void SyncSprites();
     // "Computer" and "Mensch" are a pair of toggles of which at most one is checked: clicking the
     // unchecked one chooses its opponent, clicking the checked one chooses none.
     void ToggleOpponent(QAction* clicked, std::int32_t opponent);
-    // Switches the frame timer, and with it the sound device: open while frames run, closed soon
-    // after they stop.
+    // Switches the frame timer.
     void SetFrameTimer(bool enabled);
 
     Game game_;
     KeyState keys_;
     QString levelFolder_;
-    QTimer soundRest_;
+    QTimer soundRest_;  // closes the sound device once the last sound has played out
     bool centredInFrame_ = false;
 };
 

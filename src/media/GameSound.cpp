@@ -9,6 +9,7 @@
 #include <fstream>
 #include <memory>
 #include <system_error>
+#include <thread>
 #include <type_traits>
 #include <utility>
 
@@ -76,22 +77,9 @@ std::vector<char> ReadSoundFile(const std::filesystem::path& path) {
 GameSound::GameSound() : GameSound(ProgramFolder()) {}
 
 GameSound::GameSound(std::filesystem::path soundFolder) : folder_(std::move(soundFolder)) {
-    // SDL's audio brings its event system, which would catch SIGINT and SIGTERM for a quit event that
-    // this game never reads: Ctrl+C, kill or the end of a desktop session could no longer end it.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        // No usable audio driver at all: the game runs silently.
-        if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) {
-            SDL_Quit();
-        }
-        return;
+    if (!StartDriver()) {
+        return;  // no usable audio driver at all: the game runs silently
     }
-    audioInitialised_ = true;
-    if (const char* driver = SDL_GetCurrentAudioDriver();
-        driver != nullptr && SDL_strcmp(driver, "alsa") == 0) {
-        SilenceAlsaErrors();
-    }
-
     SDL_AudioSpec wanted{};
     wanted.freq = kWantedRate;
     wanted.format = AUDIO_S16SYS;
@@ -101,7 +89,10 @@ GameSound::GameSound(std::filesystem::path soundFolder) : folder_(std::move(soun
     SDL_AudioSpec obtained{};
     device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, SDL_AUDIO_ALLOW_ANY_CHANGE);
     if (device_ == 0) {
-        return;  // no server and no card: silent
+        // No server and no card: silent for good. The driver goes too, or its hot-plug thread would
+        // keep waking the processor for a device the game never uses.
+        StopDriver();
+        return;
     }
     deviceFrames_ = obtained.samples;
     deviceRate_ = obtained.freq;
@@ -121,16 +112,45 @@ GameSound::GameSound(std::filesystem::path soundFolder) : folder_(std::move(soun
 GameSound::~GameSound() {
     GameSound* self = this;
     processSound.compare_exchange_strong(self, nullptr);
+    FinishClosing();
     if (device_ != 0) {
         SDL_CloseAudioDevice(device_);
     }
+    StopDriver();
+}
+
+bool GameSound::StartDriver() {
     if (audioInitialised_) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        // SDL keeps some state (hints, error text) until SDL_Quit; release it when we were the last
-        // user of SDL.
+        return true;
+    }
+    // SDL's audio brings its event system, which would catch SIGINT and SIGTERM for a quit event that
+    // this game never reads: Ctrl+C, kill or the end of a desktop session could no longer end it.
+    // (Set each time: SDL forgets its hints when it is shut down.)
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) {
             SDL_Quit();
         }
+        return false;
+    }
+    audioInitialised_ = true;
+    if (const char* driver = SDL_GetCurrentAudioDriver();
+        driver != nullptr && SDL_strcmp(driver, "alsa") == 0) {
+        SilenceAlsaErrors();
+    }
+    return true;
+}
+
+void GameSound::StopDriver() {
+    if (!audioInitialised_) {
+        return;
+    }
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    audioInitialised_ = false;
+    // SDL keeps some state (hints, error text) until SDL_Quit; release it when we were the last user
+    // of SDL.
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) {
+        SDL_Quit();
     }
 }
 
@@ -138,6 +158,7 @@ void GameSound::Preload(std::string_view fileName) noexcept {
     if (!HasDevice()) {
         return;
     }
+    FinishClosing();
     try {
         Find(fileName);
     } catch (...) {
@@ -152,14 +173,40 @@ bool GameSound::Suspend() noexcept {
     if (SDL_GetQueuedAudioSize(device_) > 0) {
         return false;
     }
-    SDL_CloseAudioDevice(device_);
+    // SDL lets the device's thread play out two more buffers before it ends, and waits for it: some
+    // 25 ms, which would hold up the game's frames. The closing runs on a thread of its own; every
+    // other call here waits for it first.
+    const SDL_AudioDeviceID device = device_;
+    const bool driver = audioInitialised_;
     device_ = 0;
+    audioInitialised_ = false;
     suspended_ = true;
+    const auto close = [device, driver] {
+        SDL_CloseAudioDevice(device);
+        if (driver) {
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) {
+                SDL_Quit();
+            }
+        }
+    };
+    try {
+        closing_ = std::thread(close);
+    } catch (...) {
+        close();  // no thread to be had: closed here
+    }
     return true;
 }
 
+void GameSound::FinishClosing() noexcept {
+    if (closing_.joinable()) {
+        closing_.join();
+    }
+}
+
 void GameSound::Resume() noexcept {
-    if (!suspended_) {
+    FinishClosing();
+    if (!suspended_ || !StartDriver()) {
         return;
     }
     // Exactly the format the sounds were converted to; SDL converts for the hardware if need be.
@@ -171,7 +218,9 @@ void GameSound::Resume() noexcept {
     wanted.callback = nullptr;
     device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
     if (device_ == 0) {
-        return;  // the server went away: silent, and tried again at the next sound
+        // The server went away: silent, and tried again at the next sound.
+        StopDriver();
+        return;
     }
     suspended_ = false;
     SDL_PauseAudioDevice(device_, 0);
@@ -303,12 +352,6 @@ void PlayGameSound(std::string_view fileName) noexcept {
 bool SuspendGameSound() noexcept {
     GameSound* sound = processSound.load();
     return sound == nullptr || sound->Suspend();
-}
-
-void ResumeGameSound() noexcept {
-    if (GameSound* sound = processSound.load()) {
-        sound->Resume();
-    }
 }
 
 }  // namespace tessaroll

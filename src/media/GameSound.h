@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace tessaroll {
@@ -44,12 +45,14 @@ class GameSound {
     // without waiting.
     void Play(std::string_view fileName) noexcept;
 
-    // Closes the sound device while the game has nothing to play, so that no audio thread keeps
-    // waking the processor. Refused (false, the device stays open) while a sound is still playing.
-    // The sounds read so far are kept; Resume, or the next Play, opens the device again in the same
-    // format.
+    // Closes the sound device and shuts SDL's audio driver down while the game has nothing to play,
+    // so that neither the audio thread nor the driver's hot-plug thread keeps waking the processor.
+    // Refused (false, the device stays open) while a sound is still playing. Returns at once: the
+    // closing (some 25 ms in SDL) finishes on a thread of its own. The sounds read so far are kept;
+    // Resume, or the next Play, opens the device again in the same format.
     bool Suspend() noexcept;
-    // Opens the device again after Suspend (a few milliseconds); does nothing otherwise.
+    // Starts the driver and opens the device again after Suspend (a few milliseconds; on failure it
+    // stays suspended and the next Play tries again); does nothing otherwise.
     void Resume() noexcept;
     bool Suspended() const noexcept { return suspended_; }
 
@@ -73,6 +76,11 @@ class GameSound {
         std::vector<std::uint8_t> samples;  // device format; empty means "use the alert tone"
     };
 
+    // SDL's audio subsystem, with the driver's threads; false when no driver can be started.
+    bool StartDriver();
+    void StopDriver();
+    // Waits until a closing that Suspend started has finished.
+    void FinishClosing() noexcept;
     const Clip& Find(std::string_view fileName);
     Clip LoadFile(std::string_view fileName) const;
     std::vector<std::uint8_t> ConvertWav(const void* bytes, std::size_t size) const;
@@ -89,6 +97,7 @@ class GameSound {
     std::map<std::string, Clip, std::less<>> clips_;
     SoundSource lastSource_ = SoundSource::None;
     std::size_t lastBytes_ = 0;
+    std::thread closing_;  // the closing of the device after Suspend
 };
 
 // The sound the game plays through PlayGameSound; the program sets it at start-up and sets nullptr
@@ -97,8 +106,8 @@ void SetGameSound(GameSound* sound) noexcept;
 // Plays FILENAME, a WAV file beside the program, through the sound set above; returns at once and
 // never fails.
 void PlayGameSound(std::string_view fileName) noexcept;
-// Suspend and Resume of the sound set above (true when there is none to keep open).
+// Suspend of the sound set above (true when there is none to keep open); its next sound opens the
+// device again.
 bool SuspendGameSound() noexcept;
-void ResumeGameSound() noexcept;
 
 }  // namespace tessaroll
