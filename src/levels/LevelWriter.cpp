@@ -1,5 +1,7 @@
 #include "LevelWriter.h"
 
+#include "IniFile.h"
+
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -30,20 +32,6 @@ std::optional<char> Cp1252Byte(char32_t code) {
         }
     }
     return std::nullopt;
-}
-
-void AppendUtf8(std::string& out, char32_t code) {
-    if (code < 0x80) {
-        out.push_back(static_cast<char>(code));
-    } else if (code < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (code >> 6)));
-        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-    } else {
-        // Windows-1252 holds nothing beyond the Basic Multilingual Plane.
-        out.push_back(static_cast<char>(0xE0 | (code >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-    }
 }
 
 // The character of a valid UTF-8 sequence at TEXT[POS] and its length, or a length of 0 when the
