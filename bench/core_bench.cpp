@@ -11,6 +11,7 @@
 #include "Game.h"
 #include "IniFile.h"
 #include "LevelFile.h"
+#include "LevelStart.h"
 #include "LevelWriter.h"
 
 namespace {
@@ -21,8 +22,8 @@ using namespace tessaroll;
 class QuietPlatform final : public Platform {
   public:
     bool KeyHeld(Key) override { return false; }
-    std::int32_t OuterWidth() override { return 771; }
-    std::int32_t OuterHeight() override { return 604; }
+    std::int32_t OuterWidth() override { return UsualOuterWidth; }
+    std::int32_t OuterHeight() override { return UsualOuterHeight; }
     void FillPlayfieldRect(std::int32_t, std::int32_t, std::int32_t, std::int32_t) override {}
     void PlaySound(std::string_view name) override { benchmark::DoNotOptimize(name.data()); }
     void ShowMessage(std::string_view) override {}

@@ -5,7 +5,7 @@
 # memory. Prints the report with each goal beside it.
 #
 # Usage: bench/pacing.sh [--seconds N] [--rest-seconds N] [--level FILE]
-#   --seconds N       how long the autopilot plays (default 20)
+#   --seconds N       how long the ball follower plays (default 20)
 #   --rest-seconds N  how long it measures with no game and paused (default 10 each)
 #   --level FILE      the level to play (default: levels/beispiel.tsl)
 # PACING_BUILD_DIR chooses the Release build folder (default: build/release). SDL plays on its silent

@@ -4,9 +4,10 @@
 // resident memory at the end.
 //
 // The game's windows are set up by the very code the game program uses (GameProgram). While playing,
-// an autopilot steers paddle 1 with real key events sent to the main window, so the game runs as it
-// does for a player: frames, bricks, sounds, labels. The goals are printed beside the figures; the
-// program exits 0 whenever it ran, whatever the figures (pacing.sh sets up the display and runs it).
+// a ball follower (simpler than the level authors' autopilot) steers paddle 1 with real key events
+// sent to the main window, so the game runs as it does for a player: frames, bricks, sounds, labels.
+// The goals are printed beside the figures; the program exits 0 whenever it ran, whatever the figures
+// (pacing.sh sets up the display and runs it).
 //
 // Usage: pacing_bench [--seconds N] [--rest-seconds N] [--level FILE] [-display :N]
 
@@ -47,6 +48,7 @@
 #include <utility>
 #include <vector>
 
+#include "GameProgram.h"
 #include "Unit1.h"
 
 namespace {
@@ -424,9 +426,9 @@ class Watcher final : public QObject {
 // will come to rest (its centre plus what its glide still carries it) and holds the left or the
 // right arrow key, or none, with press and release events sent to the main window as the keyboard
 // would send them.
-class Autopilot {
+class BallFollower {
   public:
-    explicit Autopilot(TForm1& form) : form_(form) {}
+    explicit BallFollower(TForm1& form) : form_(form) {}
 
     void Steer() {
         const Game& game = form_.game();
@@ -628,7 +630,7 @@ int main(int argc, char** argv) {
 
     // ---- 3. Playing -----------------------------------------------------------------------------
     form.SetLevelChooser(std::make_unique<FixedLevelChooser>(options.level));
-    Autopilot autopilot(form);
+    BallFollower follower(form);
     std::vector<QString> boxes;
     std::vector<double> intervals;
     intervals.reserve(static_cast<std::size_t>(options.seconds) * 80 + 100);
@@ -660,7 +662,7 @@ int main(int argc, char** argv) {
     // Loads the level through the menu and starts it; false when it did not load.
     const auto startRound = [&] {
         restartPending = false;
-        autopilot.Release();
+        follower.Release();
         lastFrame.reset();
         lastStart.reset();
         form.Levelladen1->trigger();
@@ -676,7 +678,7 @@ int main(int argc, char** argv) {
         boxes.push_back(text);
         roundEnded = true;
     };
-    watcher.onInactive = [&] { autopilot.Forget(); };
+    watcher.onInactive = [&] { follower.Forget(); };
     QObject::connect(&form, &TForm1::FrameDone, [&] {
         if (!playing) {
             return;
@@ -715,7 +717,7 @@ int main(int argc, char** argv) {
             ++ballsLost;
         }
         livesBefore = form.game().Lives;
-        autopilot.Steer();
+        follower.Steer();
     });
 
     playing = true;
@@ -732,7 +734,7 @@ int main(int argc, char** argv) {
     const long playWakes = watcher.wakes - wakesBefore;
     playing = false;
     const CpuUse play = CpuBetween(playFrom, playTo);
-    autopilot.Release();
+    follower.Release();
 
     // ---- 4. Paused ------------------------------------------------------------------------------
     if (restartPending) {
@@ -808,7 +810,7 @@ int main(int argc, char** argv) {
     std::printf("   frames %ld, intervals measured %zu, excluded (a message box in between) %ld\n", frames,
                 intervals.size(), excluded);
     std::printf("   rounds started %ld, balls lost %ld, key events sent %ld\n", rounds, ballsLost,
-                autopilot.KeyEvents());
+                follower.KeyEvents());
     for (const QString& box : boxes) {
         std::printf("   message box: %s\n", qPrintable(box));
     }

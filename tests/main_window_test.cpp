@@ -38,6 +38,7 @@
 #include <vector>
 
 #include "GameAssets.h"
+#include "GameProgram.h"
 #include "Unit1.h"
 #include "Unit2.h"
 #include "bad_level_files.h"

@@ -13,8 +13,6 @@
 #include <QIcon>
 #include <QLabel>
 #include <QLayout>
-#include <QLibraryInfo>
-#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -23,8 +21,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
-#include <QSettings>
-#include <QTranslator>
 
 #include <algorithm>
 #include <array>
@@ -35,6 +31,7 @@
 #include "GameAssets.h"
 #include "GameSound.h"
 #include "LevelFile.h"
+#include "LevelStart.h"
 #include "Unit2.h"
 
 namespace tessaroll {
@@ -445,12 +442,9 @@ void TForm1::BuildMenu() {
 }
 
 void TForm1::FormCreate() {
-    game_.Lives = 3;
     // Qt composes every repaint off screen and shows it at once: the window is double-buffered as it
     // stands.
-    game_.BallSpeed = 2;
-    game_.BallDX = -game_.BallSpeed;
-    game_.BallDY = -game_.BallSpeed;
+    ApplyStartValues(game_);
     // The playfield picture starts all white, with a white pen.
     level->SetPenColor(Qt::white);
 }
@@ -532,15 +526,9 @@ void TForm1::Levelladen1Click() {
             return;
     }
     const Level& chosenLevel = read.level;
-    if (chosenLevel.multiplayer && game_.Opponent == OpponentNone) {
-        ShowBox(this, QMessageBox::NoIcon, QLatin1String(ProductName),
-                QString::fromUtf8("Dies ist ein Multiplayer-Level! Bitte wählen sie zuerst einen Gegner!"));
-        return;
-    }
-    if (!chosenLevel.multiplayer && game_.Opponent != OpponentNone) {
-        ShowBox(this, QMessageBox::NoIcon, QLatin1String(ProductName),
-                QString::fromUtf8("Dies ist kein Multiplayer-Level! Bitte wählen sie einen Muliplayerlevel "
-                                  "oder deaktivieren sie den Gegner!"));
+    if (const std::string_view refusal = OpponentRefusal(chosenLevel.multiplayer, game_.Opponent);
+        !refusal.empty()) {
+        ShowBox(this, QMessageBox::NoIcon, QLatin1String(ProductName), FromView(refusal));
         return;
     }
 
@@ -738,54 +726,6 @@ void TForm1::SetLabel(StatusLabel label, std::string_view text) {
         shown->setText(newText);
         shown->adjustSize();
     }
-}
-
-// ---------------------------------------------------------------------------------------------------
-// The program's start-up
-
-void PrepareGameProcess() {
-    if (qEnvironmentVariableIsEmpty("QT_XCB_NO_MITSHM")) {
-        qputenv("QT_XCB_NO_MITSHM", "1");
-    }
-    // The game keeps no settings. Qt's file dialog would write its history and view to the user's
-    // configuration folder; nothing can be created below /dev/null, so it finds and keeps nothing.
-    for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat}) {
-        QSettings::setPath(format, QSettings::UserScope, QStringLiteral("/dev/null"));
-    }
-}
-
-GameProgram::GameProgram() : qtTexts_(std::make_unique<QTranslator>()) {
-    // The dialogs' own buttons and labels in German, where the system has Qt's translations.
-    if (qtTexts_->load(QLocale(QLocale::German, QLocale::Germany), QStringLiteral("qtbase"),
-                       QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        QApplication::installTranslator(qtTexts_.get());
-    }
-
-    // The sounds lie beside the program file; both are read once now, not during the first hit.
-    sound_ = std::make_unique<GameSound>();
-    sound_->Preload("chop.wav");
-    sound_->Preload("button.wav");
-    SetGameSound(sound_.get());
-
-    mainWindow_ = std::make_unique<TForm1>();
-    Form1 = mainWindow_.get();
-    helpWindow_ = std::make_unique<TForm2>();
-    Form2 = helpWindow_.get();
-    QApplication::setWindowIcon(mainWindow_->windowIcon());
-    // The name of the installed desktop entry: desktops (Wayland's application id among them) find
-    // the game's name and icon through it.
-    QGuiApplication::setDesktopFileName(QStringLiteral("example.tessaroll.Tessaroll3000"));
-}
-
-GameProgram::~GameProgram() {
-    Form2 = nullptr;
-    helpWindow_.reset();
-    mainWindow_.reset();
-    SetGameSound(nullptr);
-}
-
-void GameProgram::Show() {
-    mainWindow_->show();
 }
 
 }  // namespace tessaroll

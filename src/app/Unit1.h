@@ -25,7 +25,6 @@ class QAction;
 class QLabel;
 class QMenu;
 class QMenuBar;
-class QTranslator;
 
 namespace tessaroll {
 
@@ -226,36 +225,5 @@ class TForm1 final : public QMainWindow, public Platform {
 
 // The main window of the program (one; the game's outer size is read through it).
 extern TForm1* Form1;
-
-class GameSound;
-class TForm2;
-
-// Settings of the process that must be made before the QApplication exists: images go to the X
-// server through the connection (a value the user has set is kept), and Qt keeps no settings of its
-// own in the user's configuration folder.
-void PrepareGameProcess();
-
-// Everything the game program sets up before its event loop, in this order: Qt's own dialog texts
-// in German, the game's sounds (both read now, not during the first hit), the main window and the
-// hidden help window. The program and the pacing benchmark start the game through it, so both
-// measure and run the same start-up. Needs the QApplication; takes everything down again in
-// reverse order.
-class GameProgram {
-  public:
-    GameProgram();
-    ~GameProgram();
-    GameProgram(const GameProgram&) = delete;
-    GameProgram& operator=(const GameProgram&) = delete;
-
-    TForm1& MainWindow() { return *mainWindow_; }
-    // Shows the main window (the help window stays hidden).
-    void Show();
-
-  private:
-    std::unique_ptr<QTranslator> qtTexts_;
-    std::unique_ptr<GameSound> sound_;
-    std::unique_ptr<TForm1> mainWindow_;
-    std::unique_ptr<TForm2> helpWindow_;
-};
 
 }  // namespace tessaroll

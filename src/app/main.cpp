@@ -2,7 +2,7 @@
 
 #include <QApplication>
 
-#include "Unit1.h"
+#include "GameProgram.h"
 
 int main(int argc, char** argv) {
     tessaroll::PrepareGameProcess();

@@ -1,0 +1,61 @@
+#include "GameProgram.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QSettings>
+#include <QTranslator>
+
+#include "GameSound.h"
+#include "Unit1.h"
+#include "Unit2.h"
+
+namespace tessaroll {
+
+void PrepareGameProcess() {
+    if (qEnvironmentVariableIsEmpty("QT_XCB_NO_MITSHM")) {
+        qputenv("QT_XCB_NO_MITSHM", "1");
+    }
+    // The game keeps no settings. Qt's file dialog would write its history and view to the user's
+    // configuration folder; nothing can be created below /dev/null, so it finds and keeps nothing.
+    for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat}) {
+        QSettings::setPath(format, QSettings::UserScope, QStringLiteral("/dev/null"));
+    }
+}
+
+GameProgram::GameProgram() : qtTexts_(std::make_unique<QTranslator>()) {
+    // The dialogs' own buttons and labels in German, where the system has Qt's translations.
+    if (qtTexts_->load(QLocale(QLocale::German, QLocale::Germany), QStringLiteral("qtbase"),
+                       QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QApplication::installTranslator(qtTexts_.get());
+    }
+
+    // The sounds lie beside the program file; both are read once now, not during the first hit.
+    sound_ = std::make_unique<GameSound>();
+    sound_->Preload("chop.wav");
+    sound_->Preload("button.wav");
+    SetGameSound(sound_.get());
+
+    mainWindow_ = std::make_unique<TForm1>();
+    Form1 = mainWindow_.get();
+    helpWindow_ = std::make_unique<TForm2>();
+    Form2 = helpWindow_.get();
+    QApplication::setWindowIcon(mainWindow_->windowIcon());
+    // The name of the installed desktop entry: desktops (Wayland's application id among them) find
+    // the game's name and icon through it.
+    QGuiApplication::setDesktopFileName(QStringLiteral("example.tessaroll.Tessaroll3000"));
+}
+
+GameProgram::~GameProgram() {
+    Form2 = nullptr;
+    helpWindow_.reset();
+    mainWindow_.reset();
+    SetGameSound(nullptr);
+}
+
+void GameProgram::Show() {
+    mainWindow_->show();
+}
+
+}  // namespace tessaroll
