@@ -54,6 +54,15 @@ void SilenceAlsaErrors() {
     dlclose(alsa);
 }
 
+// Shuts SDL's audio driver down. SDL keeps some state (hints, error text) until SDL_Quit; that goes
+// too when the game was the last user of SDL.
+void QuitAudioDriver() {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) {
+        SDL_Quit();
+    }
+}
+
 // The whole file, or nothing when it is missing, not a regular file, too large or unreadable.
 std::vector<char> ReadSoundFile(const std::filesystem::path& path) {
     std::error_code error;
@@ -145,13 +154,8 @@ void GameSound::StopDriver() {
     if (!audioInitialised_) {
         return;
     }
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    QuitAudioDriver();
     audioInitialised_ = false;
-    // SDL keeps some state (hints, error text) until SDL_Quit; release it when we were the last user
-    // of SDL.
-    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) {
-        SDL_Quit();
-    }
 }
 
 void GameSound::Preload(std::string_view fileName) noexcept {
@@ -184,10 +188,7 @@ bool GameSound::Suspend() noexcept {
     const auto close = [device, driver] {
         SDL_CloseAudioDevice(device);
         if (driver) {
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);
-            if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) {
-                SDL_Quit();
-            }
+            QuitAudioDriver();
         }
     };
     try {
