@@ -511,25 +511,36 @@ TEST(NoSoundDevice, GameRunsSilently) {
     }
 }
 
+// libasound configurations of the tests' own, so that results do not depend on the machine's cards:
+// an empty one knows no device (and libasound complains), its null device opens.
+struct AlsaConfiguration {
+    const char* name;
+    const char* text;
+    bool device;
+};
+constexpr AlsaConfiguration AlsaConfigurations[] = {{"leer", "", false},
+                                                    {"null", "pcm.!default { type null }\n", true}};
+
+// Makes SDL play through ALSA with configuration C, written into FOLDER, for as long as ENVIRONMENT
+// lives.
+void UseAlsaConfiguration(const AlsaConfiguration& c, const TempFolder& folder,
+                          ScopedEnvironment& environment) {
+    const std::filesystem::path configuration = folder.Path() / "alsa.conf";
+    WriteFile(configuration, std::vector<char>(c.text, c.text + std::strlen(c.text)));
+    environment.Set("SDL_AUDIODRIVER", "alsa");
+    environment.Set("ALSA_CONFIG_PATH", configuration.string());
+}
+
 // libasound reports a device it cannot open on stderr; a player without a sound card must not see
 // that at every start. Its configuration is replaced here, so the result does not depend on the
 // machine's cards: an empty one knows no device (and libasound complains), while its null device
 // opens, so the sound still works where a device exists.
 TEST(NoSoundDevice, SoundLibraryComplaintsStayOffTheTerminal) {
-    const struct {
-        const char* name;
-        const char* configuration;
-        bool device;
-    } cases[] = {{"leer", "", false}, {"null", "pcm.!default { type null }\n", true}};
-    for (const auto& c : cases) {
+    for (const AlsaConfiguration& c : AlsaConfigurations) {
         SCOPED_TRACE(c.name);
         TempFolder folder;
-        const std::filesystem::path configuration = folder.Path() / "alsa.conf";
-        WriteFile(configuration,
-                  std::vector<char>(c.configuration, c.configuration + std::strlen(c.configuration)));
         ScopedEnvironment environment;
-        environment.Set("SDL_AUDIODRIVER", "alsa");
-        environment.Set("ALSA_CONFIG_PATH", configuration.string());
+        UseAlsaConfiguration(c, folder, environment);
         testing::internal::CaptureStderr();
         {
             GameSound sound;
@@ -545,20 +556,11 @@ TEST(NoSoundDevice, SoundLibraryComplaintsStayOffTheTerminal) {
 // thread would otherwise wake the processor ten times a second for nothing. libasound gets a
 // configuration of its own, as above: one that knows no device, and its null device.
 TEST(NoSoundDevice, NoDriverThreadStaysWithoutADeviceOrWhileTheSoundRests) {
-    const struct {
-        const char* name;
-        const char* configuration;
-        bool device;
-    } cases[] = {{"leer", "", false}, {"null", "pcm.!default { type null }\n", true}};
-    for (const auto& c : cases) {
+    for (const AlsaConfiguration& c : AlsaConfigurations) {
         SCOPED_TRACE(c.name);
         TempFolder folder;
-        const std::filesystem::path configuration = folder.Path() / "alsa.conf";
-        WriteFile(configuration,
-                  std::vector<char>(c.configuration, c.configuration + std::strlen(c.configuration)));
         ScopedEnvironment environment;
-        environment.Set("SDL_AUDIODRIVER", "alsa");
-        environment.Set("ALSA_CONFIG_PATH", configuration.string());
+        UseAlsaConfiguration(c, folder, environment);
         GameSound sound;
         ASSERT_EQ(sound.HasDevice(), c.device);
         if (!c.device) {
