@@ -1,0 +1,280 @@
+#include "LevelCanvas.h"
+
+#include <QFocusEvent>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPen>
+
+#include <algorithm>
+#include <cstdint>
+#include <utility>
+
+#include "BrickTypes.h"
+#include "GameAssets.h"
+
+namespace tessaroll {
+
+namespace {
+
+// The cream of an empty playfield.
+const QColor Cream(253, 241, 200);
+
+const TBrick& At(const Level& level, CellRef cell) {
+    return level.cells[static_cast<std::size_t>(cell.row - 1)][static_cast<std::size_t>(cell.column - 1)];
+}
+
+QRect GridRect(CellRef cell) {
+    return QRect(GridLeft + CellWidth * (cell.column - 1), GridTop + CellHeight * (cell.row - 1), CellWidth,
+                 CellHeight);
+}
+
+// Where a brick really lies, as a rectangle within reach of the field (edges may be any 32-bit
+// value and either way round); a brick without width or height gets a line one pixel wide.
+QRect BrickArea(const TBrick& brick) {
+    const auto clamp = [](std::int32_t v) {
+        return static_cast<int>(std::clamp<std::int32_t>(v, -10, 10000));
+    };
+    const int left = clamp(std::min(brick.left, brick.right));
+    const int right = clamp(std::max(brick.left, brick.right));
+    const int top = clamp(std::min(brick.top, brick.bottom));
+    const int bottom = clamp(std::max(brick.top, brick.bottom));
+    return QRect(QPoint(left, top), QPoint(std::max(left, right - 1), std::max(top, bottom - 1)));
+}
+
+// The rectangle the marks of a cell go round: the brick where it really lies, or the grid
+// rectangle for an empty cell.
+QRect MarkArea(const Level& level, CellRef cell) {
+    const TBrick& brick = At(level, cell);
+    return brick.visible ? BrickArea(brick) : GridRect(cell);
+}
+
+}  // namespace
+
+QImage PaintField(const Level& level) {
+    QImage field(PlayfieldWidth, PlayfieldHeight, QImage::Format_RGB32);
+    field.fill(Cream);
+    QPainter painter(&field);
+    for (const auto& row : level.cells) {
+        for (const TBrick& brick : row) {
+            if (!brick.visible || FindBrickType(brick.typ) == nullptr || brick.left == brick.right ||
+                brick.top == brick.bottom) {
+                continue;
+            }
+            const QImage picture = LoadBrickPicture(brick.typ)
+                                       .copy(0, 0, CellWidth, CellHeight)
+                                       .mirrored(brick.right < brick.left, brick.bottom < brick.top);
+            const QRect area = BrickArea(brick);
+            painter.drawImage(QRect(area.left(), area.top(), area.width(), area.height()), picture);
+        }
+    }
+    return field;
+}
+
+LevelCanvas::LevelCanvas(LevelDocument* document, QWidget* parent) : QWidget(parent), document_(document) {
+    setFixedSize(PlayfieldWidth, PlayfieldHeight);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::ClickFocus);
+    setMouseTracking(false);
+    connect(document_, &LevelDocument::Changed, this, [this] {
+        fieldStale_ = true;
+        update();
+    });
+}
+
+void LevelCanvas::SetLintCells(std::vector<CellRef> cells) {
+    lint_ = std::move(cells);
+    update();
+}
+
+void LevelCanvas::SetSelectedCell(std::optional<CellRef> cell) {
+    selected_ = cell;
+    update();
+}
+
+void LevelCanvas::SetStandingCells(std::vector<CellRef> cells) {
+    standing_ = std::move(cells);
+    update();
+}
+
+const QImage& LevelCanvas::FieldPicture() {
+    if (fieldStale_) {
+        field_ = PaintField(document_->level());
+        fieldStale_ = false;
+    }
+    return field_;
+}
+
+void LevelCanvas::paintEvent(QPaintEvent*) {
+    const Level& level = document_->level();
+    QPainter painter(this);
+    painter.drawImage(0, 0, FieldPicture());
+
+    // The grid: light lines, the centre column and row a little stronger.
+    painter.setPen(QColor(0, 0, 0, 28));
+    for (int column = 0; column <= BrickColumns; ++column) {
+        const int x = GridLeft + CellWidth * column;
+        painter.drawLine(x, GridTop, x, GridTop + CellHeight * BrickRows - 1);
+    }
+    for (int row = 0; row <= BrickRows; ++row) {
+        const int y = GridTop + CellHeight * row;
+        painter.drawLine(GridLeft, y, GridLeft + CellWidth * BrickColumns - 1, y);
+    }
+    painter.setPen(QColor(0, 0, 0, 70));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(GridRect({1, 8}).united(GridRect({BrickRows, 8})).adjusted(0, 0, -1, -1));
+    painter.drawRect(GridRect({13, 1}).united(GridRect({13, BrickColumns})).adjusted(0, 0, -1, -1));
+
+    // What the game lays over the field: the status panel and the paddles' start boxes.
+    painter.setPen(QPen(QColor(0, 0, 160, 90), 1, Qt::DashLine));
+    painter.drawRect(QRect(0, 504, 97, 57).adjusted(0, 0, -1, -1));
+    painter.drawRect(QRect(332, 544, 100, 10).adjusted(0, 0, -1, -1));
+    if (level.multiplayer) {
+        painter.drawRect(QRect(332, 6, 100, 10).adjusted(0, 0, -1, -1));
+    }
+
+    // Bricks off their grid rectangle are outlined where they really lie; a type without picture is
+    // a hatched box with its number.
+    for (int row = 1; row <= BrickRows; ++row) {
+        for (int column = 1; column <= BrickColumns; ++column) {
+            const CellRef cell{row, column};
+            const TBrick& brick = At(level, cell);
+            if (!brick.visible) {
+                continue;
+            }
+            if (FindBrickType(brick.typ) == nullptr) {
+                const QRect area = BrickArea(brick);
+                painter.setPen(QPen(QColor(200, 0, 160), 1));
+                painter.setBrush(QBrush(QColor(200, 0, 160, 120), Qt::BDiagPattern));
+                painter.drawRect(area.adjusted(0, 0, -1, -1));
+                painter.drawText(area, Qt::AlignCenter, QString::number(brick.typ));
+            }
+            if (!InGridRectangle(brick, cell)) {
+                painter.setPen(QPen(QColor(0, 90, 200), 1, Qt::DotLine));
+                painter.setBrush(Qt::NoBrush);
+                painter.drawRect(BrickArea(brick).adjusted(0, 0, -1, -1));
+            }
+        }
+    }
+
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(QColor(230, 120, 0), 2));
+    for (const CellRef cell : lint_) {
+        painter.drawRect(MarkArea(level, cell).adjusted(1, 1, -1, -1));
+    }
+    for (const CellRef cell : standing_) {
+        const QRect area = MarkArea(level, cell);
+        painter.fillRect(area, QBrush(QColor(220, 0, 0, 150), Qt::DiagCrossPattern));
+    }
+    if (selected_) {
+        painter.setPen(QPen(QColor(220, 0, 0), 3));
+        painter.drawRect(MarkArea(level, *selected_).adjusted(-1, -1, 0, 0));
+    }
+}
+
+std::vector<CellRef> LevelCanvas::WithMirrors(std::vector<CellRef> cells) const {
+    if (symmetry_) {
+        const std::size_t count = cells.size();
+        for (std::size_t i = 0; i < count; ++i) {
+            cells.push_back(MirrorCell(cells[i]));
+        }
+    }
+    return cells;
+}
+
+void LevelCanvas::DrawShape(CellRef cell) {
+    document_->RevertStroke();
+    document_->Paint(
+        WithMirrors(tool_ == CanvasTool::Line ? CellsOnLine(anchor_, cell) : CellsInBox(anchor_, cell)),
+        strokeBrush_);
+}
+
+void LevelCanvas::mousePressEvent(QMouseEvent* event) {
+    const QPoint at = event->position().toPoint();
+    const std::optional<CellRef> cell = CellAt(at.x(), at.y());
+    if (stroking_ || !cell || (event->button() != Qt::LeftButton && event->button() != Qt::RightButton)) {
+        return;
+    }
+    if (event->button() == Qt::LeftButton && (event->modifiers() & Qt::ControlModifier) != 0) {
+        const TBrick& brick = At(document_->level(), *cell);
+        brush_ = brick.visible ? Brush(brick.typ) : Brush();
+        emit BrushPicked(brush_);
+        return;
+    }
+    strokeBrush_ = event->button() == Qt::RightButton ? Brush() : brush_;
+    if (tool_ == CanvasTool::Fill) {
+        document_->BeginStroke();
+        document_->Paint(WithMirrors(ConnectedCells(document_->level(), *cell)), strokeBrush_);
+        document_->EndStroke();
+        lastCell_ = cell;
+        return;
+    }
+    stroking_ = true;
+    document_->BeginStroke();
+    if ((event->modifiers() & Qt::ShiftModifier) != 0 && lastCell_) {
+        // A line from where the last stroke ended; dragging on paints freely from here.
+        document_->Paint(WithMirrors(CellsOnLine(*lastCell_, *cell)), strokeBrush_);
+        anchor_ = *cell;
+        lastSample_ = *cell;
+        if (tool_ != CanvasTool::Pen) {
+            FinishStroke();
+        }
+        return;
+    }
+    anchor_ = *cell;
+    lastSample_ = *cell;
+    if (tool_ == CanvasTool::Pen) {
+        document_->Paint(WithMirrors({*cell}), strokeBrush_);
+    } else {
+        DrawShape(*cell);
+    }
+}
+
+void LevelCanvas::mouseMoveEvent(QMouseEvent* event) {
+    if (!stroking_) {
+        return;
+    }
+    if (event->buttons() == Qt::NoButton) {
+        // The release went elsewhere.
+        FinishStroke();
+        return;
+    }
+    const QPoint at = event->position().toPoint();
+    const std::optional<CellRef> cell = CellAt(at.x(), at.y());
+    if (!cell || *cell == lastSample_) {
+        return;
+    }
+    if (tool_ == CanvasTool::Pen) {
+        document_->Paint(WithMirrors(CellsOnLine(lastSample_, *cell)), strokeBrush_);
+    } else {
+        DrawShape(*cell);
+    }
+    lastSample_ = *cell;
+}
+
+void LevelCanvas::mouseReleaseEvent(QMouseEvent*) {
+    FinishStroke();
+}
+
+void LevelCanvas::focusOutEvent(QFocusEvent* event) {
+    FinishStroke();
+    QWidget::focusOutEvent(event);
+}
+
+void LevelCanvas::leaveEvent(QEvent* event) {
+    if (QGuiApplication::mouseButtons() == Qt::NoButton) {
+        FinishStroke();
+    }
+    QWidget::leaveEvent(event);
+}
+
+void LevelCanvas::FinishStroke() {
+    if (!stroking_) {
+        return;
+    }
+    stroking_ = false;
+    lastCell_ = lastSample_;
+    document_->EndStroke();
+}
+
+}  // namespace tessaroll
