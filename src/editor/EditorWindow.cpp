@@ -441,7 +441,8 @@ void EditorWindow::ShowTrialResult(const PlayOutcome& outcome) {
 }
 
 void EditorWindow::StartTestGame() {
-    const QString program = FindGameProgram(QCoreApplication::applicationDirPath());
+    const QString program =
+        FindGameProgram(programFolder_.isEmpty() ? QCoreApplication::applicationDirPath() : programFolder_);
     if (program.isEmpty()) {
         statusBar()->showMessage(
             QString::fromUtf8("Das Spiel „tessaroll3000“ ist nicht zu finden: weder neben dem Editor noch in "

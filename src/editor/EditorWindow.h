@@ -80,6 +80,9 @@ class EditorWindow final : public QMainWindow {
     // Replaces the starting of the game program (tests); returns whether it started.
     using Launcher = std::function<bool(const QString& program, const QStringList& arguments)>;
     void SetLauncher(Launcher launcher) { launcher_ = std::move(launcher); }
+    // The folder the game program is looked for from (the editor's own folder unless a test says
+    // otherwise).
+    void SetProgramFolder(const QString& folder) { programFolder_ = folder; }
 
     LevelDocument* Document() { return document_; }
     LevelCanvas* Canvas() { return canvas_; }
@@ -152,6 +155,7 @@ class EditorWindow final : public QMainWindow {
 
     std::unique_ptr<EditorAsker> asker_;
     Launcher launcher_;
+    QString programFolder_;
     AutopilotJob trial_;
     QTimer lintTimer_;      // the level check once editing pauses
     QTimer trialTimer_;     // the test game once editing settles

@@ -75,7 +75,9 @@ LevelCanvas::LevelCanvas(LevelDocument* document, QWidget* parent) : QWidget(par
     setFixedSize(PlayfieldWidth, PlayfieldHeight);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::ClickFocus);
-    setMouseTracking(false);
+    // Moves without a button reach the field too: a stroke whose release went elsewhere ends at the
+    // next one.
+    setMouseTracking(true);
     connect(document_, &LevelDocument::Changed, this, [this] {
         fieldStale_ = true;
         update();

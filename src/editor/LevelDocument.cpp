@@ -264,7 +264,8 @@ QStringList DroppedOnSave(const std::string& bytes) {
         }
         ++lineNumber;
         const std::string_view line = Trimmed(std::string_view(text).substr(at, end - at));
-        at = end + 1;
+        // CR LF ends one line.
+        at = text.compare(end, 2, "\r\n") == 0 ? end + 2 : end + 1;
         if (line.empty()) {
             continue;
         }
@@ -348,12 +349,16 @@ std::optional<QString> WriteLevelFile(const QString& path, const DocumentState& 
                    "bleibt, wie sie war.")
             .arg(ShownName(path), why);
     };
-    if (!file.open(QIODevice::WriteOnly)) {
+    // Unbuffered: QSaveFile notices a failed write only when it happens in write() itself; one that
+    // fails while commit() flushes a buffer would still replace the old file with a cut-off one.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         return reason(file);
     }
-    if (file.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size())) {
+    if (file.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size()) ||
+        file.error() != QFileDevice::NoError) {
+        const QString why = reason(file);
         file.cancelWriting();
-        return reason(file);
+        return why;
     }
     if (!file.commit()) {
         return reason(file);
