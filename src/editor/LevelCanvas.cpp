@@ -12,13 +12,12 @@
 
 #include "BrickTypes.h"
 #include "GameAssets.h"
+#include "PaintLevel.h"
+#include "PlayfieldImage.h"
 
 namespace tessaroll {
 
 namespace {
-
-// The cream of an empty playfield.
-const QColor Cream(253, 241, 200);
 
 const TBrick& At(const Level& level, CellRef cell) {
     return level.cells[static_cast<std::size_t>(cell.row - 1)][static_cast<std::size_t>(cell.column - 1)];
@@ -52,23 +51,25 @@ QRect MarkArea(const Level& level, CellRef cell) {
 }  // namespace
 
 QImage PaintField(const Level& level) {
-    QImage field(PlayfieldWidth, PlayfieldHeight, QImage::Format_RGB32);
-    field.fill(Cream);
-    QPainter painter(&field);
-    for (const auto& row : level.cells) {
-        for (const TBrick& brick : row) {
-            if (!brick.visible || FindBrickType(brick.typ) == nullptr || brick.left == brick.right ||
-                brick.top == brick.bottom) {
-                continue;
+    // Loading puts the level into a cleared grid. Bricks without a picture are left out here so that
+    // the game's painting does not stop at the first of them; the canvas marks them instead.
+    Level shown = level;
+    for (auto& row : shown.cells) {
+        for (TBrick& brick : row) {
+            if (brick.visible && FindBrickType(brick.typ) == nullptr) {
+                brick = TBrick{};
             }
-            const QImage picture = LoadBrickPicture(brick.typ)
-                                       .copy(0, 0, CellWidth, CellHeight)
-                                       .mirrored(brick.right < brick.left, brick.bottom < brick.top);
-            const QRect area = BrickArea(brick);
-            painter.drawImage(QRect(area.left(), area.top(), area.width(), area.height()), picture);
         }
     }
-    return field;
+    BrickGrid grid{};
+    PutLevelIntoGrid(shown, grid);
+    PlayfieldImage image;
+    try {
+        PaintLevel(grid, image);
+    } catch (const ResourceNotFound&) {
+        // A picture missing from the program itself: what was painted stays, the rest is cream.
+    }
+    return image.Picture();
 }
 
 LevelCanvas::LevelCanvas(LevelDocument* document, QWidget* parent) : QWidget(parent), document_(document) {
