@@ -822,6 +822,39 @@ TEST_F(EditorTest, TheFieldShowsTheBricksAsTheGameDoes) {
     EXPECT_NE(QColor(shown.pixel(300, 400)), QColor(253, 241, 200));
 }
 
+TEST_F(EditorTest, TheFieldPaintedCellByCellIsThePaintingOfTheWholeLevel) {
+    // Beside bricks in their grid rectangles, bricks off the grid that cover neighbours: strokes far
+    // from them are painted cell by cell, strokes near them paint the whole field.
+    DocumentState state;
+    for (int column = 1; column <= BrickColumns; ++column) {
+        CellOf(state.level, {2, column}) = GridBrick({2, column}, column % 12);
+    }
+    CellOf(state.level, {20, 5}) = TBrick{true, 3, 200, 430, 320, 470};
+    CellOf(state.level, {21, 9}) = TBrick{true, 99, 400, 460, 450, 480};
+    CellOf(state.level, {10, 1}) = TBrick{true, 7, 60, 250, 7, 300};
+    document().Reset(state, {});
+    canvas().SetBrush(5);
+    for (const auto& [from, to] : std::vector<std::pair<CellRef, CellRef>>{{{1, 1}, {5, 15}},
+                                                                           {{2, 3}, {2, 9}},
+                                                                           {{9, 1}, {11, 3}},
+                                                                           {{19, 4}, {22, 10}},
+                                                                           {{25, 15}, {25, 1}}}) {
+        Press(from);
+        Move(to);
+        Release(to);
+        ASSERT_TRUE(canvas().FieldPicture() == PaintField(document().level()))
+            << from.row << "_" << from.column << " to " << to.row << "_" << to.column;
+    }
+    Click({20, 5}, Qt::RightButton);
+    EXPECT_TRUE(canvas().FieldPicture() == PaintField(document().level()));
+    while (document().undoStack()->canUndo()) {
+        document().undoStack()->undo();
+        ASSERT_TRUE(canvas().FieldPicture() == PaintField(document().level()));
+    }
+    EXPECT_TRUE(document().state() == state);
+    EXPECT_FALSE(canvas().FieldPicture() == PaintField(Level{}));
+}
+
 // ---------------------------------------------------------------------------------------------------
 // The test game
 

@@ -3,6 +3,7 @@
 #include <QFocusEvent>
 #include <QGuiApplication>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPen>
 
@@ -50,9 +51,11 @@ QRect MarkArea(const Level& level, CellRef cell) {
 
 }  // namespace
 
-QImage PaintField(const Level& level) {
-    // Loading puts the level into a cleared grid. Bricks without a picture are left out here so that
-    // the game's painting does not stop at the first of them; the canvas marks them instead.
+namespace {
+
+// The level as the field shows it: bricks without a picture are left out so that the game's
+// painting does not stop at the first of them (the canvas marks them instead).
+Level ShownLevel(const Level& level) {
     Level shown = level;
     for (auto& row : shown.cells) {
         for (TBrick& brick : row) {
@@ -61,14 +64,25 @@ QImage PaintField(const Level& level) {
             }
         }
     }
+    return shown;
+}
+
+void PaintShownLevel(const Level& shown, PlayfieldImage& image) {
+    // Loading puts the level into a cleared grid.
     BrickGrid grid{};
     PutLevelIntoGrid(shown, grid);
-    PlayfieldImage image;
     try {
         PaintLevel(grid, image);
     } catch (const ResourceNotFound&) {
         // A picture missing from the program itself: what was painted stays, the rest is cream.
     }
+}
+
+}  // namespace
+
+QImage PaintField(const Level& level) {
+    PlayfieldImage image;
+    PaintShownLevel(ShownLevel(level), image);
     return image.Picture();
 }
 
@@ -79,10 +93,8 @@ LevelCanvas::LevelCanvas(LevelDocument* document, QWidget* parent) : QWidget(par
     // Moves without a button reach the field too: a stroke whose release went elsewhere ends at the
     // next one.
     setMouseTracking(true);
-    connect(document_, &LevelDocument::Changed, this, [this] {
-        fieldStale_ = true;
-        update();
-    });
+    connect(document_, &LevelDocument::Changed, this, &LevelCanvas::Repaint);
+    Repaint();
 }
 
 void LevelCanvas::SetLintCells(std::vector<CellRef> cells) {
@@ -100,18 +112,82 @@ void LevelCanvas::SetStandingCells(std::vector<CellRef> cells) {
     update();
 }
 
-const QImage& LevelCanvas::FieldPicture() {
-    if (fieldStale_) {
-        field_ = PaintField(document_->level());
-        fieldStale_ = false;
-    }
-    return field_;
+const QImage& LevelCanvas::FieldPicture() const {
+    return image_.Picture();
 }
 
-void LevelCanvas::paintEvent(QPaintEvent*) {
+bool LevelCanvas::PaintsAlone(const Level& next, CellRef cell) const {
+    const TBrick& before = At(shown_, cell);
+    const TBrick& after = At(next, cell);
+    if (!InGridRectangle(before, cell) || !InGridRectangle(after, cell)) {
+        return false;
+    }
+    const QRect area = GridRect(cell);
+    for (const Level* level : {&shown_, &next}) {
+        for (int row = 1; row <= BrickRows; ++row) {
+            for (int column = 1; column <= BrickColumns; ++column) {
+                const TBrick& other = At(*level, {row, column});
+                if (other.visible && !(CellRef{row, column} == cell) &&
+                    image_.PaintedArea(other.left, other.top, other.right, other.bottom).intersects(area)) {
+                    return false;
+                }
+            }
+        }
+    }
+    return true;
+}
+
+void LevelCanvas::Repaint() {
+    Level next = ShownLevel(document_->level());
+    std::vector<CellRef> changed;
+    for (int row = 1; row <= BrickRows && painted_; ++row) {
+        for (int column = 1; column <= BrickColumns; ++column) {
+            if (At(next, {row, column}) != At(shown_, {row, column})) {
+                changed.push_back({row, column});
+            }
+        }
+    }
+    // A cell whose picture no other brick touches is painted over on its own, with the same
+    // pen, brush and stretching the game's painting uses, so the picture comes out the same as a
+    // whole new painting; anything else paints the whole field afresh.
+    const bool alone = painted_ && changed.size() <= 32 &&
+                       std::all_of(changed.begin(), changed.end(),
+                                   [this, &next](CellRef cell) { return PaintsAlone(next, cell); });
+    if (!alone) {
+        PaintShownLevel(next, image_);
+        shown_ = std::move(next);
+        painted_ = true;
+        update();
+        return;
+    }
+    QRegion area;
+    image_.SetPenColor(ColorFromBgr(PlayfieldBackground));
+    image_.SetBrushColor(ColorFromBgr(PlayfieldBackground));
+    for (const CellRef cell : changed) {
+        const TBrick& brick = At(next, cell);
+        const QRect grid = GridRect(cell);
+        area +=
+            image_.FillRect(grid.left(), grid.top(), grid.left() + grid.width(), grid.top() + grid.height());
+        if (brick.visible) {
+            QImage& picture = pictures_[static_cast<std::size_t>(brick.typ)];
+            if (picture.isNull()) {
+                picture = LoadBrickPicture(brick.typ).copy(0, 0, CellWidth, CellHeight);
+            }
+            image_.StretchDraw(picture, brick.left, brick.top, brick.right, brick.bottom);
+        }
+    }
+    shown_ = std::move(next);
+    // The marks of the multiplayer flag's paddle box may have changed too.
+    update(area.boundingRect().adjusted(-2, -2, 2, 2));
+    update(QRect(332, 6, 100, 10));
+}
+
+void LevelCanvas::paintEvent(QPaintEvent* event) {
     const Level& level = document_->level();
     QPainter painter(this);
-    painter.drawImage(0, 0, FieldPicture());
+    const QRect exposed = event->rect();
+    painter.drawImage(exposed.topLeft(), FieldPicture(), exposed);
+    painter.setClipRect(exposed);
 
     // The grid: light lines, the centre column and row a little stronger.
     painter.setPen(QColor(0, 0, 0, 28));

@@ -3,10 +3,13 @@
 #include <QImage>
 #include <QWidget>
 
+#include <array>
 #include <optional>
 #include <vector>
 
+#include "BrickTypes.h"
 #include "LevelDocument.h"
+#include "PlayfieldImage.h"
 
 namespace tessaroll {
 
@@ -48,7 +51,7 @@ class LevelCanvas final : public QWidget {
     const std::vector<CellRef>& StandingCells() const { return standing_; }
 
     // The field picture as last painted from the level (the game's picture without the guides).
-    const QImage& FieldPicture();
+    const QImage& FieldPicture() const;
 
   signals:
     // Ctrl+click took the brush from a cell.
@@ -63,6 +66,11 @@ class LevelCanvas final : public QWidget {
     void leaveEvent(QEvent* event) override;
 
   private:
+    // Paints the field picture again after the level changed: only the changed cells when that
+    // gives the same picture, otherwise all of it.
+    void Repaint();
+    // Whether painting CELL over, from the shown level to NEXT, touches no other brick's picture.
+    bool PaintsAlone(const Level& next, CellRef cell) const;
     // The cells named plus their mirror cells when "Symmetrie" is on.
     std::vector<CellRef> WithMirrors(std::vector<CellRef> cells) const;
     // Draws the shape of the line or box tool from the anchor to CELL afresh.
@@ -70,8 +78,10 @@ class LevelCanvas final : public QWidget {
     void FinishStroke();
 
     LevelDocument* document_;
-    QImage field_;
-    bool fieldStale_ = true;
+    PlayfieldImage image_;
+    Level shown_;  // the level the picture shows
+    bool painted_ = false;
+    std::array<QImage, BrickTypes.size()> pictures_;  // one 50 × 20 picture per type, loaded once
     CanvasTool tool_ = CanvasTool::Pen;
     Brush brush_ = 0;
     bool symmetry_ = false;
