@@ -83,6 +83,31 @@ void StrokeRepaint(benchmark::State& state) {
 }
 BENCHMARK(StrokeRepaint)->Unit(benchmark::kMillisecond);
 
+// The same when a brick off the grid lies over the cells painted: the whole field is painted
+// afresh from the level at every step.
+void StrokeRepaintWholeField(benchmark::State& state) {
+    EditorWindow window;
+    window.OpenFile(LargestLevel);
+    Level level = window.Document()->level();
+    // Row 1's first brick stretched over the bottom row.
+    level.cells[0][0] = TBrick{true, 4, 0, 535, 765, 560};
+    window.Document()->Replace({level, window.Document()->description()}, QStringLiteral("Stein"));
+    ShowSettled(window);
+    LevelCanvas& canvas = *window.Canvas();
+    SendMouse(canvas, QEvent::MouseButtonPress, {25, 1}, Qt::LeftButton);
+    int step = 1;
+    for (auto _ : state) {
+        const int column = 1 + step % BrickColumns;
+        window.Canvas()->SetBrush((step / BrickColumns) % 12);
+        SendMouse(canvas, QEvent::MouseMove, {25, column}, Qt::LeftButton);
+        canvas.repaint();
+        ++step;
+    }
+    SendMouse(canvas, QEvent::MouseButtonRelease, {25, 1}, Qt::NoButton);
+    window.Document()->undoStack()->setClean();
+}
+BENCHMARK(StrokeRepaintWholeField)->Unit(benchmark::kMillisecond);
+
 void LintRun(benchmark::State& state) {
     const LevelOpenResult opened = OpenLevelFile(LargestLevel);
     for (auto _ : state) {

@@ -2,6 +2,9 @@
 
 #include <QMetaObject>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <utility>
 
@@ -36,6 +39,9 @@ void AutopilotJob::Start(const Level& level, const PlayLimits& limits) {
     // The thread reports through queued calls on this object: Qt drops them if the job is gone
     // first, and the destructor waits for the thread, so `this` outlives every call made from it.
     run.thread = std::thread([this, level, limits, opponent, generation, stop = run.stop, done = run.done] {
+        // The test game gives way to the window: on a busy machine the user's drawing comes first.
+        // (On Linux each thread has a nice value of its own.)
+        ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10);
         const FrameObserver observer = [this, generation](const PlayedFrame& played) {
             if (played.frame % ProgressEveryFrames == 0) {
                 const qint64 frames = played.frame;
