@@ -37,8 +37,8 @@ void ShowSettled(EditorWindow& window) {
 
 // A mouse event at the centre of a cell of the field.
 void SendMouse(LevelCanvas& canvas, QEvent::Type type, CellRef cell, Qt::MouseButtons buttons) {
-    const QPointF at(GridLeft + CellWidth * (cell.column - 1) + CellWidth / 2,
-                     GridTop + CellHeight * (cell.row - 1) + CellHeight / 2);
+    const QPointF at(QPoint(GridLeft + CellWidth * (cell.column - 1) + CellWidth / 2,
+                            GridTop + CellHeight * (cell.row - 1) + CellHeight / 2));
     QMouseEvent event(type, at, canvas.mapToGlobal(at),
                       type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
     QApplication::sendEvent(&canvas, &event);

@@ -13,13 +13,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 
 #include <signal.h>
 #include <sys/resource.h>
@@ -191,8 +194,8 @@ class EditorTest : public ::testing::Test {
     // A mouse event at the centre of a cell of the field.
     void Mouse(QEvent::Type type, CellRef cell, Qt::MouseButton button, Qt::MouseButtons buttons,
                Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-        const QPointF at(GridLeft + CellWidth * (cell.column - 1) + CellWidth / 2,
-                         GridTop + CellHeight * (cell.row - 1) + CellHeight / 2);
+        const QPointF at(QPoint(GridLeft + CellWidth * (cell.column - 1) + CellWidth / 2,
+                                GridTop + CellHeight * (cell.row - 1) + CellHeight / 2));
         QMouseEvent event(type, at, canvas().mapToGlobal(at), button, buttons, modifiers);
         QApplication::sendEvent(&canvas(), &event);
     }
@@ -235,6 +238,7 @@ TEST_F(EditorTest, AStrokeIsOneUndoStepAndPaintsEveryCellBetweenSamples) {
     std::sort(expected.begin(), expected.end(),
               [](CellRef a, CellRef b) { return a.row != b.row ? a.row < b.row : a.column < b.column; });
     std::vector<PaintedCell> wanted;
+    wanted.reserve(expected.size());
     for (const CellRef cell : expected) {
         wanted.push_back({cell, 4});
     }
@@ -658,6 +662,40 @@ TEST_F(EditorTest, WhatSavingWouldDropIsNamedBeforeTheFirstSaveOverTheFile) {
     EXPECT_THAT(asker_->asked[0].toStdString(), HasSubstr("Zeile 5: Kommentar unterhalb des Kopfes"));
 }
 
+TEST_F(EditorTest, AFileDroppedOnTheWindowOpensAndIsRemembered) {
+    const QString path = Path(QStringLiteral("fallen.tsl"));
+    WriteBytes(path, LevelFileBytes(SampleState().level, "Fallen gelassen"));
+    document().Paint({{1, 1}}, 1);
+    asker_->unsaved = {EditorAsker::UnsavedAnswer::Discard};
+
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(path)});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&window(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&window(), &drop);
+    ASSERT_TRUE(WaitUntil([&] { return document().path() == path; }));
+    EXPECT_EQ(document().level().cells, SampleState().level.cells);
+    EXPECT_EQ(document().description(), QStringLiteral("Fallen gelassen"));
+    EXPECT_THAT(asker_->asked, ElementsAre(QStringLiteral("unsaved:Unbenannt")));
+    EXPECT_EQ(window().windowTitle(), QString::fromUtf8("Tessaroll 3000 Editor – fallen.tsl"));
+
+    // The newest file first, each once, at most eight.
+    for (int i = 0; i < 9; ++i) {
+        const QString other = Path(QStringLiteral("level-%1.tsl").arg(i));
+        WriteBytes(other, LevelFileBytes(Level{}));
+        ASSERT_TRUE(window().OpenFile(other));
+    }
+    ASSERT_TRUE(window().OpenFile(Path(QStringLiteral("level-3.tsl"))));
+    const QStringList recent = QSettings().value(QStringLiteral("ZuletztGeoeffnet")).toStringList();
+    EXPECT_THAT(recent,
+                ElementsAre(Path(QStringLiteral("level-3.tsl")), Path(QStringLiteral("level-8.tsl")),
+                            Path(QStringLiteral("level-7.tsl")), Path(QStringLiteral("level-6.tsl")),
+                            Path(QStringLiteral("level-5.tsl")), Path(QStringLiteral("level-4.tsl")),
+                            Path(QStringLiteral("level-2.tsl")), Path(QStringLiteral("level-1.tsl"))));
+}
+
 // ---------------------------------------------------------------------------------------------------
 // Unsaved changes and the recovery copy
 
@@ -762,6 +800,7 @@ TEST_F(EditorTest, TheLintListFollowsTheEdits) {
     WriteBytes(path, LevelFileBytes(state.level));
     ASSERT_TRUE(window().OpenFile(path));
     std::vector<std::string> warnings;
+    warnings.reserve(static_cast<std::size_t>(window().Lint()->count()));
     for (int i = 0; i < window().Lint()->count(); ++i) {
         warnings.push_back(window().Lint()->item(i)->text().toStdString());
     }

@@ -155,7 +155,7 @@ void LevelCanvas::Repaint() {
                                    [this, &next](CellRef cell) { return PaintsAlone(next, cell); });
     if (!alone) {
         PaintShownLevel(next, image_);
-        shown_ = std::move(next);
+        shown_ = next;
         painted_ = true;
         update();
         return;
@@ -176,7 +176,7 @@ void LevelCanvas::Repaint() {
             image_.StretchDraw(picture, brick.left, brick.top, brick.right, brick.bottom);
         }
     }
-    shown_ = std::move(next);
+    shown_ = next;
     // The marks of the multiplayer flag's paddle box may have changed too.
     update(area.boundingRect().adjusted(-2, -2, 2, 2));
     update(QRect(332, 6, 100, 10));
