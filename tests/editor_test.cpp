@@ -944,6 +944,20 @@ TEST(EditorTrial, ACancelledGameNeverReports) {
     EXPECT_EQ(finished, 0);
 }
 
+TEST(EditorTrial, ATwoPaddleLevelPlaysAgainstTheComputer) {
+    const LevelOpenResult duel = OpenLevelFile(QStringLiteral(TESSAROLL_LEVELS "/m1-doppelpass.tsl"));
+    ASSERT_TRUE(duel.ok);
+    ASSERT_TRUE(duel.state.level.multiplayer);
+    AutopilotJob job;
+    std::optional<PlayOutcome> outcome;
+    QObject::connect(&job, &AutopilotJob::Finished, [&outcome](const PlayOutcome& o) { outcome = o; });
+    job.Start(duel.state.level);
+    ASSERT_TRUE(WaitUntil([&] { return outcome.has_value(); }, 120000));
+    EXPECT_NE(outcome->result, PlayResult::Refused) << outcome->message;
+    EXPECT_GT(outcome->frames, 0);
+    EXPECT_FALSE(job.IsRunning());
+}
+
 TEST(EditorTrial, TheResultLine) {
     PlayOutcome won;
     won.result = PlayResult::Won;
