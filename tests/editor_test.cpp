@@ -761,6 +761,32 @@ TEST_F(EditorTest, TheRecoveryCopyIsOfferedOnTheNextOpenAndRemovedOnSave) {
     EXPECT_EQ(FileBytes(path), LevelFileBytes(edited.level, "Alt"));
 }
 
+TEST_F(EditorTest, ANewLevelsRecoveryCopyIsOfferedAtTheNextStart) {
+    document().Paint({{5, 5}, {6, 6}}, 4);
+    const DocumentState edited = document().state();
+    window().WriteRecoveryCopy();
+    document().undoStack()->setClean();
+    window_.reset();
+
+    window_ = std::make_unique<EditorWindow>();
+    auto asker = std::make_unique<ScriptedAsker>();
+    asker_ = asker.get();
+    window().SetAsker(std::move(asker));
+    asker_->restore = {true};
+    window().OfferNewLevelRecovery();
+    ASSERT_EQ(asker_->asked.size(), 1u);
+    EXPECT_EQ(document().level().cells, edited.level.cells);
+    EXPECT_TRUE(document().IsModified());
+    EXPECT_TRUE(document().path().isEmpty());
+
+    // Saved under a name, the new level's copy goes.
+    const QString copy = window().RecoveryPath();
+    ASSERT_TRUE(QFileInfo::exists(copy));
+    asker_->paths.push_back(Path(QStringLiteral("gerettet.tsl")));
+    ASSERT_TRUE(window().Save());
+    EXPECT_FALSE(QFileInfo::exists(copy));
+}
+
 TEST_F(EditorTest, ARecoveryCopyDeclinedOrDiscardedIsRemoved) {
     const QString path = Path(QStringLiteral("verworfen.tsl"));
     WriteBytes(path, LevelFileBytes(SampleState().level));
@@ -806,6 +832,11 @@ TEST_F(EditorTest, TheLintListFollowsTheEdits) {
     }
     EXPECT_EQ(warnings, CheckLevel(document().level()));
     EXPECT_EQ(window().Lint()->NamedCells(), (std::vector<CellRef>{{3, 3}, {3, 4}}));
+    // Clicking a warning picks the first cell it names in the field.
+    const int last = window().Lint()->count() - 1;
+    QTest::mouseClick(window().Lint()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      window().Lint()->visualItemRect(window().Lint()->item(last)).center());
+    EXPECT_EQ(canvas().SelectedCell(), CellsNamedIn(warnings.back()).front());
 
     // Painting the cells into the grid mends both; the list follows without being asked.
     document().Paint({{3, 3}, {3, 4}}, 0);

@@ -47,6 +47,7 @@ class LevelCanvas final : public QWidget {
     // test game never reached.
     void SetLintCells(std::vector<CellRef> cells);
     void SetSelectedCell(std::optional<CellRef> cell);
+    std::optional<CellRef> SelectedCell() const { return selected_; }
     void SetStandingCells(std::vector<CellRef> cells);
     const std::vector<CellRef>& StandingCells() const { return standing_; }
 
