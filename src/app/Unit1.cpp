@@ -497,14 +497,18 @@ void TForm1::Levelladen1Click() {
     if (!chosen) {
         return;
     }
-    const QFileInfo chosenFile(*chosen);
+    OpenLevelFile(*chosen);
+}
+
+void TForm1::OpenLevelFile(const QString& path) {
+    const QFileInfo chosenFile(path);
     // The next dialog starts in this folder only if it exists: a dialog given a folder that does not
     // exist would start elsewhere with part of the path in its name field.
     if (QFileInfo(chosenFile.absolutePath()).isDir()) {
         levelFolder_ = chosenFile.absolutePath();
     }
 
-    const LevelReadResult read = ReadLevelFile(QFile::encodeName(*chosen).toStdString());
+    const LevelReadResult read = ReadLevelFile(QFile::encodeName(path).toStdString());
     const QString shownName = QDir::toNativeSeparators(chosenFile.absoluteFilePath());
     switch (read.error) {
         case LevelReadError::None:

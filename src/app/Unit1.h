@@ -141,6 +141,11 @@ class TForm1 final : public QMainWindow, public Platform {
     void Mensch1Click();
     void Beenden1Click();
 
+    // "&Level laden" after the dialog: reads the level file PATH, refuses it with a message (a file
+    // that is missing, unreadable or too large, a level that does not fit the opponent) or switches
+    // the menu, puts the level into the grid and paints it. The next dialog starts in its folder.
+    void OpenLevelFile(const QString& path);
+
     // The controls, bottom to top of the stacking order. The playfield draws the sprites (ball and
     // paddles) over its picture; the status panel, its labels and its bevel are widgets above it.
     // Paddle 2 comes last in the order, but it always flies along the top edge, far from the panel,
