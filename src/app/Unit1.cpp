@@ -544,6 +544,38 @@ void TForm1::OpenLevelFile(const QString& path) {
     PaintLevel();
 }
 
+void TForm1::OpenCommandLine(const QStringList& arguments) {
+    // Qt has taken the options it knows; the game itself has none, and it opens one level at most.
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        QString refusal;
+        if (argument.startsWith(QLatin1Char('-'))) {
+            refusal = QString::fromUtf8("Die Option „%1“ kennt das Spiel nicht.").arg(argument);
+        } else if (i > 0) {
+            refusal = QString::fromUtf8("Das Spiel öffnet nur eine Level-Datei; „%1“ ist eine zu viel.")
+                          .arg(argument);
+        } else {
+            continue;
+        }
+        ShowBox(this, QMessageBox::NoIcon, QLatin1String(ProductName),
+                refusal + QString::fromUtf8("\nAufruf: tessaroll3000 [Level-Datei]"));
+        return;
+    }
+    if (arguments.isEmpty()) {
+        return;
+    }
+    const QString& path = arguments.first();
+    Guarded([this, &path] {
+        // The level is read once more to learn its kind; one that cannot be read chooses nothing and
+        // gets its message from the load.
+        const LevelReadResult read = ReadLevelFile(QFile::encodeName(path).toStdString());
+        if (read.error == LevelReadError::None && read.level.multiplayer && game_.Opponent == OpponentNone) {
+            Computer1Click();
+        }
+        OpenLevelFile(path);
+    });
+}
+
 void TForm1::PaintLevel() {
     level->SetPenColor(ColorFromBgr(PlayfieldBackground));
     level->SetBrushColor(ColorFromBgr(PlayfieldBackground));

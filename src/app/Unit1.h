@@ -5,6 +5,7 @@
 #include <QPixmap>
 #include <QRegion>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 #include <QWidget>
 
@@ -145,6 +146,12 @@ class TForm1 final : public QMainWindow, public Platform {
     // that is missing, unreadable or too large, a level that does not fit the opponent) or switches
     // the menu, puts the level into the grid and paints it. The next dialog starts in its folder.
     void OpenLevelFile(const QString& path);
+
+    // The program's arguments once Qt has taken its own options, without the program's name. None:
+    // nothing happens. One level file: it is loaded as "&Level laden" loads it; for a level with two
+    // paddles the computer is chosen as the opponent first, as a player double-clicking a duel
+    // level expects. Anything else (an option, a second argument): a message box, and no level.
+    void OpenCommandLine(const QStringList& arguments);
 
     // The controls, bottom to top of the stacking order. The playfield draws the sprites (ball and
     // paddles) over its picture; the status panel, its labels and its bevel are widgets above it.
