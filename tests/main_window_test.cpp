@@ -86,6 +86,7 @@ struct SeenBox {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     int buttons = 0;
     QPoint centre;  // of the box, on the screen
+    Qt::TextFormat format = Qt::AutoText;
 };
 
 // Closes every message box that opens while it lives, after writing down what it showed and running
@@ -106,7 +107,8 @@ class BoxCloser {
             return;
         }
         seen.push_back(SeenBox{box->windowTitle(), box->text(), box->icon(),
-                               static_cast<int>(box->buttons().size()), box->geometry().center()});
+                               static_cast<int>(box->buttons().size()), box->geometry().center(),
+                               box->textFormat()});
         if (whileOpen_) {
             whileOpen_();
         }
@@ -1281,6 +1283,8 @@ TEST_F(MainWindowTest, ALevelOnTheCommandLineLoadsAsLevelLadenWithTheComputerCho
         form().OpenCommandLine({path});
 
         EXPECT_THAT(closer.seen, ::testing::IsEmpty());
+        // The next "Level laden" starts in the level's folder.
+        EXPECT_EQ(form().LevelFolder(), QFileInfo(path).absolutePath());
         EXPECT_EQ(form().Computer1->isChecked(), c.twoPaddles);
         EXPECT_FALSE(form().Mensch1->isChecked());
         EXPECT_EQ(form().Multiplayer1->menuAction()->isChecked(), c.twoPaddles);
@@ -1331,6 +1335,8 @@ TEST_F(MainWindowTest, AnythingButOneLevelFileOnTheCommandLineGetsAMessageAndNoL
         {"an option after the level", {single, QStringLiteral("--vollbild")}, option("--vollbild")},
         {"an option after a second level", {single, duel, QStringLiteral("-x")}, extra(duel)},
         {"an empty second argument", {single, QString()}, extra(QString())},
+        // Shown as typed, not as markup.
+        {"markup in an option", {QStringLiteral("-<b>fett</b>")}, option("-<b>fett</b>")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1344,6 +1350,7 @@ TEST_F(MainWindowTest, AnythingButOneLevelFileOnTheCommandLineGetsAMessageAndNoL
 
         ASSERT_EQ(closer.seen.size(), 1u);
         EXPECT_EQ(closer.seen[0].text, c.text + usage);
+        EXPECT_EQ(closer.seen[0].format, Qt::PlainText);
         EXPECT_EQ(closer.seen[0].title, QStringLiteral("Tessaroll 3000"));
         EXPECT_EQ(closer.seen[0].icon, QMessageBox::NoIcon);
         EXPECT_EQ(closer.seen[0].buttons, 1);

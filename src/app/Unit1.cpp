@@ -54,6 +54,8 @@ QString FromView(std::string_view text) {
 // player has closed it.
 void ShowBox(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text) {
     QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
+    // File names and arguments are shown as they are, never read as markup.
+    box.setTextFormat(Qt::PlainText);
     box.setWindowModality(Qt::ApplicationModal);
     // A plain OK button, as on every box of the game.
     box.button(QMessageBox::Ok)->setIcon(QIcon());
@@ -398,13 +400,7 @@ void TForm1::Levelladen1Click() {
     if (!chosen) {
         return;
     }
-    const QFileInfo chosenFile(*chosen);
-    // The next dialog starts in this folder only if it exists: a dialog given a folder that does not
-    // exist would start elsewhere with part of the path in its name field.
-    if (QFileInfo(chosenFile.absolutePath()).isDir()) {
-        levelFolder_ = chosenFile.absolutePath();
-    }
-
+    RememberLevelFolder(*chosen);
     OpenLevelFile(*chosen);
 }
 
@@ -467,8 +463,18 @@ void TForm1::OpenCommandLine(const QStringList& arguments) {
         if (read.error == LevelReadError::None && read.level.multiplayer && game_.Opponent == OpponentNone) {
             Computer1Click();
         }
+        RememberLevelFolder(path);
         OpenLevelFile(path);
     });
+}
+
+void TForm1::RememberLevelFolder(const QString& path) {
+    const QFileInfo chosenFile(path);
+    // The next dialog starts in this folder only if it exists: a dialog given a folder that does not
+    // exist would start elsewhere with part of the path in its name field.
+    if (QFileInfo(chosenFile.absolutePath()).isDir()) {
+        levelFolder_ = chosenFile.absolutePath();
+    }
 }
 
 void TForm1::PaintLevel() {

@@ -207,6 +207,8 @@ class TForm1 final : public QMainWindow, public Platform {
     // Puts the window, frame included as far as it is known, in the middle of its screen.
     void CentreOnScreen();
     void BuildMenu();
+    // The folder of PATH becomes the one the next open dialog starts in, if it exists.
+    void RememberLevelFolder(const QString& path);
     // Runs HANDLER; a failure in it ends it and is shown in the error box, and the program goes on.
     void Guarded(const std::function<void()>& handler);
     // The sprites' boxes and paddle 2's visibility as the game has them, on the screen before it
