@@ -7,8 +7,9 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QMouseEvent>
-#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
@@ -173,8 +174,10 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication application(argc, argv);
-    // The recent-files list goes to a test folder, not the user's settings.
-    QStandardPaths::setTestModeEnabled(true);
+    // The recent-files list goes to a folder of the benchmark's own, not the user's settings.
+    const QTemporaryDir home;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral("config"))));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath(QStringLiteral("data"))));
     QApplication::setOrganizationName(QStringLiteral("Tessaroll"));
     QApplication::setApplicationName(QStringLiteral("tessaroll3000-editor-bench"));
     ::benchmark::Initialize(&argc, argv);

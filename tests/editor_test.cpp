@@ -162,9 +162,12 @@ class ScriptedAsker final : public EditorAsker {
 class EditorTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        // Recovery copies of new levels and the recent-files list go to a test folder, never the
-        // user's.
-        QStandardPaths::setTestModeEnabled(true);
+        // Recovery copies of new levels and the recent-files list go to a folder of this test
+        // program's own, never the user's, and never one that tests running beside it share.
+        static QTemporaryDir home;
+        ASSERT_TRUE(home.isValid());
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral("config"))));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath(QStringLiteral("data"))));
         QCoreApplication::setOrganizationName(QStringLiteral("Tessaroll"));
         QCoreApplication::setApplicationName(QStringLiteral("tessaroll3000-editor-test"));
     }
@@ -803,6 +806,7 @@ TEST_F(EditorTest, ARecoveryCopyDeclinedOrDiscardedIsRemoved) {
     window().WriteRecoveryCopy();
     const QString copy = window().RecoveryPath();
     EXPECT_TRUE(copy.startsWith(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)));
+    EXPECT_TRUE(copy.startsWith(QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME"))));
     EXPECT_TRUE(QFileInfo::exists(copy));
     asker_->unsaved = {EditorAsker::UnsavedAnswer::Discard};
     ASSERT_TRUE(window().NewLevel());

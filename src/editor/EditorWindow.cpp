@@ -11,6 +11,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
@@ -178,6 +179,16 @@ EditorWindow::EditorWindow(QWidget* parent)
           return QProcess::startDetached(program, arguments);
       }) {
     setAcceptDrops(true);
+    // The game's icon: the editor belongs to it.
+    QIcon icon;
+    for (const int size : {32, 48, 64, 128, 256}) {
+        try {
+            icon.addPixmap(QPixmap::fromImage(IconPicture(size)));
+        } catch (const ResourceNotFound&) {
+            // A size the program lacks: the others do.
+        }
+    }
+    setWindowIcon(icon);
 
     auto* client = new QWidget(this);
     auto* layout = new QVBoxLayout(client);
