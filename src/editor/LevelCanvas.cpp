@@ -137,6 +137,18 @@ bool LevelCanvas::PaintsAlone(const Level& next, CellRef cell) const {
     return true;
 }
 
+bool LevelCanvas::HasPicture(std::int32_t typ) {
+    QImage& picture = pictures_[static_cast<std::size_t>(typ)];
+    if (picture.isNull()) {
+        try {
+            picture = LoadBrickPicture(typ).copy(0, 0, CellWidth, CellHeight);
+        } catch (const ResourceNotFound&) {
+            return false;  // the whole field is painted then, as the game paints it
+        }
+    }
+    return true;
+}
+
 void LevelCanvas::Repaint() {
     Level next = ShownLevel(document_->level());
     std::vector<CellRef> changed;
@@ -151,8 +163,10 @@ void LevelCanvas::Repaint() {
     // pen, brush and stretching the game's painting uses, so the picture comes out the same as a
     // whole new painting; anything else paints the whole field afresh.
     const bool alone = painted_ && changed.size() <= 32 &&
-                       std::all_of(changed.begin(), changed.end(),
-                                   [this, &next](CellRef cell) { return PaintsAlone(next, cell); });
+                       std::all_of(changed.begin(), changed.end(), [this, &next](CellRef cell) {
+                           const TBrick& brick = At(next, cell);
+                           return PaintsAlone(next, cell) && (!brick.visible || HasPicture(brick.typ));
+                       });
     if (!alone) {
         PaintShownLevel(next, image_);
         shown_ = next;
@@ -169,11 +183,8 @@ void LevelCanvas::Repaint() {
         area +=
             image_.FillRect(grid.left(), grid.top(), grid.left() + grid.width(), grid.top() + grid.height());
         if (brick.visible) {
-            QImage& picture = pictures_[static_cast<std::size_t>(brick.typ)];
-            if (picture.isNull()) {
-                picture = LoadBrickPicture(brick.typ).copy(0, 0, CellWidth, CellHeight);
-            }
-            image_.StretchDraw(picture, brick.left, brick.top, brick.right, brick.bottom);
+            image_.StretchDraw(pictures_[static_cast<std::size_t>(brick.typ)], brick.left, brick.top,
+                               brick.right, brick.bottom);
         }
     }
     shown_ = next;

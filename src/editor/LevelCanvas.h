@@ -72,6 +72,8 @@ class LevelCanvas final : public QWidget {
     void Repaint();
     // Whether painting CELL over, from the shown level to NEXT, touches no other brick's picture.
     bool PaintsAlone(const Level& next, CellRef cell) const;
+    // Loads the picture of a type with a picture (0 to 11) once; false when the program lacks it.
+    bool HasPicture(std::int32_t typ);
     // The cells named plus their mirror cells when "Symmetrie" is on.
     std::vector<CellRef> WithMirrors(std::vector<CellRef> cells) const;
     // Draws the shape of the line or box tool from the anchor to CELL afresh.
