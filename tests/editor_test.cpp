@@ -460,17 +460,23 @@ TEST_F(EditorTest, AStrokeEndsWhenTheReleaseIsLost) {
     EXPECT_EQ(Painted(document().level()), Joined({Row(1, 1, 3, 3), Row(3, 1, 2, 3)}));
 }
 
-TEST_F(EditorTest, KeysPickTheTypes) {
+TEST_F(EditorTest, KeysPickTheTypesAndThePaletteNamesTheChoice) {
+    // The field, not the description, has the keys when the window opens.
+    EXPECT_EQ(window().focusWidget(), &canvas());
     QTest::keyClick(&window(), Qt::Key_7);
     EXPECT_EQ(canvas().CurrentBrush(), Brush(7));
+    EXPECT_EQ(window().BrushName()->text(), QString::fromUtf8("7 · Ball größer"));
     QTest::keyClick(&window(), Qt::Key_A);
     EXPECT_EQ(canvas().CurrentBrush(), Brush(10));
+    EXPECT_EQ(window().BrushName()->text(), QString::fromUtf8("A · unzerstörbar"));
     QTest::keyClick(&window(), Qt::Key_B);
     EXPECT_EQ(canvas().CurrentBrush(), Brush(11));
     QTest::keyClick(&window(), Qt::Key_R);
     EXPECT_EQ(canvas().CurrentBrush(), Brush());
+    EXPECT_EQ(window().BrushName()->text(), QStringLiteral("Radierer"));
     QTest::keyClick(&window(), Qt::Key_0);
     EXPECT_EQ(canvas().CurrentBrush(), Brush(0));
+    EXPECT_EQ(window().BrushName()->text(), QString::fromUtf8("0 · normaler Stein"));
 }
 
 // ---------------------------------------------------------------------------------------------------

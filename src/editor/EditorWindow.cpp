@@ -230,6 +230,8 @@ EditorWindow::EditorWindow(QWidget* parent)
 
     document_->Reset({}, {});
     ChooseBrush(0);
+    // The field has the keys at the start, so that 0 to 9, A, B and R pick from the palette at once.
+    canvas_->setFocus();
 }
 
 EditorWindow::~EditorWindow() {
@@ -306,6 +308,10 @@ QWidget* EditorWindow::BuildPalette() {
     eraser->setToolTip(QStringLiteral("Radierer (Taste R, oder rechte Maustaste)"));
     palette_->addButton(eraser, EraserId);
     layout->addWidget(eraser);
+    brushName_ = new QLabel(bar);
+    brushName_->setMinimumWidth(
+        brushName_->fontMetrics().horizontalAdvance(QStringLiteral("00 · Schläger schmaler")));
+    layout->addWidget(brushName_);
     layout->addStretch(1);
     connect(palette_, &QButtonGroup::idClicked, this,
             [this](int id) { ChooseBrush(id == EraserId ? Brush() : Brush(id)); });
@@ -382,6 +388,15 @@ QWidget* EditorWindow::BuildSidePanel() {
 
 void EditorWindow::ChooseBrush(Brush brush) {
     canvas_->SetBrush(brush);
+    if (!brush) {
+        brushName_->setText(QStringLiteral("Radierer"));
+    } else if (const BrickType* type = FindBrickType(*brush)) {
+        brushName_->setText(QString::fromUtf8("%1 · %2").arg(
+            KeyOfType(type->typ),
+            QString::fromUtf8(type->name.data(), static_cast<qsizetype>(type->name.size()))));
+    } else {
+        brushName_->setText(QString::fromUtf8("Typ %1 (ohne Bild)").arg(*brush));
+    }
     if (QAbstractButton* swatch = palette_->button(brush ? *brush : EraserId)) {
         swatch->setChecked(true);
     } else {

@@ -92,6 +92,7 @@ class EditorWindow final : public QMainWindow {
     QCheckBox* MultiplayerBox() { return multiplayer_; }
     QLabel* TrialResult() { return trialResult_; }
     QLabel* Summary() { return summary_; }
+    QLabel* BrushName() { return brushName_; }
 
     // The file commands. Each asks about unsaved changes first where it would drop them, and
     // returns whether it did what it was asked.
@@ -147,6 +148,7 @@ class EditorWindow final : public QMainWindow {
     QButtonGroup* tools_ = nullptr;
     QToolButton* symmetry_ = nullptr;
     QButtonGroup* palette_ = nullptr;
+    QLabel* brushName_ = nullptr;  // names the chosen swatch beside the palette
     QPushButton* trialButton_ = nullptr;
     QProgressBar* trialProgress_ = nullptr;
     QLabel* trialResult_ = nullptr;
