@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Game.h"
+#include "LevelStart.h"
 
 namespace tessaroll::testing {
 
@@ -13,8 +14,8 @@ namespace tessaroll::testing {
 // short text such as "key Left", "sound chop.wav", "label2 3 Leben", "fill 10 10 60 30", "removed 1_6 8".
 class FakePlatform final : public Platform {
   public:
-    std::int32_t outerWidth = 771;
-    std::int32_t outerHeight = 604;
+    std::int32_t outerWidth = UsualOuterWidth;
+    std::int32_t outerHeight = UsualOuterHeight;
     std::vector<Key> held;           // keys that read as held
     std::vector<std::string> calls;  // every call, in order
     bool timerEnabled = false;

@@ -12,6 +12,7 @@
 #include "Autopilot.h"
 #include "Game.h"
 #include "LevelFile.h"
+#include "LevelStart.h"
 #include "SimPlatform.h"
 
 namespace {
@@ -76,8 +77,8 @@ Played Play(const Level& level, std::int32_t opponent, std::int32_t outerWidth, 
     return played;
 }
 
-Played PlayAutopilot(const Level& level, std::int32_t opponent, std::int32_t outerWidth = 771,
-                     std::int32_t outerHeight = 604, std::int64_t maxFrames = 100000) {
+Played PlayAutopilot(const Level& level, std::int32_t opponent, std::int32_t outerWidth = UsualOuterWidth,
+                     std::int32_t outerHeight = UsualOuterHeight, std::int64_t maxFrames = 100000) {
     Autopilot pilot(outerWidth, outerHeight, opponent == OpponentHuman);
     return Play(level, opponent, outerWidth, outerHeight, maxFrames,
                 [&pilot](const Game& game) { return pilot.NextKeys(game); });
