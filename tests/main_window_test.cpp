@@ -180,6 +180,15 @@ QColor PixelOf(const QImage& image, int x, int y) {
     return QColor(image.pixel(x, y));
 }
 
+// What the playfield's window shows on the screen, once what waits to be drawn has been drawn.
+QImage PlayfieldOnScreen(TForm1& form) {
+    QApplication::processEvents();
+    return form.screen()
+        ->grabWindow(form.level->ScreenWindow()->winId())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
 // ---------------------------------------------------------------------------------------------------
 // The window and its start state
 
@@ -216,7 +225,10 @@ TEST_F(MainWindowTest, StartsWithTheLayoutCaptionAndLabelsOfAFreshProgram) {
 }
 
 TEST_F(MainWindowTest, ControlsAreStackedBottomToTopInTheirOrder) {
-    // The playfield, which draws ball and paddles, lies under the status panel, its labels and bevel.
+    // The playfield, which draws ball and paddles, lies under the status panel, its labels and bevel;
+    // its window covers the whole playfield and draws the panel over the sprites.
+    EXPECT_EQ(form().level->ScreenWindow()->size(), QSize(765, 560));
+    EXPECT_EQ(form().level->ScreenWindow()->mapToGlobal(QPoint(0, 0)), form().level->mapToGlobal(QPoint(0, 0)));
     std::vector<QObject*> order;
     for (QObject* child : form().centralWidget()->children()) {
         if (child->isWidgetType()) {
@@ -241,7 +253,7 @@ TEST_F(MainWindowTest, ControlsAreStackedBottomToTopInTheirOrder) {
         const QRect ballBox(paddle.left() + 20, paddle.top() - 10, 20, 20);
         moved += form().ball->Place(ballBox);
         form().level->ShowNow(moved);
-        const QImage shown = form().centralWidget()->grab().toImage();
+        const QImage shown = PlayfieldOnScreen(form());
         for (int y = paddle.top(); y < ballBox.bottom(); ++y) {
             for (int x = ballBox.left(); x <= ballBox.right(); ++x) {
                 ASSERT_EQ(shown.pixel(x, y), paddleShown.pixel(x - paddle.left(), y - paddle.top()))
@@ -256,7 +268,7 @@ TEST_F(MainWindowTest, ControlsAreStackedBottomToTopInTheirOrder) {
 
     // Paddle 1 under the panel: its green checks show the paddle, its white ones are white.
     form().level->ShowNow(form().schlaeger->Place(QRect(50, 505, 60, 10)));
-    const QImage shown = form().centralWidget()->grab().toImage();
+    const QImage shown = PlayfieldOnScreen(form());
     const QImage panel = PanelPicture().convertToFormat(QImage::Format_RGB32);
     const QImage paddleShown = form().schlaeger->Picture();
     const QRgb green = qRgb(147, 255, 147);
@@ -948,8 +960,7 @@ TEST_F(MainWindowTest, BricksAtTheEdgesOfTheNumberRangeAreClipped) {
 
 TEST_F(MainWindowTest, SeeThroughPixelsOfBallAndPanelShowThePlayfield) {
     Load(WriteLevel(QStringLiteral("empty.tsl"), false, {}));
-    form().centralWidget()->repaint();
-    const QImage shown = form().centralWidget()->grab().toImage();
+    const QImage shown = PlayfieldOnScreen(form());
     // The ball's white corners let the cream show; its middle is the ball.
     const QRect ballBox = form().ball->geometry();
     EXPECT_EQ(PixelOf(shown, ballBox.left(), ballBox.top()), Cream);
@@ -1174,21 +1185,23 @@ TEST_F(MainWindowTest, FramesStandStillWhileAMenuOrTheInfoBoxIsOpen) {
     EXPECT_LE(std::abs(next.Left - resumed.Left), 2);
 }
 
-// Collects the areas a widget is asked to repaint.
-class PaintWatcher final : public QObject {
+// Collects the areas the playfield's window draws and sends to the screen.
+class PaintWatcher final {
   public:
-    explicit PaintWatcher(QWidget* widget) { widget->installEventFilter(this); }
+    explicit PaintWatcher(PlayfieldPicture* playfield)
+        : connection_(QObject::connect(playfield->ScreenWindow(), &PlayfieldWindow::Shown,
+                                       [this](const QRegion& area) {
+                                           painted += area;
+                                           ++paints;
+                                       })) {}
+    ~PaintWatcher() { QObject::disconnect(connection_); }
+    PaintWatcher(const PaintWatcher&) = delete;
+    PaintWatcher& operator=(const PaintWatcher&) = delete;
     QRegion painted;
     int paints = 0;
 
-  protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint) {
-            painted += static_cast<QPaintEvent*>(event)->region();
-            ++paints;
-        }
-        return false;
-    }
+  private:
+    QMetaObject::Connection connection_;
 };
 
 TEST_F(MainWindowTest, AFrameRepaintsOnlyWhatMovedAndABrickOnlyItsRectangle) {
@@ -1266,19 +1279,13 @@ TEST_F(MainWindowTest, TheScreenShowsThePictureWithTheSpritesAfterEveryFrame) {
     form().DXTimer1.SetEnabled(false);  // the test runs the frames itself
     BoxCloser closer;
     const QRect panel(0, 504, 97, 57);
-    QScreen* screen = form().screen();
     for (int frame = 1; frame <= 600; ++frame) {
         Frame();
         if (frame % 100 != 0) {
             continue;
         }
-        QApplication::processEvents();
-        const QPoint origin = form().centralWidget()->mapTo(&form(), QPoint(0, 0));
-        const QImage onScreen =
-            screen->grabWindow(form().winId(), origin.x(), origin.y(), PlayfieldWidth, PlayfieldHeight)
-                .toImage()
-                .convertToFormat(QImage::Format_RGB32);
-        const QImage afresh = form().centralWidget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage onScreen = PlayfieldOnScreen(form());
+        const QImage afresh = form().level->Render();
         ASSERT_EQ(onScreen.size(), afresh.size());
         ASSERT_TRUE(onScreen == afresh) << "frame " << frame;
         const QImage expected = ExpectedPlayfield(form());

@@ -119,9 +119,12 @@ PlayfieldPicture::PlayfieldPicture(QWidget* parent)
       pen_(White),
       brush_(White) {
     picture_.fill(White);
-    // The picture covers every pixel it paints: Qt need not paint what lies below.
-    setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    // The window covers the whole widget; the widget itself paints nothing.
+    window_ = new PlayfieldWindow([this](QPainter& painter, const QRegion& area) { Compose(painter, area); });
+    QWidget* container = QWidget::createWindowContainer(window_, this);
+    container->setAttribute(Qt::WA_TransparentForMouseEvents);
+    container->setGeometry(0, 0, PlayfieldWidth, PlayfieldHeight);
 }
 
 void PlayfieldPicture::FillRect(std::int32_t left, std::int32_t top, std::int32_t right,
@@ -150,7 +153,7 @@ void PlayfieldPicture::FillRect(std::int32_t left, std::int32_t top, std::int32_
             }
         }
     }
-    update(PaintedArea(left, top, right, bottom));
+    Invalidate(PaintedArea(left, top, right, bottom));
 }
 
 QRect PlayfieldPicture::PaintedArea(std::int32_t left, std::int32_t top, std::int32_t right,
@@ -213,22 +216,40 @@ void PlayfieldPicture::StretchDraw(const QImage& source, std::int32_t left, std:
             to[x] = from[sourceColumn[static_cast<std::size_t>(x)]];
         }
     }
-    update(PaintedArea(left, top, right, bottom));
+    Invalidate(PaintedArea(left, top, right, bottom));
 }
 
 void PlayfieldPicture::ShowNow(const QRegion& area) {
-    repaint(area);
+    window_->ShowNow(area);
 }
 
-void PlayfieldPicture::paintEvent(QPaintEvent* event) {
-    QPainter painter(this);
-    const QRegion& area = event->region();
+void PlayfieldPicture::Invalidate(const QRegion& area) {
+    window_->Invalidate(area);
+}
+
+QImage PlayfieldPicture::Render() {
+    QImage shown(picture_.size(), QImage::Format_RGB32);
+    QPainter painter(&shown);
+    Compose(painter, shown.rect());
+    return shown;
+}
+
+void PlayfieldPicture::Compose(QPainter& painter, const QRegion& area) {
     for (const QRect& part : area) {
         painter.drawImage(part.topLeft(), picture_, part);
     }
     painter.setClipRegion(area);
     for (const Sprite* sprite : sprites_) {
         sprite->Paint(painter);
+    }
+    // The controls over the playfield paint themselves, each over what lies below it as Qt would
+    // paint them on the main window, but only where the area touches them.
+    const QPoint origin = pos();
+    for (QWidget* overlay : overlays_) {
+        const QRect box = overlay->geometry().translated(-origin);
+        if (overlay->isVisible() && area.intersects(box)) {
+            overlay->render(&painter, box.topLeft(), (area & box).translated(-box.topLeft()), {});
+        }
     }
 }
 
@@ -343,8 +364,9 @@ void TForm1::moveEvent(QMoveEvent* event) {
 
 TForm1::~TForm1() {
     DXTimer1.SetEnabled(false);
-    // The sprites die before the playfield widget.
+    // The sprites and the status panel die before the playfield widget.
     level->SetSprites({});
+    level->SetOverlays({});
     if (Form1 == this) {
         Form1 = nullptr;
     }
@@ -388,6 +410,7 @@ void TForm1::BuildControls() {
     Bevel1->setGeometry(0, 504, 97, 57);
     schlaeger2 = std::make_unique<Sprite>(PaddlePicture(), false);
     level->SetSprites({ball.get(), schlaeger.get(), schlaeger2.get()});
+    level->SetOverlays({Image1, Label1, Label2, Bevel1});
 
     SyncSprites();
 }
@@ -723,8 +746,12 @@ void TForm1::SetLabel(StatusLabel label, std::string_view text) {
     QLabel* shown = label == StatusLabel::Label1 ? Label1 : Label2;
     const QString newText = FromView(text);
     if (shown->text() != newText) {
+        // The playfield draws the label over itself (the label and the playfield share their origin):
+        // drawn with the frame's other changes, or soon after outside a frame.
+        const QRect before = shown->geometry();
         shown->setText(newText);
         shown->adjustSize();
+        level->Invalidate(QRegion(before) + shown->geometry());
     }
 }
 

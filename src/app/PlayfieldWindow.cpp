@@ -1,0 +1,60 @@
+#include "PlayfieldWindow.h"
+
+#include <QEvent>
+#include <QExposeEvent>
+#include <QPainter>
+#include <QResizeEvent>
+
+#include <utility>
+
+namespace tessaroll {
+
+PlayfieldWindow::PlayfieldWindow(Compose compose) : store_(this), compose_(std::move(compose)) {
+    setSurfaceType(QSurface::RasterSurface);
+    setFlags(flags() | Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus);
+}
+
+void PlayfieldWindow::ShowNow(const QRegion& area) {
+    const QRegion drawn = (area + pending_) & QRect(QPoint(0, 0), size());
+    pending_ = QRegion();
+    if (drawn.isEmpty() || !isExposed()) {
+        return;
+    }
+    store_.beginPaint(drawn);
+    {
+        QPainter painter(store_.paintDevice());
+        compose_(painter, drawn);
+    }
+    store_.endPaint();
+    store_.flush(drawn);
+    emit Shown(drawn);
+}
+
+void PlayfieldWindow::Invalidate(const QRegion& area) {
+    pending_ += area;
+    if (!updateRequested_ && !pending_.isEmpty()) {
+        updateRequested_ = true;
+        requestUpdate();
+    }
+}
+
+bool PlayfieldWindow::event(QEvent* event) {
+    if (event->type() == QEvent::UpdateRequest) {
+        updateRequested_ = false;
+        ShowNow(QRegion());
+        return true;
+    }
+    return QWindow::event(event);
+}
+
+void PlayfieldWindow::exposeEvent(QExposeEvent* /*event*/) {
+    // Whatever the window system lost, the whole window is drawn again: it happens when the window is
+    // mapped or uncovered, never while playing.
+    ShowNow(QRect(QPoint(0, 0), size()));
+}
+
+void PlayfieldWindow::resizeEvent(QResizeEvent* event) {
+    store_.resize(event->size());
+}
+
+}  // namespace tessaroll
