@@ -228,7 +228,8 @@ TEST_F(MainWindowTest, ControlsAreStackedBottomToTopInTheirOrder) {
     // The playfield, which draws ball and paddles, lies under the status panel, its labels and bevel;
     // its window covers the whole playfield and draws the panel over the sprites.
     EXPECT_EQ(form().level->ScreenWindow()->size(), QSize(765, 560));
-    EXPECT_EQ(form().level->ScreenWindow()->mapToGlobal(QPoint(0, 0)), form().level->mapToGlobal(QPoint(0, 0)));
+    EXPECT_EQ(form().level->ScreenWindow()->mapToGlobal(QPoint(0, 0)),
+              form().level->mapToGlobal(QPoint(0, 0)));
     std::vector<QObject*> order;
     for (QObject* child : form().centralWidget()->children()) {
         if (child->isWidgetType()) {

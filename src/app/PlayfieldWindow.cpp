@@ -1,5 +1,6 @@
 #include "PlayfieldWindow.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QExposeEvent>
 #include <QPainter>
@@ -33,8 +34,10 @@ void PlayfieldWindow::ShowNow(const QRegion& area) {
 void PlayfieldWindow::Invalidate(const QRegion& area) {
     pending_ += area;
     if (!updateRequested_ && !pending_.isEmpty()) {
+        // Posted, not QWindow::requestUpdate, which may wait for a timer: the next pass of the event
+        // loop draws it.
         updateRequested_ = true;
-        requestUpdate();
+        QCoreApplication::postEvent(this, new QEvent(QEvent::UpdateRequest));
     }
 }
 

@@ -248,7 +248,9 @@ void PlayfieldPicture::Compose(QPainter& painter, const QRegion& area) {
     for (QWidget* overlay : overlays_) {
         const QRect box = overlay->geometry().translated(-origin);
         if (overlay->isVisible() && area.intersects(box)) {
-            overlay->render(&painter, box.topLeft(), (area & box).translated(-box.topLeft()), {});
+            // Qt puts the top-left corner of the part rendered at the given point.
+            const QRegion part = (area & box).translated(-box.topLeft());
+            overlay->render(&painter, box.topLeft() + part.boundingRect().topLeft(), part, {});
         }
     }
 }
