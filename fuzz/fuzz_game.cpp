@@ -79,20 +79,6 @@ struct KeyScript {
     }
 };
 
-// The menu command that loads a level, from the point where the file has been read: a level whose
-// multiplayer flag does not fit the opponent is refused and the grid left as it was; otherwise the
-// window switches its menus and puts the level into the grid.
-bool LoadLevel(Game& game, RecordingPlatform& platform, const Level& level) {
-    if (!OpponentRefusal(level.multiplayer, game.Opponent).empty()) {
-        return false;
-    }
-    platform.EnableMenuItem(MenuItem::Multiplayer1, false);
-    platform.EnableMenuItem(MenuItem::Spielstarten1, true);
-    platform.EnableMenuItem(MenuItem::Levelladen1, false);
-    PutLevelIntoGrid(level, game.grid);
-    return true;
-}
-
 bool InRange(std::int32_t value, std::int32_t low, std::int32_t high) {
     return value >= low && value <= high;
 }
@@ -190,7 +176,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ApplyStartValues(game);
     game.Opponent = opponent;
     RecordingPlatform platform(game);
-    if (!LoadLevel(game, platform, read.level)) {
+    if (!LoadLevel(game, platform, read.level).empty()) {
         return 0;
     }
     StartGame(game, platform);
@@ -199,7 +185,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!platform.timerEnabled) {
             // The last round has ended: the same level again (it fitted before, so it fits now).
             Expect(platform.menuEnabled[static_cast<int>(MenuItem::Levelladen1)] &&
-                       LoadLevel(game, platform, read.level),
+                       LoadLevel(game, platform, read.level).empty(),
                    "the same level could not be loaded for the next round", frame);
             StartGame(game, platform);
         }

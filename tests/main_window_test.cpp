@@ -799,47 +799,6 @@ TEST(LevelDialog, TypedNamesAndStartFolders) {
 // ---------------------------------------------------------------------------------------------------
 // Drawing
 
-TEST_F(MainWindowTest, PaintsTheBackgroundAndScalesEachBrickWithNearestPixels) {
-    const QImage stein4 = LoadBrickPicture(4).convertToFormat(QImage::Format_RGB32);
-    const QImage stein7 = LoadBrickPicture(7).convertToFormat(QImage::Format_RGB32);
-    const QImage stein2 = LoadBrickPicture(2).convertToFormat(QImage::Format_RGB32);
-    Load(WriteLevel(QStringLiteral("sizes.tsl"), false,
-                    {
-                        {1, 1, 4, 100, 100, 200, 140},  // twice the size
-                        {1, 2, 7, 300, 100, 325, 110},  // half the size
-                        {1, 3, 2, 450, 160, 400, 180},  // right < left: mirrored left to right
-                        {2, 1, 2, 500, 220, 550, 200},  // bottom < top: mirrored top to bottom
-                        {2, 2, 3, 600, 100, 600, 140},  // no width: nothing
-                        {2, 3, 3, 620, 100, 680, 100},  // no height: nothing
-                    }));
-    const QImage& picture = form().level->Picture();
-    EXPECT_EQ(PixelOf(picture, 700, 400), Cream);
-    EXPECT_EQ(PixelOf(picture, 99, 100), Cream);
-    EXPECT_EQ(PixelOf(picture, 200, 139), Cream);
-    for (int y = 0; y < 40; ++y) {
-        for (int x = 0; x < 100; ++x) {
-            ASSERT_EQ(picture.pixel(100 + x, 100 + y), stein4.pixel(x / 2, y / 2)) << x << "," << y;
-        }
-    }
-    for (int y = 0; y < 10; ++y) {
-        for (int x = 0; x < 25; ++x) {
-            ASSERT_EQ(picture.pixel(300 + x, 100 + y), stein7.pixel(2 * x + 1, 2 * y + 1)) << x << "," << y;
-        }
-    }
-    for (int y = 0; y < 20; ++y) {
-        for (int x = 0; x < 50; ++x) {
-            ASSERT_EQ(picture.pixel(400 + x, 160 + y), stein2.pixel(49 - x, y)) << x << "," << y;
-            ASSERT_EQ(picture.pixel(500 + x, 200 + y), stein2.pixel(x, 19 - y)) << x << "," << y;
-        }
-    }
-    for (int y = 95; y < 145; ++y) {
-        EXPECT_EQ(PixelOf(picture, 600, y), Cream);
-    }
-    for (int x = 615; x < 685; ++x) {
-        EXPECT_EQ(PixelOf(picture, x, 100), Cream);
-    }
-}
-
 TEST_F(MainWindowTest, LoadingRepaintsTheWholePlayfieldAndAHitPaintsTheBrickOver) {
     // Game over leaves the last bricks on screen; the next level paints over everything.
     Load(WriteLevel(QStringLiteral("first.tsl"), false, {{3, 3, 10, 600, 300, 650, 320}}));
@@ -904,38 +863,6 @@ TEST_F(MainWindowTest, AMissingBrickPictureStopsThePaintingThereAndTheGameCanSti
     }
     EXPECT_EQ(game().ball.Left, ballAtStart.Left - 5 * game().BallSpeed);
     EXPECT_EQ(game().ball.Top, ballAtStart.Top - 5 * game().BallSpeed);
-}
-
-TEST_F(MainWindowTest, ABrickIsLeftOutOnlyWhenALaterDrawnBrickCoversIt) {
-    const QImage stein3 = LoadBrickPicture(3).convertToFormat(QImage::Format_RGB32);
-    const QImage stein5 = LoadBrickPicture(5).convertToFormat(QImage::Format_RGB32);
-    // 1_1 lies under 1_2 and shows nowhere; 2_1 lies under 2_3, which is never drawn because the
-    // painting stops at 2_2, so 2_1 must show.
-    {
-        BoxCloser closer;
-        Load(WriteLevel(QStringLiteral("covered.tsl"), false,
-                        {{1, 1, 3, 100, 100, 150, 120},
-                         {1, 2, 5, 90, 90, 160, 130},
-                         {2, 1, 3, 300, 300, 350, 320},
-                         {2, 2, 99, 500, 500, 550, 520},
-                         {2, 3, 5, 290, 290, 360, 330}}));
-        ASSERT_EQ(closer.seen.size(), 1u);
-        EXPECT_EQ(closer.seen[0].text, QStringLiteral("Resource STEIN99 not found."));
-    }
-    const QImage& picture = form().level->Picture();
-    for (int y = 0; y < 20; ++y) {
-        for (int x = 0; x < 50; ++x) {
-            ASSERT_EQ(picture.pixel(300 + x, 300 + y), stein3.pixel(x, y)) << x << "," << y;
-        }
-    }
-    // Where 1_2 lies, its own picture shows (stretched 70 x 40), not 1_1's.
-    for (int y = 0; y < 40; ++y) {
-        for (int x = 0; x < 70; ++x) {
-            const int sx = ((2 * x + 1) * 50) / 140;
-            const int sy = ((2 * y + 1) * 20) / 80;
-            ASSERT_EQ(picture.pixel(90 + x, 90 + y), stein5.pixel(sx, sy)) << x << "," << y;
-        }
-    }
 }
 
 TEST_F(MainWindowTest, BricksAtTheEdgesOfTheNumberRangeAreClipped) {

@@ -20,6 +20,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 
 #include <algorithm>
@@ -32,6 +33,7 @@
 #include "GameSound.h"
 #include "LevelFile.h"
 #include "LevelStart.h"
+#include "PaintLevel.h"
 #include "Unit2.h"
 
 namespace tessaroll {
@@ -39,8 +41,6 @@ namespace tessaroll {
 TForm1* Form1 = nullptr;
 
 namespace {
-
-constexpr QRgb White = 0xFFFFFFFF;
 
 // The sprites may be moved far outside the window by a long game; the screen needs no more than
 // this, and Qt's rectangles must not overflow.
@@ -72,19 +72,6 @@ void ShowBox(QWidget* parent, QMessageBox::Icon icon, const QString& title, cons
     box.exec();
 }
 
-// The part [low, high) of the span from A to B (taken in order, right end exclusive) that lies
-// inside [0, limit).
-struct Span {
-    std::int64_t low;
-    std::int64_t high;
-    bool empty() const { return low >= high; }
-};
-Span ClippedSpan(std::int32_t a, std::int32_t b, std::int64_t limit) {
-    const std::int64_t from = std::min<std::int64_t>(a, b);
-    const std::int64_t to = std::max<std::int64_t>(a, b);
-    return Span{std::max<std::int64_t>(from, 0), std::min<std::int64_t>(to, limit)};
-}
-
 QRect ShownBox(const Box& box) {
     const auto clamp = [](std::int32_t v) {
         return std::clamp(v, -ShownCoordinateLimit, ShownCoordinateLimit);
@@ -94,11 +81,6 @@ QRect ShownBox(const Box& box) {
 }
 
 }  // namespace
-
-QColor ColorFromBgr(std::uint32_t bgr) {
-    return QColor(static_cast<int>(bgr & 0xFF), static_cast<int>((bgr >> 8) & 0xFF),
-                  static_cast<int>((bgr >> 16) & 0xFF));
-}
 
 QString ApplicationTitle() {
     const QString name = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
@@ -113,12 +95,7 @@ QString ApplicationTitleFor(const QString& programFileName) {
 // ---------------------------------------------------------------------------------------------------
 // The playfield picture
 
-PlayfieldPicture::PlayfieldPicture(QWidget* parent)
-    : QWidget(parent),
-      picture_(PlayfieldWidth, PlayfieldHeight, QImage::Format_RGB32),
-      pen_(White),
-      brush_(White) {
-    picture_.fill(White);
+PlayfieldPicture::PlayfieldPicture(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     // The window covers the whole widget; the widget itself paints nothing.
     window_ = new PlayfieldWindow([this](QPainter& painter, const QRegion& area) { Compose(painter, area); });
@@ -129,94 +106,18 @@ PlayfieldPicture::PlayfieldPicture(QWidget* parent)
 
 void PlayfieldPicture::FillRect(std::int32_t left, std::int32_t top, std::int32_t right,
                                 std::int32_t bottom) {
-    const Span xs = ClippedSpan(left, right, picture_.width());
-    const Span ys = ClippedSpan(top, bottom, picture_.height());
-    if (xs.empty() || ys.empty()) {
-        return;
-    }
-    // The outline runs along the rectangle's own first and last rows and columns, wherever they lie
-    // inside the picture.
-    const std::int64_t firstColumn = std::min<std::int64_t>(left, right);
-    const std::int64_t lastColumn = std::max<std::int64_t>(left, right) - 1;
-    const std::int64_t firstRow = std::min<std::int64_t>(top, bottom);
-    const std::int64_t lastRow = std::max<std::int64_t>(top, bottom) - 1;
-    for (std::int64_t y = ys.low; y < ys.high; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(picture_.scanLine(static_cast<int>(y)));
-        const bool edgeRow = y == firstRow || y == lastRow;
-        std::fill(line + xs.low, line + xs.high, edgeRow ? pen_ : brush_);
-        if (!edgeRow) {
-            if (firstColumn >= xs.low) {
-                line[firstColumn] = pen_;
-            }
-            if (lastColumn < xs.high) {
-                line[lastColumn] = pen_;
-            }
-        }
-    }
-    Invalidate(PaintedArea(left, top, right, bottom));
-}
-
-QRect PlayfieldPicture::PaintedArea(std::int32_t left, std::int32_t top, std::int32_t right,
-                                    std::int32_t bottom) const {
-    const Span xs = ClippedSpan(left, right, picture_.width());
-    const Span ys = ClippedSpan(top, bottom, picture_.height());
-    if (xs.empty() || ys.empty()) {
-        return {};
-    }
-    return QRect(QPoint(static_cast<int>(xs.low), static_cast<int>(ys.low)),
-                 QPoint(static_cast<int>(xs.high - 1), static_cast<int>(ys.high - 1)));
+    Invalidate(image_.FillRect(left, top, right, bottom));
 }
 
 void PlayfieldPicture::StretchDraw(const QImage& source, std::int32_t left, std::int32_t top,
                                    std::int32_t right, std::int32_t bottom) {
-    const std::int64_t width = std::int64_t{right} - left;
-    const std::int64_t height = std::int64_t{bottom} - top;
-    const Span xs = ClippedSpan(left, right, picture_.width());
-    const Span ys = ClippedSpan(top, bottom, picture_.height());
-    if (width == 0 || height == 0 || xs.empty() || ys.empty() || source.isNull()) {
-        return;
-    }
-    const QImage pixels = source.convertToFormat(QImage::Format_RGB32);
-    const std::int64_t sourceWidth = pixels.width();
-    const std::int64_t sourceHeight = pixels.height();
-    const std::int64_t spanWidth = width < 0 ? -width : width;
-    const std::int64_t spanHeight = height < 0 ? -height : height;
-    const std::int64_t firstColumn = std::min<std::int64_t>(left, right);
-    const std::int64_t firstRow = std::min<std::int64_t>(top, bottom);
+    Invalidate(image_.StretchDraw(source, left, top, right, bottom));
+}
 
-    // The source pixel nearest to the centre of each target pixel, counted from the rectangle's own
-    // first column and row, and counted from the far side of the source when mirrored.
-    std::array<int, PlayfieldWidth> sourceColumn{};
-    for (std::int64_t x = xs.low; x < xs.high; ++x) {
-        const std::int64_t offset = x - firstColumn;
-        std::int64_t column = ((2 * offset + 1) * sourceWidth) / (2 * spanWidth);
-        if (width < 0) {
-            column = sourceWidth - 1 - column;
-        }
-        sourceColumn[static_cast<std::size_t>(x)] = static_cast<int>(column);
-    }
-    std::int64_t previousRow = -1;
-    for (std::int64_t y = ys.low; y < ys.high; ++y) {
-        const std::int64_t offset = y - firstRow;
-        std::int64_t row = ((2 * offset + 1) * sourceHeight) / (2 * spanHeight);
-        if (height < 0) {
-            row = sourceHeight - 1 - row;
-        }
-        auto* to = reinterpret_cast<QRgb*>(picture_.scanLine(static_cast<int>(y)));
-        if (row == previousRow) {
-            // A brick taller than its picture repeats source rows: copy the line just made.
-            const auto* above =
-                reinterpret_cast<const QRgb*>(picture_.constScanLine(static_cast<int>(y - 1)));
-            std::copy(above + xs.low, above + xs.high, to + xs.low);
-            continue;
-        }
-        previousRow = row;
-        const auto* from = reinterpret_cast<const QRgb*>(pixels.constScanLine(static_cast<int>(row)));
-        for (std::int64_t x = xs.low; x < xs.high; ++x) {
-            to[x] = from[sourceColumn[static_cast<std::size_t>(x)]];
-        }
-    }
-    Invalidate(PaintedArea(left, top, right, bottom));
+void PlayfieldPicture::PaintLevel(const BrickGrid& grid, QImage& stamp) {
+    // Shown as far as it was painted, also when a brick's picture is missing.
+    const auto showAll = qScopeGuard([this] { Invalidate(image_.Picture().rect()); });
+    tessaroll::PaintLevel(grid, image_, &stamp);
 }
 
 void PlayfieldPicture::ShowNow(const QRegion& area) {
@@ -228,7 +129,7 @@ void PlayfieldPicture::Invalidate(const QRegion& area) {
 }
 
 QImage PlayfieldPicture::Render() {
-    QImage shown(picture_.size(), QImage::Format_RGB32);
+    QImage shown(image_.Picture().size(), QImage::Format_RGB32);
     QPainter painter(&shown);
     Compose(painter, shown.rect());
     return shown;
@@ -236,7 +137,7 @@ QImage PlayfieldPicture::Render() {
 
 void PlayfieldPicture::Compose(QPainter& painter, const QRegion& area) {
     for (const QRect& part : area) {
-        painter.drawImage(part.topLeft(), picture_, part);
+        painter.drawImage(part.topLeft(), image_.Picture(), part);
     }
     painter.setClipRegion(area);
     for (const Sprite* sprite : sprites_) {
@@ -529,7 +430,12 @@ void TForm1::Levelladen1Click() {
         levelFolder_ = chosenFile.absolutePath();
     }
 
-    const LevelReadResult read = ReadLevelFile(QFile::encodeName(*chosen).toStdString());
+    OpenLevelFile(*chosen);
+}
+
+bool TForm1::OpenLevelFile(const QString& path) {
+    const QFileInfo chosenFile(path);
+    const LevelReadResult read = ReadLevelFile(QFile::encodeName(path).toStdString());
     const QString shownName = QDir::toNativeSeparators(chosenFile.absoluteFilePath());
     switch (read.error) {
         case LevelReadError::None:
@@ -537,84 +443,29 @@ void TForm1::Levelladen1Click() {
         case LevelReadError::NotFound:
             ShowBox(this, QMessageBox::NoIcon, QLatin1String(ProductName),
                     QString::fromUtf8("Die Level-Datei „%1“ gibt es nicht.").arg(shownName));
-            return;
+            return false;
         case LevelReadError::Unreadable:
             ShowBox(this, QMessageBox::NoIcon, QLatin1String(ProductName),
                     QString::fromUtf8("Die Level-Datei „%1“ kann nicht gelesen werden.").arg(shownName));
-            return;
+            return false;
         case LevelReadError::TooLarge:
             static_assert(MaxLevelFileBytes == std::size_t{4} << 20, "the message names the limit");
             ShowBox(
                 this, QMessageBox::NoIcon, QLatin1String(ProductName),
                 QString::fromUtf8("Die Level-Datei „%1“ ist zu groß. Eine Level-Datei hat höchstens 4 MiB.")
                     .arg(shownName));
-            return;
+            return false;
     }
-    const Level& chosenLevel = read.level;
-    if (const std::string_view refusal = OpponentRefusal(chosenLevel.multiplayer, game_.Opponent);
-        !refusal.empty()) {
+    if (const std::string_view refusal = LoadLevel(game_, *this, read.level); !refusal.empty()) {
         ShowBox(this, QMessageBox::NoIcon, QLatin1String(ProductName), FromView(refusal));
-        return;
+        return false;
     }
-
-    // The menu switches before the grid is read, so it stands even if drawing fails later.
-    Multiplayer1->menuAction()->setEnabled(false);
-    Spielstarten1->setEnabled(true);
-    Levelladen1->setEnabled(false);
-    PutLevelIntoGrid(chosenLevel, game_.grid);
     PaintLevel();
+    return true;
 }
 
 void TForm1::PaintLevel() {
-    level->SetPenColor(ColorFromBgr(PlayfieldBackground));
-    level->SetBrushColor(ColorFromBgr(PlayfieldBackground));
-    level->FillRect(0, 0, level->width(), level->height());
-
-    // Each visible cell's picture is loaded afresh, in grid order; a type without one stops the
-    // painting at that cell, after the cells before it have been drawn.
-    struct Stamp {
-        const TBrick* cell;
-        QImage picture;
-        QRect area;  // what the brick paints of the picture
-    };
-    std::vector<Stamp> stamps;
-    stamps.reserve(static_cast<std::size_t>(BrickRows) * BrickColumns);
-    std::exception_ptr failure;
-    for (const auto& row : game_.grid) {
-        for (const TBrick& cell : row) {
-            if (!cell.visible) {
-                continue;
-            }
-            try {
-                BrickStamp = LoadBrickPicture(cell.typ);
-            } catch (...) {
-                failure = std::current_exception();
-                break;
-            }
-            stamps.push_back(Stamp{&cell, BrickStamp.copy(0, 0, 50, 20),
-                                   level->PaintedArea(cell.left, cell.top, cell.right, cell.bottom)});
-        }
-        if (failure) {
-            break;
-        }
-    }
-    // A brick that a later one covers completely would be painted over anyway. Leaving it out gives
-    // the same picture and keeps a level of bricks far larger than the playfield quick to paint.
-    for (std::size_t i = 0; i < stamps.size(); ++i) {
-        const QRect& area = stamps[i].area;
-        if (area.isEmpty()) {
-            continue;
-        }
-        const bool covered = std::any_of(stamps.begin() + static_cast<std::ptrdiff_t>(i) + 1, stamps.end(),
-                                         [&area](const Stamp& later) { return later.area.contains(area); });
-        if (!covered) {
-            const TBrick& cell = *stamps[i].cell;
-            level->StretchDraw(stamps[i].picture, cell.left, cell.top, cell.right, cell.bottom);
-        }
-    }
-    if (failure) {
-        std::rethrow_exception(failure);
-    }
+    level->PaintLevel(game_.grid, BrickStamp);
 }
 
 void TForm1::Spielstarten1Click() {

@@ -19,6 +19,7 @@
 #include "KeyState.h"
 #include "LevelChooser.h"
 #include "Platform.h"
+#include "PlayfieldImage.h"
 #include "PlayfieldWindow.h"
 #include "Sprites.h"
 
@@ -30,11 +31,6 @@ class QPainter;
 
 namespace tessaroll {
 
-// The cream of an empty playfield, as $00BBGGRR: red 253, green 241, blue 200.
-inline constexpr std::uint32_t PlayfieldBackground = 0x00C8F1FD;
-// A colour written as $00BBGGRR.
-QColor ColorFromBgr(std::uint32_t bgr);
-
 // The main window's caption and the caption of its own message boxes.
 inline constexpr char ProductName[] = "Tessaroll 3000";
 inline constexpr char MakerAddress[] = "www.tessaroll.example";
@@ -45,34 +41,30 @@ QString ApplicationTitle();
 // The same rule for a given program file name.
 QString ApplicationTitleFor(const QString& programFileName);
 
-// The playfield picture `level`: a 765 × 560 bitmap that holds the background and the bricks, with
-// the sprites drawn over it (ball and paddles) and over those the controls that lie on the playfield
-// (the status panel). It is shown in a window of its own that covers the widget (PlayfieldWindow), so
-// that a frame sends only its changed pixels to the screen. The picture changes only when a level is
-// painted or a brick is painted over; every change draws only what changed.
+// The playfield picture `level` on the screen: the picture of background and bricks, with the sprites
+// drawn over it (ball and paddles) and over those the controls that lie on the playfield (the status
+// panel). It is shown in a window of its own that covers the widget (PlayfieldWindow), so that a frame
+// sends only its changed pixels to the screen. The picture changes only when a level is painted or a
+// brick is painted over; every change draws only what changed.
 class PlayfieldPicture final : public QWidget {
     Q_OBJECT
 
   public:
     explicit PlayfieldPicture(QWidget* parent);
 
-    // The colours of the drawing pen (one pixel wide) and of the fill brush.
-    void SetPenColor(QColor color) { pen_ = color.rgb(); }
-    void SetBrushColor(QColor color) { brush_ = color.rgb(); }
-    // Fills the rectangle with the brush inside a one-pixel outline in the pen's colour. Right and
-    // bottom are exclusive; edges the wrong way round are taken in order; any 32-bit edges are
-    // clipped to the picture first.
+    // Drawing on the picture, as PlayfieldImage draws, shown on the screen.
+    void SetPenColor(QColor color) { image_.SetPenColor(color); }
+    void SetBrushColor(QColor color) { image_.SetBrushColor(color); }
     void FillRect(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom);
-    // Copies the whole of SOURCE into the rectangle, scaled with plain nearest-pixel sampling,
-    // mirrored left to right when right < left and top to bottom when bottom < top; nothing when the
-    // rectangle has no width or height. Only the part inside the picture is computed.
     void StretchDraw(const QImage& source, std::int32_t left, std::int32_t top, std::int32_t right,
                      std::int32_t bottom);
+    QRect PaintedArea(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom) const {
+        return image_.PaintedArea(left, top, right, bottom);
+    }
+    // Paints the level in GRID, each brick picture passing through STAMP (see tessaroll::PaintLevel).
+    void PaintLevel(const BrickGrid& grid, QImage& stamp);
 
-    // The part of the picture that FillRect or StretchDraw covers for these edges (empty for none).
-    QRect PaintedArea(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom) const;
-
-    const QImage& Picture() const { return picture_; }
+    const QImage& Picture() const { return image_.Picture(); }
 
     // The sprites drawn over the picture, bottom to top; they belong to the caller and must outlive
     // this widget's painting.
@@ -97,9 +89,7 @@ class PlayfieldPicture final : public QWidget {
     // Draws AREA of the playfield: the picture, the sprites over it and the overlays over those.
     void Compose(QPainter& painter, const QRegion& area);
 
-    QImage picture_;
-    QRgb pen_;
-    QRgb brush_;
+    PlayfieldImage image_;
     std::vector<const Sprite*> sprites_;
     std::vector<QWidget*> overlays_;
     PlayfieldWindow* window_ = nullptr;  // owned by its container, a child of this widget
@@ -188,6 +178,11 @@ class TForm1 final : public QMainWindow, public Platform {
     QAction* Mensch1 = nullptr;
     QAction* Pause1 = nullptr;
     QAction* Hilfe1 = nullptr;
+
+    // Reads the level file and loads it as "Level laden" does after its dialog: a file that cannot be
+    // read or a level that does not fit the opponent gets the game's message box and changes nothing.
+    // True when the level was loaded and painted. A failure while painting goes to the caller.
+    bool OpenLevelFile(const QString& path);
 
     // The off-screen holder of one brick picture at a time while a level is painted.
     QImage BrickStamp;

@@ -34,14 +34,12 @@ PlayOutcome PlayLevel(const Level& level, std::int32_t opponent, const PlayLimit
     Game game;
     ApplyStartValues(game);
     game.Opponent = opponent;
-    if (const std::string_view refusal = OpponentRefusal(level.multiplayer, opponent); !refusal.empty()) {
+    SimPlatform platform(game, limits.outerWidth, limits.outerHeight);
+    if (const std::string_view refusal = LoadLevel(game, platform, level); !refusal.empty()) {
         outcome.result = PlayResult::Refused;
         outcome.message = refusal;
         return outcome;
     }
-    PutLevelIntoGrid(level, game.grid);
-
-    SimPlatform platform(game, limits.outerWidth, limits.outerHeight);
     StartGame(game, platform);
 
     std::optional<Autopilot> autopilot;

@@ -1,7 +1,5 @@
 #include "LevelStart.h"
 
-#include "Game.h"
-
 namespace tessaroll {
 
 std::string_view OpponentRefusal(bool multiplayer, std::int32_t opponent) {
@@ -13,6 +11,19 @@ std::string_view OpponentRefusal(bool multiplayer, std::int32_t opponent) {
                "sie "
                "den Gegner!";
     }
+    return {};
+}
+
+std::string_view LoadLevel(Game& game, Platform& platform, const Level& level) {
+    if (const std::string_view refusal = OpponentRefusal(level.multiplayer, game.Opponent);
+        !refusal.empty()) {
+        return refusal;
+    }
+    // The menus switch before the grid is filled, so they stand even if painting the level fails.
+    platform.EnableMenuItem(MenuItem::Multiplayer1, false);
+    platform.EnableMenuItem(MenuItem::Spielstarten1, true);
+    platform.EnableMenuItem(MenuItem::Levelladen1, false);
+    PutLevelIntoGrid(level, game.grid);
     return {};
 }
 

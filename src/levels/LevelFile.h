@@ -6,15 +6,9 @@
 
 #include "Game.h"
 #include "IniFile.h"
+#include "Level.h"
 
 namespace tessaroll {
-
-// A level as read from its file: the multiplayer flag and one cell per grid position. Only visible
-// cells carry the rectangle and type read from the file; invisible cells are all default.
-struct Level {
-    bool multiplayer = false;
-    BrickGrid cells{};
-};
 
 enum class LevelReadError {
     None,
@@ -49,9 +43,5 @@ LevelReadResult ReadLevelBytes(std::string bytes);
 // Reads a level file. A file that does not exist or cannot be read is an error, never an empty level;
 // a file larger than MaxLevelFileBytes is refused by its size before anything is read.
 LevelReadResult ReadLevelFile(const std::string& path);
-
-// Puts a level into the game's grid as loading does: every cell's visibility, and the other fields
-// only for visible cells (invisible cells keep what the grid held, normally the cleared state).
-void PutLevelIntoGrid(const Level& level, BrickGrid& grid);
 
 }  // namespace tessaroll

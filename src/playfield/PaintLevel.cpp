@@ -1,0 +1,67 @@
+#include "PaintLevel.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <exception>
+#include <vector>
+
+#include "GameAssets.h"
+
+namespace tessaroll {
+
+void PaintLevel(const BrickGrid& grid, PlayfieldImage& image, QImage* stamp) {
+    QImage localStamp;
+    QImage& holder = stamp != nullptr ? *stamp : localStamp;
+
+    image.SetPenColor(ColorFromBgr(PlayfieldBackground));
+    image.SetBrushColor(ColorFromBgr(PlayfieldBackground));
+    image.FillRect(0, 0, PlayfieldWidth, PlayfieldHeight);
+
+    // Each visible cell's picture is loaded afresh, in grid order; a type without one stops the
+    // painting at that cell, after the cells before it have been drawn.
+    struct Stamp {
+        const TBrick* cell;
+        QImage picture;
+        QRect area;  // what the brick paints of the picture
+    };
+    std::vector<Stamp> stamps;
+    stamps.reserve(static_cast<std::size_t>(BrickRows) * BrickColumns);
+    std::exception_ptr failure;
+    for (const auto& row : grid) {
+        for (const TBrick& cell : row) {
+            if (!cell.visible) {
+                continue;
+            }
+            try {
+                holder = LoadBrickPicture(cell.typ);
+            } catch (...) {
+                failure = std::current_exception();
+                break;
+            }
+            stamps.push_back(Stamp{&cell, holder.copy(0, 0, 50, 20),
+                                   image.PaintedArea(cell.left, cell.top, cell.right, cell.bottom)});
+        }
+        if (failure) {
+            break;
+        }
+    }
+    // A brick that a later one covers completely would be painted over anyway. Leaving it out gives
+    // the same picture and keeps a level of bricks far larger than the playfield quick to paint.
+    for (std::size_t i = 0; i < stamps.size(); ++i) {
+        const QRect& area = stamps[i].area;
+        if (area.isEmpty()) {
+            continue;
+        }
+        const bool covered = std::any_of(stamps.begin() + static_cast<std::ptrdiff_t>(i) + 1, stamps.end(),
+                                         [&area](const Stamp& later) { return later.area.contains(area); });
+        if (!covered) {
+            const TBrick& cell = *stamps[i].cell;
+            image.StretchDraw(stamps[i].picture, cell.left, cell.top, cell.right, cell.bottom);
+        }
+    }
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+}
+
+}  // namespace tessaroll
