@@ -129,6 +129,7 @@ std::optional<std::chrono::nanoseconds> LaunchStamp() {
 struct ThreadTimes {
     std::string name;
     long long ns = 0;
+    long long waitNs = 0;  // ready to run, waiting for a processor
     long long wakeups = 0;
 };
 
@@ -184,7 +185,7 @@ CpuSnapshot TakeCpuSnapshot(SnapshotAt at) {
     for (const QString& tid : tids) {
         ThreadTimes thread;
         std::ifstream schedstat(("/proc/self/task/" + tid + "/schedstat").toStdString());
-        const bool known = static_cast<bool>(schedstat >> thread.ns);
+        const bool known = static_cast<bool>(schedstat >> thread.ns >> thread.waitNs);
         std::ifstream comm(("/proc/self/task/" + tid + "/comm").toStdString());
         std::getline(comm, thread.name);
         if (tid == self) {
@@ -205,6 +206,7 @@ struct ThreadUse {
     std::string name;
     double percentOfOneCore = 0;
     double wakeupsPerSecond = 0;
+    double waitMs = 0;  // in all, ready to run but waiting for a processor (other programs' share)
 };
 
 struct CpuUse {
@@ -230,11 +232,12 @@ CpuUse CpuBetween(const CpuSnapshot& from, const CpuSnapshot& to) {
         const bool old = before != from.threads.end();
         const long long ns = thread.ns - (old ? before->second.ns : 0);
         const long long wakeups = thread.wakeups - (old ? before->second.wakeups : 0);
+        const long long waitNs = thread.waitNs - (old ? before->second.waitNs : 0);
         liveSeconds += static_cast<double>(ns) * 1e-9;
         if (ns > 0 || wakeups > 0) {
-            use.threads.push_back(ThreadUse{thread.name,
-                                            100.0 * static_cast<double>(ns) * 1e-9 / use.wallSeconds,
-                                            static_cast<double>(wakeups) / use.wallSeconds});
+            use.threads.push_back(ThreadUse{
+                thread.name, 100.0 * static_cast<double>(ns) * 1e-9 / use.wallSeconds,
+                static_cast<double>(wakeups) / use.wallSeconds, static_cast<double>(waitNs) * 1e-6});
         }
     }
     // getrusage counts in microseconds and the scheduler in nanoseconds: differences under 0.01 % are
@@ -870,6 +873,23 @@ int main(int argc, char** argv) {
         std::printf("   intervals counted                      %8zu (under 15 ms: %ld, over 16.5 ms: %ld)\n",
                     sorted.size(), under15,
                     static_cast<long>(sorted.end() - std::upper_bound(sorted.begin(), sorted.end(), 16.5)));
+        // The timer's wait is whole milliseconds, so a frame start on time comes 15 to 16 ms after the
+        // one before. What lies beyond 16 ms is lateness, set beside the time the main thread stood
+        // ready to run while other programs had the processors.
+        double lateness = 0;
+        for (const double interval : sorted) {
+            lateness += std::max(0.0, interval - 16.0);
+        }
+        double mainWaitMs = 0;
+        for (const ThreadUse& thread : play.threads) {
+            if (thread.name == "main (GUI)") {
+                mainWaitMs = thread.waitMs;
+            }
+        }
+        std::printf(
+            "   intervals beyond 16 ms, in all         %8.1f ms; main thread waiting for a processor %.1f "
+            "ms\n",
+            lateness, mainWaitMs);
     }
     // The spacing of the finished frames, and how long the steps take: a step that takes longer
     // than the one before it shortens the interval seen at FrameDone by the difference.
