@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QExposeEvent>
-#include <QPainter>
 #include <QResizeEvent>
 
 #include <utility>
@@ -22,10 +21,7 @@ void PlayfieldWindow::ShowNow(const QRegion& area) {
         return;
     }
     store_.beginPaint(drawn);
-    {
-        QPainter painter(store_.paintDevice());
-        compose_(painter, drawn);
-    }
+    compose_(*store_.paintDevice(), drawn);
     store_.endPaint();
     store_.flush(drawn);
     emit Shown(drawn);

@@ -6,20 +6,20 @@
 
 #include <functional>
 
-class QPainter;
+class QPaintDevice;
 
 namespace tessaroll {
 
 // The window the playfield is shown in: a child window of the main window with a backing store of
 // its own. A frame draws its few changed pixels into that store and sends just them to this window;
 // the main window's widgets are neither painted nor flushed for it. What the window shows is drawn
-// by its owner (the compose function), which paints the given area of the window in full, every
-// pixel of it opaque. The window takes no input: mouse and keys go to the main window below it.
+// by its owner (the compose function) onto the backing store's paint device, the given area in full,
+// every pixel of it opaque. The window takes no input: mouse and keys go to the main window below it.
 class PlayfieldWindow final : public QWindow {
     Q_OBJECT
 
   public:
-    using Compose = std::function<void(QPainter& painter, const QRegion& area)>;
+    using Compose = std::function<void(QPaintDevice& device, const QRegion& area)>;
 
     explicit PlayfieldWindow(Compose compose);
 

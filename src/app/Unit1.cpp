@@ -98,7 +98,8 @@ QString ApplicationTitleFor(const QString& programFileName) {
 PlayfieldPicture::PlayfieldPicture(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     // The window covers the whole widget; the widget itself paints nothing.
-    window_ = new PlayfieldWindow([this](QPainter& painter, const QRegion& area) { Compose(painter, area); });
+    window_ =
+        new PlayfieldWindow([this](QPaintDevice& device, const QRegion& area) { Compose(device, area); });
     QWidget* container = QWidget::createWindowContainer(window_, this);
     container->setAttribute(Qt::WA_TransparentForMouseEvents);
     container->setGeometry(0, 0, PlayfieldWidth, PlayfieldHeight);
@@ -130,12 +131,53 @@ void PlayfieldPicture::Invalidate(const QRegion& area) {
 
 QImage PlayfieldPicture::Render() {
     QImage shown(image_.Picture().size(), QImage::Format_RGB32);
-    QPainter painter(&shown);
-    Compose(painter, shown.rect());
+    Compose(shown, shown.rect());
     return shown;
 }
 
-void PlayfieldPicture::Compose(QPainter& painter, const QRegion& area) {
+void PlayfieldPicture::Compose(QPaintDevice& device, const QRegion& area) {
+    if (!CopyPixels(device, area)) {
+        QPainter painter(&device);
+        Paint(painter, area);
+    }
+}
+
+bool PlayfieldPicture::CopyPixels(QPaintDevice& device, const QRegion& area) {
+    // Most frames touch neither the status panel nor anything but opaque and see-through pixels:
+    // their few pixels are copied, with no painter to set up.
+    if (device.devType() != QInternal::Image) {
+        return false;
+    }
+    auto& target = static_cast<QImage&>(device);
+    const QImage& picture = image_.Picture();
+    if (target.format() != QImage::Format_RGB32 || picture.format() != QImage::Format_RGB32 ||
+        target.devicePixelRatio() != 1.0 || target.size() != picture.size()) {
+        return false;
+    }
+    const QPoint origin = pos();
+    for (const QWidget* overlay : overlays_) {
+        if (overlay->isVisible() && area.intersects(overlay->geometry().translated(-origin))) {
+            return false;
+        }
+    }
+    for (const Sprite* sprite : sprites_) {
+        if (!sprite->Copyable()) {
+            return false;
+        }
+    }
+    for (const QRect& part : area& picture.rect()) {
+        for (int y = part.top(); y <= part.bottom(); ++y) {
+            const auto* from = reinterpret_cast<const QRgb*>(picture.constScanLine(y)) + part.left();
+            std::copy(from, from + part.width(), reinterpret_cast<QRgb*>(target.scanLine(y)) + part.left());
+        }
+        for (const Sprite* sprite : sprites_) {
+            sprite->Copy(target, part);
+        }
+    }
+    return true;
+}
+
+void PlayfieldPicture::Paint(QPainter& painter, const QRegion& area) {
     for (const QRect& part : area) {
         painter.drawImage(part.topLeft(), image_.Picture(), part);
     }

@@ -27,6 +27,7 @@ class QAction;
 class QLabel;
 class QMenu;
 class QMenuBar;
+class QPaintDevice;
 class QPainter;
 
 namespace tessaroll {
@@ -86,8 +87,14 @@ class PlayfieldPicture final : public QWidget {
     PlayfieldWindow* ScreenWindow() const { return window_; }
 
   private:
-    // Draws AREA of the playfield: the picture, the sprites over it and the overlays over those.
-    void Compose(QPainter& painter, const QRegion& area);
+    // Draws AREA of the playfield onto DEVICE: the picture, the sprites over it and the overlays
+    // over those.
+    void Compose(QPaintDevice& device, const QRegion& area);
+    // The same by copying pixels, when that draws exactly the same: false (and nothing drawn) when
+    // it cannot.
+    bool CopyPixels(QPaintDevice& device, const QRegion& area);
+    // The same with a painter.
+    void Paint(QPainter& painter, const QRegion& area);
 
     PlayfieldImage image_;
     std::vector<const Sprite*> sprites_;
