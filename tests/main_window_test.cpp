@@ -1229,6 +1229,75 @@ TEST_F(MainWindowTest, TheScreenShowsThePictureWithTheSpritesAfterEveryFrame) {
     EXPECT_TRUE(form().schlaeger2->isVisible());
 }
 
+TEST_F(MainWindowTest, ANewScoreShowsInThePanelOverThePlayfield) {
+    Load(WriteLevel(QStringLiteral("empty.tsl"), false, {}));
+    const QRect label = form().Label1->geometry();
+    const QImage before = PlayfieldOnScreen(form()).copy(label);
+    form().SetLabel(StatusLabel::Label1, "123456789 Punkte");
+    const QImage after = PlayfieldOnScreen(form());
+    EXPECT_NE(after.copy(label), before) << "the old score is still shown";
+    EXPECT_EQ(after, form().level->Render());
+    // The label grew to the right; its new text lies over the playfield's cream beside the panel.
+    ASSERT_GT(form().Label1->geometry().right(), 97);
+    int blueish = 0;
+    for (int y = label.top(); y <= label.bottom(); ++y) {
+        for (int x = 98; x <= form().Label1->geometry().right(); ++x) {
+            blueish += qBlue(after.pixel(x, y)) > qRed(after.pixel(x, y)) + 60 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(blueish, 20);
+}
+
+TEST(SpriteCopy, DrawsWhatThePainterDrawsOrSaysItCannot) {
+    // Pictures with a see-through colour (the bottom-left one), with a half-transparent pixel, and
+    // opaque ones; each drawn clipped over a striped background, copied and painted.
+    QImage keyed(8, 6, QImage::Format_RGB32);
+    keyed.fill(qRgb(255, 0, 0));
+    keyed.setPixel(3, 2, qRgb(10, 20, 30));
+    keyed.setPixel(7, 0, qRgb(40, 50, 60));
+    QImage halfSeen(8, 6, QImage::Format_ARGB32);
+    halfSeen.fill(qRgba(0, 0, 255, 255));
+    halfSeen.setPixel(4, 4, qRgba(0, 0, 255, 128));
+    struct Case {
+        const char* name;
+        QImage picture;
+        bool transparent;
+        bool copyable;
+    } const cases[] = {
+        {"see-through corner", keyed, true, true},
+        {"half-transparent pixel", halfSeen, true, false},
+        {"half-transparent pixel, not see-through", halfSeen, false, true},  // made opaque
+        {"opaque", keyed, false, true},
+        {"ball", BallPicture(), true, true},
+        {"paddle", PaddlePicture(), false, true},
+    };
+    QImage background(40, 30, QImage::Format_RGB32);
+    for (int y = 0; y < background.height(); ++y) {
+        for (int x = 0; x < background.width(); ++x) {
+            background.setPixel(x, y, (x + y) % 3 == 0 ? qRgb(253, 241, 200) : qRgb(20, 200, 90));
+        }
+    }
+    for (const Case& c : cases) {
+        Sprite sprite(c.picture, c.transparent);
+        sprite.Place(QRect(5, 4, 16, 12));  // scaled up, nearest pixels
+        EXPECT_EQ(sprite.Copyable(), c.copyable) << c.name;
+        if (!c.copyable) {
+            continue;  // the playfield paints it with a painter
+        }
+        const QRect clip(9, 2, 30, 8);
+        QImage painted = background.copy();
+        {
+            QPainter painter(&painted);
+            painter.setClipRect(clip);
+            sprite.Paint(painter);
+        }
+        QImage copied = background.copy();
+        sprite.Copy(copied, clip);
+        EXPECT_TRUE(copied == painted) << c.name;
+        EXPECT_FALSE(copied == background) << c.name;
+    }
+}
+
 // ---------------------------------------------------------------------------------------------------
 // Bad level files through "&Level laden"
 
