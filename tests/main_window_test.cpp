@@ -1295,6 +1295,10 @@ TEST(SpriteCopy, DrawsWhatThePainterDrawsOrSaysItCannot) {
         sprite.Copy(copied, clip);
         EXPECT_TRUE(copied == painted) << c.name;
         EXPECT_FALSE(copied == background) << c.name;
+        // The same onto an opaque premultiplied picture, as the X11 backing store holds it.
+        QImage premultiplied = background.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        sprite.Copy(premultiplied, clip);
+        EXPECT_TRUE(premultiplied.convertToFormat(QImage::Format_RGB32) == painted) << c.name;
     }
 }
 

@@ -38,8 +38,9 @@ class Sprite {
     // Whether Copy draws exactly what Paint draws: true unless the picture has pixels that are
     // neither opaque nor see-through.
     bool Copyable() const { return copyable_; }
-    // Draws the part of the sprite inside CLIP into TARGET (an opaque 32-bit picture) pixel by pixel,
-    // without a painter: its opaque pixels replace the target's, its see-through ones leave them.
+    // Draws the part of the sprite inside CLIP into TARGET (32-bit, opaque where the sprite lies)
+    // pixel by pixel, without a painter: its opaque pixels replace the target's, its see-through ones
+    // leave them.
     void Copy(QImage& target, const QRect& clip) const;
 
   private:

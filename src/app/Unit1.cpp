@@ -150,8 +150,12 @@ bool PlayfieldPicture::CopyPixels(QPaintDevice& device, const QRegion& area) {
     }
     auto& target = static_cast<QImage&>(device);
     const QImage& picture = image_.Picture();
-    if (target.format() != QImage::Format_RGB32 || picture.format() != QImage::Format_RGB32 ||
-        target.devicePixelRatio() != 1.0 || target.size() != picture.size()) {
+    // Every pixel copied is opaque, and an opaque pixel reads the same in both formats (X11's backing
+    // store is premultiplied, so that Qt can blend onto it faster).
+    const bool opaqueTarget =
+        target.format() == QImage::Format_RGB32 || target.format() == QImage::Format_ARGB32_Premultiplied;
+    if (!opaqueTarget || picture.format() != QImage::Format_RGB32 || target.devicePixelRatio() != 1.0 ||
+        target.size() != picture.size()) {
         return false;
     }
     const QPoint origin = pos();
