@@ -12,6 +12,9 @@ namespace tessaroll {
 PlayfieldWindow::PlayfieldWindow(Compose compose) : store_(this), compose_(std::move(compose)) {
     setSurfaceType(QSurface::RasterSurface);
     setFlags(flags() | Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus);
+    // A name of its own: untitled, the window system would know it by the program's name, as it knows
+    // the game's message boxes.
+    setTitle(QStringLiteral("Spielfeld"));
 }
 
 void PlayfieldWindow::ShowNow(const QRegion& area) {
