@@ -1,5 +1,6 @@
 # The Debian package: cpack -G DEB in a build tree (Release, installed under /usr) makes
-# tessaroll3000_<version>_amd64.deb. Its files are exactly what cmake --install puts in place.
+# tessaroll3000_<version>_amd64.deb. Its files are exactly what cmake --install puts in place: the game,
+# tessaroll-sim and, where the tree builds it, the level editor.
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tessaroll3000)
@@ -29,6 +30,12 @@ narrower, the ball smaller or larger, or give an extra life.
 Levels are INI-format text files; several come with the game. The package
 also contains tessaroll-sim, a console tool that checks levels and plays
 them frame by frame without a window.")
+if(TARGET tessaroll3000-editor)
+  string(APPEND CPACK_DEBIAN_PACKAGE_DESCRIPTION "
+
+The level editor tessaroll3000-editor draws levels brick by brick, checks
+them while they are drawn and lets the computer play them.")
+endif()
 
 # The shared libraries the programs link (Qt, SDL, the C++ run-time) as dpkg-shlibdeps finds them.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

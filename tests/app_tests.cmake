@@ -32,13 +32,14 @@ gtest_discover_tests(app_test TEST_PREFIX "app." DISCOVERY_TIMEOUT 60
 # The real game on a virtual X display with a window manager, played from the keyboard as a player
 # would: the window, the open dialog, a two-paddle game that is lost and cannot be paused or
 # continued afterwards, start, pause and continue, minimising, the help window, the info box and
-# quitting. It brings up its own display, so it needs no desktop.
+# quitting; then the game started with a level on its command line, played, and with a two-paddle
+# level, against the computer. It brings up its own display, so it needs no desktop.
 add_test(NAME display.PlayAndQuit
          COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/display_test.sh $<TARGET_FILE:tessaroll3000>
                  ${PROJECT_SOURCE_DIR}/levels)
 set_tests_properties(display.PlayAndQuit PROPERTIES
     ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/lsan.supp:print_suppressions=0"
-    TIMEOUT 300 PROCESSORS 2 LABELS display)
+    TIMEOUT 360 PROCESSORS 2 LABELS display)
 
 # The real game with parts of its surroundings missing, on a virtual X display without a window
 # manager: missing or broken sound files, no sound device, no fonts, a brick type with no picture.

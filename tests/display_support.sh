@@ -106,10 +106,11 @@ wm_running() {
     x xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
 }
 
-# Starts PROGRAM on the display with the game's sounds silenced and private folders for what Qt
-# keeps; its output goes to game.log.
+# Starts PROGRAM [ARGUMENT...] on the display with the game's sounds silenced and private folders
+# for what Qt keeps; its output goes to game.log.
 start_game() {
     local program=$1
+    shift
     [[ "$program" = /* ]] || program=$PWD/$program
     (
         export QT_QPA_PLATFORM=xcb SDL_AUDIODRIVER=dummy XDG_RUNTIME_DIR=$work/runtime
@@ -121,7 +122,7 @@ start_game() {
         fi
         export XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME=$work/cache XDG_DATA_HOME=$work/data
         cd "$work" || exit 1
-        exec "$program"
+        exec "$program" "$@"
     ) >"$work/game.log" 2>&1 &
     gamePid=$!
     log "game started, process $gamePid"

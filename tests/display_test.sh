@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Plays the real game on a virtual X display with a window manager, driven only from the keyboard as
-# a player would, and checks after each step what the screen shows.
+# a player would, and checks after each step what the screen shows. The last steps start the game
+# again with a level on its command line, as a desktop does for a level file.
 #
 #   display_test.sh PROGRAM LEVELS                          the test; exit 0 when every step passed
 #   display_test.sh --screenshot OUT.png PROGRAM [LEVEL]    a picture of a game in progress, cropped
@@ -29,7 +30,7 @@ readonly ProductName="Tessaroll 3000"
 readonly Caption="Tessaroll 3000        www.tessaroll.example"
 
 # The whole run may take this long (seconds); every single wait is bounded as well.
-readonly OverallLimit=${TESSAROLL_DISPLAY_TEST_LIMIT:-240}
+readonly OverallLimit=${TESSAROLL_DISPLAY_TEST_LIMIT:-300}
 # How long a window, a menu or an effect may take to appear (the sanitized build is slow).
 readonly WaitLimit=20
 
@@ -336,6 +337,13 @@ expect_no_item() {
     wait_for "$WaitLimit" menu_closed || fail "Escape did not close the game menu"
 }
 
+# The game that just ended reported no sanitizer findings.
+expect_sanitizers_quiet() {
+    if grep -E -q 'runtime error:|ERROR: (Address|Leak)Sanitizer' "$work/game.log"; then
+        fail "the sanitizers reported errors"
+    fi
+}
+
 # Whether the end-of-game box (titled with the program's name) is open.
 end_box_open() {
     game_alive
@@ -623,9 +631,63 @@ menu s p "$mainWindow"
 begin_step "7: quitting with Spiel, Beenden (while paused)"
 menu s b "$mainWindow"
 expect_clean_exit
-if grep -E -q 'runtime error:|ERROR: (Address|Leak)Sanitizer' "$work/game.log"; then
-    fail "the sanitizers reported errors"
-fi
+expect_sanitizers_quiet
+
+# ---------------------------------------------------------------------------------------------------
+begin_step "8: a level named on the command line, played"
+# As a desktop starts the game for a level file. Qt takes its own option -platform before the game
+# looks at what is left.
+start_game "$program" -platform xcb "$levelFile"
+await_first_window
+mainWindow=$(await_window "$Caption") || exit 1
+wait_for "$WaitLimit" framed || fail "the window manager did not frame the main window"
+await_active "$mainWindow" "main"
+[ -z "$(windows_named "$ProductName")" ] || fail "the game answered its command line with a message box"
+measure_window
+wait_for "$WaitLimit" playfield_is "$Cream" loaded || fail "the level named on the command line was not loaded"
+loaded=$(shot command-line-level) || exit 1
+expect_level_drawn "$loaded" "$levelFile"
+# With the level loaded, neither another level nor an opponent can be chosen.
+expect_no_item l "Level laden with the level from the command line loaded"
+expect_no_item m "Multiplayer with the level from the command line loaded"
+menu s s "$mainWindow"
+running=$(await_motion "the level from the command line after Spiel starten") || exit 1
+[ "$(paddle_left "$running" "$Paddle2Row")" = none ] || fail "paddle 2 is shown in a single-player level ($running)"
+# The ball starts upwards and breaks a brick of the level before it comes back: more of the brick rows
+# changes than the ball alone could change (18 x 18 pixels).
+brick_broken() {
+    [ "$(pixels_changed "$loaded" "$(shot "bricks")" "${FieldWidth}x245+0+0")" -gt 900 ]
+}
+wait_for "$WaitLimit" brick_broken || fail "the ball broke no brick of the level from the command line"
+expect_no_end_box
+expect_paddle_moves Right 1 "steering in the level from the command line"
+expect_paddle_moves Left -1 "steering in the level from the command line"
+menu s b "$mainWindow"
+expect_clean_exit
+expect_sanitizers_quiet
+
+# ---------------------------------------------------------------------------------------------------
+begin_step "9: a two-paddle level named on the command line, against the computer"
+start_game "$program" "$duelFile"
+await_first_window
+mainWindow=$(await_window "$Caption") || exit 1
+wait_for "$WaitLimit" framed || fail "the window manager did not frame the main window"
+await_active "$mainWindow" "main"
+[ -z "$(windows_named "$ProductName")" ] ||
+    fail "the game answered the two-paddle level on its command line with a message box"
+measure_window
+wait_for "$WaitLimit" playfield_is "$Cream" loaded || fail "the two-paddle level named on the command line was not loaded"
+expect_level_drawn "$(shot command-line-duel)" "$duelFile"
+menu s s "$mainWindow"
+running=$(await_motion "the two-paddle level from the command line after Spiel starten") || exit 1
+paddle2=$(paddle_left "$running" "$Paddle2Row")
+[ "$paddle2" != none ] || fail "no paddle 2 in the two-paddle level from the command line ($running)"
+# Nobody presses a key for paddle 2: it moves only when the computer steers it.
+paddle2_moved() { [ "$(paddle_left "$(shot "paddle 2")" "$Paddle2Row")" != "$paddle2" ]; }
+wait_for "$WaitLimit" paddle2_moved || fail "paddle 2 stood still at $paddle2: the computer does not steer it"
+menu s b "$mainWindow"
+expect_clean_exit
+expect_sanitizers_quiet
 
 passed=1
 log "all steps passed"

@@ -2,7 +2,9 @@
 # Starts the game as the Debian package installs it, on a virtual X display with a window manager:
 # unpacked into a scratch root and started through its command link in usr/games. The main window
 # must appear; the open dialog must start in the installed levels (a level that lies only there is
-# loaded by its bare name); Spiel, Beenden must end the game with exit status 0.
+# loaded by its bare name); Spiel, Beenden must end the game with exit status 0. Then the command of
+# the installed desktop entry, given a level file as a desktop gives it, must start the game with
+# that level loaded.
 #
 #   installed_game_test.sh PACKAGE
 #
@@ -98,6 +100,20 @@ wait_for "$WaitLimit" playfield_is "$Cream" ||
     fail "the level $onlyHere, only in the installed levels, was not loaded by its name"
 
 begin_step "quitting with Spiel, Beenden"
+menu s b
+expect_clean_exit
+
+begin_step "the desktop entry's command for a level file, as a desktop runs it"
+entry=$root/usr/share/applications/example.tessaroll.Tessaroll3000.desktop
+exec=$(sed -n 's/^Exec=//p' "$entry" 2>/dev/null)
+[ "${exec#* }" = "%f" ] || fail "the desktop entry's command is \"$exec\", not a command with %f"
+program=$(PATH=$root/usr/games command -v "${exec%% *}") ||
+    fail "the desktop entry's command ${exec%% *} is not in usr/games"
+start_game "$program" "$single"
+await_first_window
+mainWindow=$(await_window "$Caption") || exit 1
+await_active "$mainWindow" "main"
+wait_for "$WaitLimit" playfield_is "$Cream" || fail "the level $single on the command line was not loaded"
 menu s b
 expect_clean_exit
 

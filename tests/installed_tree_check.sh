@@ -1,21 +1,32 @@
 #!/usr/bin/env bash
 # Checks an installed tree of the game: every file where a desktop and a player look for it, the
-# program with its sounds in its private folder, the link to it, the levels, the desktop entry, the
-# icons, the AppStream metadata and the manual pages; the desktop entry and the metadata must pass
-# their validators.
+# program with its sounds in its private folder, the link to it, the levels, the desktop entries, the
+# icons, the AppStream metadata, the type of the level files and the manual pages; the desktop entries
+# and the metadata must pass their validators, and a desktop must know a level file by the installed
+# type.
 #
-#   installed_tree_check.sh PREFIX GAMEDIR SOURCE VERSION
+#   installed_tree_check.sh PREFIX GAMEDIR SOURCE VERSION EDITOR
 #
 # PREFIX is the installed prefix (e.g. ROOT/usr), GAMEDIR the folder below it with the link to the
 # game (bin for cmake --install, games in the Debian package), SOURCE the source tree (for the list
-# of levels), VERSION the project's version. Prints every failed check; exit 1 when there was one.
+# of levels), VERSION the project's version. EDITOR is "editor" when the tree was built with the
+# level editor (its program, desktop entry, icons, metadata and manual page must then be there as
+# well) and "no-editor" when not (then none of them may be). Prints every failed check; exit 1 when
+# there was one.
 set -uo pipefail
 
-prefix=${1:?usage: installed_tree_check.sh PREFIX GAMEDIR SOURCE VERSION}
+prefix=${1:?usage: installed_tree_check.sh PREFIX GAMEDIR SOURCE VERSION editor|no-editor}
 gameDir=${2:?}
 source=${3:?}
 version=${4:?}
+editor=${5:?}
+case $editor in
+editor | no-editor) ;;
+*) echo "EDITOR is \"$editor\", not editor or no-editor" >&2; exit 2 ;;
+esac
 readonly appId=example.tessaroll.Tessaroll3000
+readonly editorId=$appId.Editor
+readonly levelType=application/x-tessaroll3000-level
 failures=0
 
 fail() {
@@ -67,55 +78,111 @@ else
     fail "the installed tessaroll-sim does not read the installed level ${first:-(none)}"
 fi
 
-# The desktop entry: valid, starting the command in GAMEDIR, with an icon that is installed.
-desktop=$prefix/share/applications/$appId.desktop
-if [ -f "$desktop" ]; then
+# A desktop entry: valid, starting COMMAND with the file it is given, offered for level files, with
+# an icon that is installed in every size.
+check_entry() {
+    local id=$1 command=$2 desktop=$prefix/share/applications/$1.desktop out icon size png
+    if [ ! -f "$desktop" ]; then
+        fail "no desktop entry $desktop"
+        return
+    fi
     if out=$(desktop-file-validate "$desktop" 2>&1) && [ -z "$out" ]; then
-        ok "desktop-file-validate: no remarks"
+        ok "desktop-file-validate $id.desktop: no remarks"
     else
-        fail "desktop-file-validate: $out"
+        fail "desktop-file-validate $id.desktop: $out"
     fi
     entry() { sed -n "s/^$1=//p" "$desktop"; }
-    [ "$(entry Exec)" = tessaroll3000 ] || fail "Exec is \"$(entry Exec)\""
-    [ "$(entry 'Categories')" = "Game;ArcadeGame;" ] || fail "Categories is \"$(entry Categories)\""
-    [ -n "$(entry 'Comment\[de\]')" ] && [ -n "$(entry Comment)" ] || fail "no English and German comment"
+    [ "$(entry Exec)" = "$command %f" ] || fail "Exec of $id.desktop is \"$(entry Exec)\""
+    [ "$(entry 'Categories')" = "Game;ArcadeGame;" ] || fail "Categories of $id.desktop is \"$(entry Categories)\""
+    [ "$(entry MimeType)" = "$levelType;" ] || fail "MimeType of $id.desktop is \"$(entry MimeType)\""
+    [ -n "$(entry 'Comment\[de\]')" ] && [ -n "$(entry Comment)" ] || fail "$id.desktop has no English and German comment"
+    [ -n "$(entry 'Name\[de\]')" ] || [ "$id" = "$appId" ] || fail "$id.desktop has no German name"
     icon=$(entry Icon)
-else
-    fail "no desktop entry $desktop"
-    icon=
-fi
-for size in 32 48 64 128 256; do
-    png=$prefix/share/icons/hicolor/${size}x${size}/apps/$icon.png
-    if [ -n "$icon" ] && [ -f "$png" ] && [ "$(identify -format '%wx%h' "$png" 2>/dev/null)" = "${size}x${size}" ]; then
-        ok "icon $icon ${size}x${size}"
-    else
-        fail "no ${size}x${size} picture at $png"
-    fi
-done
+    [ "$icon" = "$id" ] || fail "the icon of $id.desktop is \"$icon\", not the application id"
+    for size in 32 48 64 128 256; do
+        png=$prefix/share/icons/hicolor/${size}x${size}/apps/$icon.png
+        if [ -n "$icon" ] && [ -f "$png" ] && [ "$(identify -format '%wx%h' "$png" 2>/dev/null)" = "${size}x${size}" ]; then
+            ok "icon $icon ${size}x${size}"
+        else
+            fail "no ${size}x${size} picture at $png"
+        fi
+    done
+}
 
-# The AppStream metadata: valid, for this desktop entry and this version.
-metainfo=$prefix/share/metainfo/$appId.metainfo.xml
-if [ -f "$metainfo" ]; then
+# AppStream metadata: valid, for its desktop entry, the program and this version.
+check_metainfo() {
+    local id=$1 command=$2 metainfo=$prefix/share/metainfo/$1.metainfo.xml out
+    if [ ! -f "$metainfo" ]; then
+        fail "no AppStream metadata $metainfo"
+        return
+    fi
     if out=$(appstreamcli validate --no-net "$metainfo" 2>&1) && ! grep -E -q '^ *[EW]:' <<<"$out"; then
-        ok "appstreamcli validate: passed without errors or warnings"
+        ok "appstreamcli validate $id: passed without errors or warnings"
     else
-        fail "appstreamcli validate: $out"
+        fail "appstreamcli validate $id: $out"
     fi
-    if out=$(appstreamcli validate-tree --no-net "$(dirname "$prefix")/$(basename "$prefix")" 2>&1) &&
-        ! grep -E -q '^ *[EW]:' <<<"$out"; then
-        ok "appstreamcli validate-tree: passed"
-    else
-        fail "appstreamcli validate-tree: $out"
-    fi
-    grep -q "<launchable type=\"desktop-id\">$appId.desktop</launchable>" "$metainfo" ||
-        fail "the metadata does not launch $appId.desktop"
-    grep -q "<release version=\"$version\"" "$metainfo" || fail "the metadata has no release $version"
+    grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" ||
+        fail "the metadata $id does not launch $id.desktop"
+    grep -q "<binary>$command</binary>" "$metainfo" || fail "the metadata $id does not provide $command"
+    grep -q "<mediatype>$levelType</mediatype>" "$metainfo" || fail "the metadata $id does not name the level type"
+    grep -q "<project_license>LicenseRef-proprietary</project_license>" "$metainfo" &&
+        grep -q "<metadata_license>CC0-1.0</metadata_license>" "$metainfo" ||
+        fail "the metadata $id has other licences than the game's"
+    grep -q "<release version=\"$version\"" "$metainfo" || fail "the metadata $id has no release $version"
+}
+
+check_entry "$appId" tessaroll3000
+check_metainfo "$appId" tessaroll3000
+editorProgram=$prefix/bin/tessaroll3000-editor
+if [ "$editor" = editor ]; then
+    [ -f "$editorProgram" ] && [ -x "$editorProgram" ] || fail "no program bin/tessaroll3000-editor"
+    check_entry "$editorId" tessaroll3000-editor
+    check_metainfo "$editorId" tessaroll3000-editor
 else
-    fail "no AppStream metadata $metainfo"
+    # A tree without the editor offers none of its files.
+    leftovers=$(find "$prefix" -name '*tessaroll3000-editor*' -o -name "$editorId.*" 2>/dev/null)
+    [ -z "$leftovers" ] || fail "files of the editor in a tree without it: $leftovers"
+fi
+if out=$(appstreamcli validate-tree --no-net "$(dirname "$prefix")/$(basename "$prefix")" 2>&1) &&
+    ! grep -E -q '^ *[EW]:' <<<"$out"; then
+    ok "appstreamcli validate-tree: passed"
+else
+    fail "appstreamcli validate-tree: $out"
+fi
+
+# The type of the level files: a MIME database made from the installed description alone (as a
+# desktop's update-mime-database makes it, but with no other description that could answer instead)
+# must take it without complaint, and know a shipped level by it.
+mimeXml=$prefix/share/mime/packages/$appId.xml
+if [ -f "$mimeXml" ]; then
+    mimeScratch=$(mktemp -d "${TMPDIR:-/tmp}/tessaroll-mime.XXXXXX")
+    mkdir -p "$mimeScratch/share/mime/packages" "$mimeScratch/home"
+    cp "$mimeXml" "$mimeScratch/share/mime/packages/"
+    export XDG_DATA_HOME=$mimeScratch/home XDG_DATA_DIRS=$mimeScratch/share
+    if out=$(update-mime-database "$mimeScratch/share/mime" 2>&1) && [ -z "$out" ]; then
+        ok "update-mime-database: no remarks"
+    else
+        fail "update-mime-database on $mimeXml: $out"
+    fi
+    level=$(find "$prefix/share/tessaroll3000/levels" -maxdepth 1 -name '*.tsl' 2>/dev/null | sort | head -n 1)
+    seen=$(gio info -a standard::content-type "$level" 2>&1 | sed -n 's/^ *standard::content-type: //p')
+    if [ -n "$level" ] && [ "$seen" = "$levelType" ]; then
+        ok "$(basename "$level") is $levelType"
+    else
+        fail "the level ${level:-(none)} is \"$seen\", not $levelType, with the installed type"
+    fi
+    unset XDG_DATA_HOME XDG_DATA_DIRS
+    grep -q "<comment xml:lang=\"de\">Tessaroll-3000-Level</comment>" "$mimeXml" ||
+        fail "the level type has no German comment"
+    rm -rf "$mimeScratch"
+else
+    fail "no description of the level type at $mimeXml"
 fi
 
 # The manual pages, compressed, rendering without complaints.
-for page in man6/tessaroll3000.6.gz man1/tessaroll-sim.1.gz; do
+pages=(man6/tessaroll3000.6.gz man1/tessaroll-sim.1.gz)
+[ "$editor" = no-editor ] || pages+=(man6/tessaroll3000-editor.6.gz)
+for page in "${pages[@]}"; do
     file=$prefix/share/man/$page
     if [ -f "$file" ] && gzip -t "$file" 2>/dev/null &&
         warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$file" 2>&1 >/dev/null) &&

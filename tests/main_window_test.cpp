@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -28,6 +29,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <deque>
 #include <functional>
@@ -84,6 +86,7 @@ struct SeenBox {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     int buttons = 0;
     QPoint centre;  // of the box, on the screen
+    Qt::TextFormat format = Qt::AutoText;
 };
 
 // Closes every message box that opens while it lives, after writing down what it showed and running
@@ -104,7 +107,8 @@ class BoxCloser {
             return;
         }
         seen.push_back(SeenBox{box->windowTitle(), box->text(), box->icon(),
-                               static_cast<int>(box->buttons().size()), box->geometry().center()});
+                               static_cast<int>(box->buttons().size()), box->geometry().center(),
+                               box->textFormat()});
         if (whileOpen_) {
             whileOpen_();
         }
@@ -400,6 +404,17 @@ constexpr Marks LevelLoaded{true, false, false, false, "&Pause", false};
 constexpr Marks Running{false, false, false, true, "&Pause", true};
 constexpr Marks Paused{false, false, false, true, "&Fortsetzen", false};
 constexpr Marks GameOver{false, true, true, false, "&Pause", false};
+
+// The marks the window shows now (the pause item's caption lives as long as CAPTION).
+Marks MarksOf(TForm1& form, std::string& caption) {
+    caption = form.Pause1->text().toStdString();
+    return Marks{form.Spielstarten1->isEnabled(),
+                 form.Levelladen1->isEnabled(),
+                 form.Multiplayer1->menuAction()->isEnabled(),
+                 form.Pause1->isEnabled(),
+                 caption.c_str(),
+                 form.DXTimer1.Enabled()};
+}
 
 // Minimises the window or brings it back through its window-system window, the way the desktop does,
 // and waits until the main window has been told.
@@ -1303,6 +1318,139 @@ TEST(SpriteCopy, DrawsWhatThePainterDrawsOrSaysItCannot) {
 }
 
 // ---------------------------------------------------------------------------------------------------
+// A level named on the command line
+
+QString ShippedLevel(const char* name) {
+    return QDir(QStringLiteral(TESSAROLL_LEVELS)).filePath(QLatin1String(name));
+}
+
+int VisibleBricks(const BrickGrid& grid) {
+    int count = 0;
+    for (const auto& row : grid) {
+        count += static_cast<int>(
+            std::count_if(row.begin(), row.end(), [](const TBrick& b) { return b.visible; }));
+    }
+    return count;
+}
+
+TEST_F(MainWindowTest, ALevelOnTheCommandLineLoadsAsLevelLadenWithTheComputerChosenForTwoPaddles) {
+    struct Case {
+        const char* level;
+        bool twoPaddles;
+    } const cases[] = {
+        {"01-erste-schritte.tsl", false},
+        {"beispiel.tsl", false},
+        {"duell.tsl", true},
+        {"m1-doppelpass.tsl", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        const QString path = ShippedLevel(c.level);
+        // The same level through the menu, after the opponent a player needs for it.
+        TForm1 byMenu;
+        byMenu.SetLevelChooser(std::make_unique<ScriptedChooser>(&answers_, &dialogFolders_));
+        if (c.twoPaddles) {
+            byMenu.Computer1->trigger();
+        }
+        answers_.push_back(path);
+        byMenu.Levelladen1->trigger();
+        ASSERT_TRUE(byMenu.Spielstarten1->isEnabled()) << "the menu did not load the level";
+
+        form_ = std::make_unique<TForm1>();
+        form_->SetLevelChooser(std::make_unique<ScriptedChooser>(&answers_, &dialogFolders_));
+        form_->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
+        BoxCloser closer;
+        form().OpenCommandLine({path});
+
+        EXPECT_THAT(closer.seen, ::testing::IsEmpty());
+        // The next "Level laden" starts in the level's folder.
+        EXPECT_EQ(form().LevelFolder(), QFileInfo(path).absolutePath());
+        EXPECT_EQ(form().Computer1->isChecked(), c.twoPaddles);
+        EXPECT_FALSE(form().Mensch1->isChecked());
+        EXPECT_EQ(form().Multiplayer1->menuAction()->isChecked(), c.twoPaddles);
+        EXPECT_EQ(game().Opponent, c.twoPaddles ? OpponentComputer : OpponentNone);
+        std::string caption;
+        EXPECT_EQ(MarksOf(form(), caption), LevelLoaded);
+        EXPECT_GT(VisibleBricks(game().grid), 0);
+        EXPECT_TRUE(game().grid == byMenu.game().grid);
+        EXPECT_TRUE(form().level->Picture() == byMenu.level->Picture());
+        EXPECT_EQ(PixelOf(form().level->Picture(), 2, 2), Cream);
+        // The window shows the painted level.
+        EXPECT_EQ(PixelOf(form().centralWidget()->grab().toImage(), 2, 2), Cream);
+
+        // And it plays: the ball flies, paddle 2 is there with two paddles and steered by the computer.
+        form().Spielstarten1->trigger();
+        EXPECT_EQ(MarksOf(form(), caption), Running);
+        const Box ballAtStart = game().ball;
+        for (int i = 0; i < 20; ++i) {
+            Frame();
+        }
+        EXPECT_NE(game().ball, ballAtStart);
+        EXPECT_EQ(form().schlaeger2->isVisible(), c.twoPaddles);
+        EXPECT_THAT(closer.seen, ::testing::IsEmpty());
+    }
+}
+
+TEST_F(MainWindowTest, AnythingButOneLevelFileOnTheCommandLineGetsAMessageAndNoLevel) {
+    const QString single = ShippedLevel("01-erste-schritte.tsl");
+    const QString duel = ShippedLevel("duell.tsl");
+    const QString usage = QStringLiteral("\nAufruf: tessaroll3000 [Level-Datei]");
+    const auto option = [](const char* name) {
+        return QString::fromUtf8("Die Option „%1“ kennt das Spiel nicht.").arg(QLatin1String(name));
+    };
+    const auto extra = [](const QString& argument) {
+        return QString::fromUtf8("Das Spiel öffnet nur eine Level-Datei; „%1“ ist eine zu viel.")
+            .arg(argument);
+    };
+    struct Case {
+        const char* name;
+        QStringList arguments;
+        QString text;
+    } const cases[] = {
+        {"two levels", {single, duel}, extra(duel)},
+        {"a two-paddle level and another", {duel, single}, extra(single)},
+        {"an option", {QStringLiteral("--hilfe")}, option("--hilfe")},
+        {"a lone dash", {QStringLiteral("-")}, option("-")},
+        {"an option before the level", {QStringLiteral("-v"), single}, option("-v")},
+        {"an option after the level", {single, QStringLiteral("--vollbild")}, option("--vollbild")},
+        {"an option after a second level", {single, duel, QStringLiteral("-x")}, extra(duel)},
+        {"an empty second argument", {single, QString()}, extra(QString())},
+        // Shown as typed, not as markup.
+        {"markup in an option", {QStringLiteral("-<b>fett</b>")}, option("-<b>fett</b>")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        form_ = std::make_unique<TForm1>();
+        form_->SetLevelChooser(std::make_unique<ScriptedChooser>(&answers_, &dialogFolders_));
+        form_->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
+        const QImage pictureBefore = form().level->Picture().copy();
+        BoxCloser closer;
+        form().OpenCommandLine(c.arguments);
+
+        ASSERT_EQ(closer.seen.size(), 1u);
+        EXPECT_EQ(closer.seen[0].text, c.text + usage);
+        EXPECT_EQ(closer.seen[0].format, Qt::PlainText);
+        EXPECT_EQ(closer.seen[0].title, QStringLiteral("Tessaroll 3000"));
+        EXPECT_EQ(closer.seen[0].icon, QMessageBox::NoIcon);
+        EXPECT_EQ(closer.seen[0].buttons, 1);
+        std::string caption;
+        EXPECT_EQ(MarksOf(form(), caption), NoLevel);
+        EXPECT_EQ(VisibleBricks(game().grid), 0);
+        EXPECT_TRUE(form().level->Picture() == pictureBefore);
+        EXPECT_EQ(game().Opponent, OpponentNone);
+        EXPECT_FALSE(form().Computer1->isChecked());
+
+        // The game goes on as if started without a level.
+        Load(single);
+        EXPECT_EQ(MarksOf(form(), caption), LevelLoaded);
+        EXPECT_GT(VisibleBricks(game().grid), 0);
+        EXPECT_EQ(closer.seen.size(), 1u);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
 // Bad level files through "&Level laden"
 
 // Gives the path it was made with, after removing the file: the file vanishes between the dialog and
@@ -1319,8 +1467,33 @@ class VanishingChooser final : public LevelChooser {
     QString path_;
 };
 
-class BadLevelFileTest : public MainWindowTest,
-                         public ::testing::WithParamInterface<badfiles::BadLevelFile> {};
+class BadLevelFileTest : public MainWindowTest, public ::testing::WithParamInterface<badfiles::BadLevelFile> {
+  protected:
+    // The grid the level file gives, for those that load.
+    static BrickGrid ExpectedGrid(const badfiles::BadLevelFile& file) {
+        BrickGrid expected{};
+        for (const badfiles::ExpectedBrick& b : file.bricks) {
+            expected[b.row - 1][b.column - 1] = TBrick{true, b.typ, b.left, b.top, b.right, b.bottom};
+        }
+        return expected;
+    }
+    // The message that refuses the file SHOWN (as the box names it).
+    static QString RefusalText(badfiles::Outcome outcome, const QString& shown) {
+        switch (outcome) {
+            case badfiles::Outcome::NotFound:
+                return QString::fromUtf8("Die Level-Datei „%1“ gibt es nicht.").arg(shown);
+            case badfiles::Outcome::Unreadable:
+                return QString::fromUtf8("Die Level-Datei „%1“ kann nicht gelesen werden.").arg(shown);
+            case badfiles::Outcome::TooLarge:
+                return QString::fromUtf8(
+                           "Die Level-Datei „%1“ ist zu groß. Eine Level-Datei hat höchstens 4 MiB.")
+                    .arg(shown);
+            case badfiles::Outcome::Loads:
+                break;
+        }
+        return {};
+    }
+};
 
 TEST_P(BadLevelFileTest, LoadsAsTheLevelRulesSayOrIsRefusedWithAMessageChangingNothing) {
     const badfiles::BadLevelFile& file = GetParam();
@@ -1340,10 +1513,7 @@ TEST_P(BadLevelFileTest, LoadsAsTheLevelRulesSayOrIsRefusedWithAMessageChangingN
 
     if (file.outcome == badfiles::Outcome::Loads) {
         EXPECT_THAT(closer.seen, ::testing::IsEmpty());
-        BrickGrid expected{};
-        for (const badfiles::ExpectedBrick& b : file.bricks) {
-            expected[b.row - 1][b.column - 1] = TBrick{true, b.typ, b.left, b.top, b.right, b.bottom};
-        }
+        const BrickGrid expected = ExpectedGrid(file);
         for (int row = 0; row < BrickRows; ++row) {
             for (int column = 0; column < BrickColumns; ++column) {
                 EXPECT_EQ(game().grid[row][column], expected[row][column])
@@ -1355,23 +1525,8 @@ TEST_P(BadLevelFileTest, LoadsAsTheLevelRulesSayOrIsRefusedWithAMessageChangingN
         return;
     }
 
-    QString text;
-    switch (file.outcome) {
-        case badfiles::Outcome::NotFound:
-            text = QString::fromUtf8("Die Level-Datei „%1“ gibt es nicht.");
-            break;
-        case badfiles::Outcome::Unreadable:
-            text = QString::fromUtf8("Die Level-Datei „%1“ kann nicht gelesen werden.");
-            break;
-        case badfiles::Outcome::TooLarge:
-            text =
-                QString::fromUtf8("Die Level-Datei „%1“ ist zu groß. Eine Level-Datei hat höchstens 4 MiB.");
-            break;
-        case badfiles::Outcome::Loads:
-            break;
-    }
     ASSERT_EQ(closer.seen.size(), 1u);
-    EXPECT_EQ(closer.seen[0].text, text.arg(shown));
+    EXPECT_EQ(closer.seen[0].text, RefusalText(file.outcome, shown));
     EXPECT_EQ(closer.seen[0].title, QStringLiteral("Tessaroll 3000"));
     EXPECT_EQ(closer.seen[0].icon, QMessageBox::NoIcon);
     EXPECT_TRUE(game().grid == gridBefore);
@@ -1379,6 +1534,43 @@ TEST_P(BadLevelFileTest, LoadsAsTheLevelRulesSayOrIsRefusedWithAMessageChangingN
     EXPECT_TRUE(form().Levelladen1->isEnabled());
     EXPECT_FALSE(form().Spielstarten1->isEnabled());
     EXPECT_TRUE(form().Multiplayer1->menuAction()->isEnabled());
+}
+
+// The same files named on the command line: the same level or the same message, and after a message
+// the game starts without a level and loads the next one from the menu.
+TEST_P(BadLevelFileTest, OnTheCommandLineLoadOrAreRefusedAsThroughTheMenu) {
+    const badfiles::BadLevelFile& file = GetParam();
+    if (file.needsPermissions && ::geteuid() == 0) {
+        GTEST_SKIP() << "root reads files without read permission";
+    }
+    if (file.vanishes) {
+        GTEST_SKIP() << "no dialog comes between naming a file on the command line and reading it";
+    }
+    const QString path = QFile::decodeName(file.make(folder_.path().toStdString()).c_str());
+    const QString shown = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+    const QImage pictureBefore = form().level->Picture().copy();
+    BoxCloser closer;
+    form().OpenCommandLine({path});
+    std::string caption;
+
+    if (file.outcome == badfiles::Outcome::Loads) {
+        EXPECT_THAT(closer.seen, ::testing::IsEmpty());
+        EXPECT_TRUE(game().grid == ExpectedGrid(file));
+        EXPECT_EQ(MarksOf(form(), caption), LevelLoaded);
+        return;
+    }
+    ASSERT_EQ(closer.seen.size(), 1u);
+    EXPECT_EQ(closer.seen[0].text, RefusalText(file.outcome, shown));
+    EXPECT_EQ(closer.seen[0].title, QStringLiteral("Tessaroll 3000"));
+    EXPECT_EQ(closer.seen[0].icon, QMessageBox::NoIcon);
+    EXPECT_EQ(VisibleBricks(game().grid), 0);
+    EXPECT_TRUE(form().level->Picture() == pictureBefore);
+    EXPECT_EQ(MarksOf(form(), caption), NoLevel);
+    EXPECT_EQ(game().Opponent, OpponentNone);
+
+    Load(ShippedLevel("01-erste-schritte.tsl"));
+    EXPECT_EQ(MarksOf(form(), caption), LevelLoaded);
+    EXPECT_EQ(closer.seen.size(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, BadLevelFileTest, ::testing::ValuesIn(badfiles::BadLevelFiles()),

@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
 # The installation and the Debian package, step by step; each step is one test.
 #
-#   package_test.sh install SOURCE BUILD VERSION   cmake --install of the build tree BUILD into a
+#   package_test.sh install SOURCE BUILD VERSION EDITOR
+#                                                  cmake --install of the build tree BUILD into a
 #                                                  scratch prefix, then the installed tree is checked
 #   package_test.sh build SOURCE WORK              configures an optimised tree of the programs in
 #                                                  WORK/tree (Debian's build flags, prefix /usr) and
 #                                                  makes the package there with cpack -G DEB
-#   package_test.sh contents SOURCE WORK VERSION   unpacks the package into a scratch root and checks
+#   package_test.sh contents SOURCE WORK VERSION EDITOR
+#                                                  unpacks the package into a scratch root and checks
 #                                                  its fields and the installed tree
 #   package_test.sh lintian WORK                   lintian: no errors, no warnings but the known ones
 #
+# EDITOR is "editor" when the trees build the level editor, "no-editor" when they do not.
 # The package is built from a tree of its own: the tests' tree may be built with the sanitizers,
 # whose programs need the sanitizer run-time. WORK persists, so later runs only rebuild what changed.
 set -euo pipefail
@@ -32,10 +35,10 @@ the_package() {
 
 case $step in
 install)
-    source=$1 build=$2 version=$3
+    source=$1 build=$2 version=$3 editor=$4
     scratch=$(mktemp -d "${TMPDIR:-/tmp}/tessaroll-install.XXXXXX")
     cmake --install "$build" --prefix "$scratch/usr" >/dev/null
-    bash "$ScriptDir/installed_tree_check.sh" "$scratch/usr" bin "$source" "$version"
+    bash "$ScriptDir/installed_tree_check.sh" "$scratch/usr" bin "$source" "$version" "$editor"
     ;;
 
 build)
@@ -60,7 +63,7 @@ build)
     ;;
 
 contents)
-    source=$1 work=$2 version=$3
+    source=$1 work=$2 version=$3 editor=$4
     package=$(the_package "$work")
     [ "$(basename "$package")" = "tessaroll3000_${version}_amd64.deb" ] ||
         { echo "the package is called $(basename "$package")" >&2; exit 1; }
@@ -109,7 +112,9 @@ contents)
         failures=$((failures + 1))
     fi
     # The program files are stripped and linked only against the system's libraries.
-    for elf in usr/lib/tessaroll3000/tessaroll3000 usr/bin/tessaroll-sim; do
+    elves=(usr/lib/tessaroll3000/tessaroll3000 usr/bin/tessaroll-sim)
+    [ "$editor" = no-editor ] || elves+=(usr/bin/tessaroll3000-editor)
+    for elf in "${elves[@]}"; do
         if ! readelf -S --wide "$scratch/$elf" >/dev/null || readelf -S --wide "$scratch/$elf" | grep -q '\.symtab'; then
             echo "FAILED: $elf is not stripped" >&2
             failures=$((failures + 1))
@@ -124,7 +129,7 @@ contents)
             failures=$((failures + 1))
         fi
     done
-    bash "$ScriptDir/installed_tree_check.sh" "$scratch/usr" games "$source" "$version" ||
+    bash "$ScriptDir/installed_tree_check.sh" "$scratch/usr" games "$source" "$version" "$editor" ||
         failures=$((failures + 1))
     [ "$failures" = 0 ] || exit 1
     ;;
@@ -136,8 +141,9 @@ lintian)
     # - wrong-name-for-changelog-of-native-package: the version carries no Debian revision, so
     #   lintian takes the package for a native one, whose changelog is changelog.gz; the Debian
     #   changelog of this package is changelog.Debian.gz all the same.
-    # - package-section-games-but-has-usr-bin: /usr/bin/tessaroll-sim is a console tool for level
-    #   authors, not a game; the game itself is in /usr/games.
+    # - package-section-games-but-has-usr-bin: /usr/bin/tessaroll-sim (and the level editor
+    #   /usr/bin/tessaroll3000-editor, where it is built) are tools for level authors, not games; the
+    #   game itself is in /usr/games.
     known='wrong-name-for-changelog-of-native-package|package-section-games-but-has-usr-bin'
     status=0
     report=$(lintian --info --tag-display-limit 0 "$package" 2>&1) || status=$?

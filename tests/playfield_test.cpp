@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,10 @@ struct PaintCase {
     std::vector<Patch> patches;
     std::string failure;  // the error painting ends in; empty when it succeeds
 };
+
+void PrintTo(const PaintCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 Patch CreamAt(QRect area) {
     return Patch{area, std::nullopt, {}};
@@ -174,6 +179,10 @@ struct FillCase {
     std::vector<QPoint> brush;
     std::vector<QPoint> untouched;
 };
+
+void PrintTo(const FillCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class FillRectTest : public ::testing::TestWithParam<FillCase> {};
 

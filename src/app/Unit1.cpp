@@ -54,6 +54,8 @@ QString FromView(std::string_view text) {
 // player has closed it.
 void ShowBox(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text) {
     QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
+    // File names and arguments are shown as they are, never read as markup.
+    box.setTextFormat(Qt::PlainText);
     box.setWindowModality(Qt::ApplicationModal);
     // A plain OK button, as on every box of the game.
     box.button(QMessageBox::Ok)->setIcon(QIcon());
@@ -469,13 +471,7 @@ void TForm1::Levelladen1Click() {
     if (!chosen) {
         return;
     }
-    const QFileInfo chosenFile(*chosen);
-    // The next dialog starts in this folder only if it exists: a dialog given a folder that does not
-    // exist would start elsewhere with part of the path in its name field.
-    if (QFileInfo(chosenFile.absolutePath()).isDir()) {
-        levelFolder_ = chosenFile.absolutePath();
-    }
-
+    RememberLevelFolder(*chosen);
     OpenLevelFile(*chosen);
 }
 
@@ -508,6 +504,48 @@ bool TForm1::OpenLevelFile(const QString& path) {
     }
     PaintLevel();
     return true;
+}
+
+void TForm1::OpenCommandLine(const QStringList& arguments) {
+    // Qt has taken the options it knows; the game itself has none, and it opens one level at most.
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        QString refusal;
+        if (argument.startsWith(QLatin1Char('-'))) {
+            refusal = QString::fromUtf8("Die Option „%1“ kennt das Spiel nicht.").arg(argument);
+        } else if (i > 0) {
+            refusal = QString::fromUtf8("Das Spiel öffnet nur eine Level-Datei; „%1“ ist eine zu viel.")
+                          .arg(argument);
+        } else {
+            continue;
+        }
+        ShowBox(this, QMessageBox::NoIcon, QLatin1String(ProductName),
+                refusal + QString::fromUtf8("\nAufruf: tessaroll3000 [Level-Datei]"));
+        return;
+    }
+    if (arguments.isEmpty()) {
+        return;
+    }
+    const QString& path = arguments.first();
+    Guarded([this, &path] {
+        // The level is read once more to learn its kind; one that cannot be read chooses nothing and
+        // gets its message from the load.
+        const LevelReadResult read = ReadLevelFile(QFile::encodeName(path).toStdString());
+        if (read.error == LevelReadError::None && read.level.multiplayer && game_.Opponent == OpponentNone) {
+            Computer1Click();
+        }
+        RememberLevelFolder(path);
+        OpenLevelFile(path);
+    });
+}
+
+void TForm1::RememberLevelFolder(const QString& path) {
+    const QFileInfo chosenFile(path);
+    // The next dialog starts in this folder only if it exists: a dialog given a folder that does not
+    // exist would start elsewhere with part of the path in its name field.
+    if (QFileInfo(chosenFile.absolutePath()).isDir()) {
+        levelFolder_ = chosenFile.absolutePath();
+    }
 }
 
 void TForm1::PaintLevel() {

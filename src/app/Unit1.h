@@ -5,6 +5,7 @@
 #include <QPixmap>
 #include <QRegion>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 #include <QWidget>
 
@@ -156,6 +157,12 @@ class TForm1 final : public QMainWindow, public Platform {
     void Mensch1Click();
     void Beenden1Click();
 
+    // The program's arguments once Qt has taken its own options, without the program's name. None:
+    // nothing happens. One level file: it is loaded as "&Level laden" loads it; for a level with two
+    // paddles the computer is chosen as the opponent first, as a player double-clicking a duel
+    // level expects. Anything else (an option, a second argument): a message box, and no level.
+    void OpenCommandLine(const QStringList& arguments);
+
     // The controls, bottom to top of the stacking order. The playfield draws the sprites (ball and
     // paddles) over its picture, and the status panel, its labels and its bevel, widgets above it,
     // over those: its window covers the widgets themselves.
@@ -226,6 +233,8 @@ class TForm1 final : public QMainWindow, public Platform {
     // Puts the window, frame included as far as it is known, in the middle of its screen.
     void CentreOnScreen();
     void BuildMenu();
+    // The folder of PATH becomes the one the next open dialog starts in, if it exists.
+    void RememberLevelFolder(const QString& path);
     // Runs HANDLER; a failure in it ends it and is shown in the error box, and the program goes on.
     void Guarded(const std::function<void()>& handler);
     // The sprites' boxes and paddle 2's visibility as the game has them, on the screen before it

@@ -1,8 +1,10 @@
-// tessaroll3000: the game program.
+// tessaroll3000 [FILE]: the game program, with the level FILE loaded at the start.
 
 #include <QApplication>
+#include <QStringList>
 
 #include "GameProgram.h"
+#include "Unit1.h"
 
 int main(int argc, char** argv) {
     tessaroll::PrepareGameProcess();
@@ -11,6 +13,8 @@ int main(int argc, char** argv) {
     {
         tessaroll::GameProgram program;
         program.Show();
+        // What is left once QApplication has taken its own options (-platform, -style, ...).
+        program.MainWindow().OpenCommandLine(QApplication::arguments().mid(1));
         status = QApplication::exec();
     }
     return status;

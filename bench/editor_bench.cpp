@@ -1,0 +1,190 @@
+// What the level editor costs on the main thread, on the largest shipped level. Goals on the
+// development machine: start to the first painted frame at most 150 ms, repainting the field after
+// a stroke step at most 4 ms, one run of the level check at most 2 ms, and while the test game plays
+// on its worker thread no main-thread stall of 20 ms or more. One whole test game is timed as well.
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdint>
+
+#include "EditorWindow.h"
+#include "LevelCheck.h"
+#include "LevelDocument.h"
+#include "PlayLevel.h"
+
+namespace {
+
+using namespace tessaroll;
+
+const QString LargestLevel = QStringLiteral(TESSAROLL_SOURCE_LEVELS "/12-finale.tsl");
+
+// Shows the window and lets it settle: exposed, laid out and painted once.
+void ShowSettled(EditorWindow& window) {
+    window.show();
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 200) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+}
+
+// A mouse event at the centre of a cell of the field.
+void SendMouse(LevelCanvas& canvas, QEvent::Type type, CellRef cell, Qt::MouseButtons buttons) {
+    const QPointF at(QPoint(GridLeft + CellWidth * (cell.column - 1) + CellWidth / 2,
+                            GridTop + CellHeight * (cell.row - 1) + CellHeight / 2));
+    QMouseEvent event(type, at, canvas.mapToGlobal(at),
+                      type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
+    QApplication::sendEvent(&canvas, &event);
+}
+
+// From nothing to the window on the screen with the level painted: the window built, the file
+// read, the first paint of everything.
+void StartToFirstFrame(benchmark::State& state) {
+    for (auto _ : state) {
+        EditorWindow window;
+        window.OpenFile(LargestLevel);
+        window.show();
+        benchmark::DoNotOptimize(window.grab());
+        state.PauseTiming();
+        window.Document()->undoStack()->setClean();
+        window.close();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(StartToFirstFrame)->Unit(benchmark::kMillisecond);
+
+// One step of a drag: a new cell painted, the field picture painted again from the level and the
+// field widget repainted at once.
+void StrokeRepaint(benchmark::State& state) {
+    EditorWindow window;
+    window.OpenFile(LargestLevel);
+    ShowSettled(window);
+    LevelCanvas& canvas = *window.Canvas();
+    canvas.repaint();
+    SendMouse(canvas, QEvent::MouseButtonPress, {25, 1}, Qt::LeftButton);
+    int step = 1;
+    for (auto _ : state) {
+        // Back and forth along the bottom row, changing the type so every step changes a cell.
+        const int column = 1 + step % BrickColumns;
+        window.Canvas()->SetBrush((step / BrickColumns) % 12);
+        SendMouse(canvas, QEvent::MouseMove, {25, column}, Qt::LeftButton);
+        canvas.repaint();
+        ++step;
+    }
+    SendMouse(canvas, QEvent::MouseButtonRelease, {25, 1}, Qt::NoButton);
+    window.Document()->undoStack()->setClean();
+}
+BENCHMARK(StrokeRepaint)->Unit(benchmark::kMillisecond);
+
+// The same when a brick off the grid lies over the cells painted: the whole field is painted
+// afresh from the level at every step.
+void StrokeRepaintWholeField(benchmark::State& state) {
+    EditorWindow window;
+    window.OpenFile(LargestLevel);
+    Level level = window.Document()->level();
+    // Row 1's first brick stretched over the bottom row.
+    level.cells[0][0] = TBrick{true, 4, 0, 535, 765, 560};
+    window.Document()->Replace({level, window.Document()->description()}, QStringLiteral("Stein"));
+    ShowSettled(window);
+    LevelCanvas& canvas = *window.Canvas();
+    SendMouse(canvas, QEvent::MouseButtonPress, {25, 1}, Qt::LeftButton);
+    int step = 1;
+    for (auto _ : state) {
+        const int column = 1 + step % BrickColumns;
+        window.Canvas()->SetBrush((step / BrickColumns) % 12);
+        SendMouse(canvas, QEvent::MouseMove, {25, column}, Qt::LeftButton);
+        canvas.repaint();
+        ++step;
+    }
+    SendMouse(canvas, QEvent::MouseButtonRelease, {25, 1}, Qt::NoButton);
+    window.Document()->undoStack()->setClean();
+}
+BENCHMARK(StrokeRepaintWholeField)->Unit(benchmark::kMillisecond);
+
+void LintRun(benchmark::State& state) {
+    const LevelOpenResult opened = OpenLevelFile(LargestLevel);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(CheckLevel(opened.state.level));
+    }
+}
+BENCHMARK(LintRun)->Unit(benchmark::kMillisecond);
+
+// One whole test game of the autopilot, as "Probe spielen" plays it on its worker thread.
+void AutopilotRun(benchmark::State& state) {
+    const LevelOpenResult opened = OpenLevelFile(LargestLevel);
+    std::int64_t frames = 0;
+    for (auto _ : state) {
+        const PlayOutcome outcome = PlayLevel(
+            opened.state.level, opened.state.level.multiplayer ? OpponentComputer : OpponentNone, {});
+        frames = outcome.frames;
+    }
+    state.counters["frames"] = static_cast<double>(frames);
+}
+BENCHMARK(AutopilotRun)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The longest time the main thread's event loop stood still while a test game ran beside it, found
+// by a 1 ms timer that notes the gap since its last call. The field is repainted on every call, as
+// it would be while the user draws.
+void MainThreadStallDuringTestGame(benchmark::State& state) {
+    EditorWindow window;
+    window.OpenFile(LargestLevel);
+    ShowSettled(window);
+    double longest = 0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        qint64 last = -1;
+        qint64 worst = 0;
+        QTimer ticker;
+        ticker.setTimerType(Qt::PreciseTimer);
+        ticker.setInterval(1);
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            const qint64 now = clock.nsecsElapsed();
+            if (last >= 0) {
+                worst = std::max(worst, now - last);
+            }
+            last = now;
+            window.Canvas()->update();
+        });
+        window.StartTrial();
+        clock.start();
+        ticker.start();
+        while (window.Trial()->IsRunning()) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
+        ticker.stop();
+        longest = std::max(longest, static_cast<double>(worst) / 1e6);
+    }
+    state.counters["longest_stall_ms"] = longest;
+    window.Document()->undoStack()->setClean();
+}
+BENCHMARK(MainThreadStallDuringTestGame)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication application(argc, argv);
+    // The recent-files list goes to a folder of the benchmark's own, not the user's settings.
+    const QTemporaryDir home;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral("config"))));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath(QStringLiteral("data"))));
+    QApplication::setOrganizationName(QStringLiteral("Tessaroll"));
+    QApplication::setApplicationName(QStringLiteral("tessaroll3000-editor-bench"));
+    ::benchmark::Initialize(&argc, argv);
+    if (::benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    ::benchmark::RunSpecifiedBenchmarks();
+    ::benchmark::Shutdown();
+    return 0;
+}

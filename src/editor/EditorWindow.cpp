@@ -1,0 +1,721 @@
+#include "EditorWindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <array>
+#include <map>
+
+#include "BrickTypes.h"
+#include "GameAssets.h"
+#include "LevelCheck.h"
+
+namespace tessaroll {
+
+namespace {
+
+constexpr char RecentKey[] = "ZuletztGeoeffnet";
+constexpr int RecentLimit = 8;
+// The eraser's place in the palette's button group (the types have their numbers).
+constexpr int EraserId = -2;
+
+// The key that picks each type in the palette: 0 to 9, then A and B.
+QString KeyOfType(std::int32_t typ) {
+    return typ < 10 ? QString::number(typ) : QString(QLatin1Char(static_cast<char>('A' + typ - 10)));
+}
+
+QString ProgramCaption() {
+    return QStringLiteral("Tessaroll 3000 Editor");
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------------
+// Boxes
+
+EditorAsker::UnsavedAnswer MessageBoxAsker::AskUnsaved(QWidget* parent, const QString& name) {
+    QMessageBox box(QMessageBox::Question, ProgramCaption(),
+                    QString::fromUtf8("Die Änderungen an „%1“ sind nicht gespeichert.").arg(name),
+                    QMessageBox::NoButton, parent);
+    QPushButton* save = box.addButton(QStringLiteral("Speichern"), QMessageBox::AcceptRole);
+    QPushButton* discard = box.addButton(QStringLiteral("Verwerfen"), QMessageBox::DestructiveRole);
+    QPushButton* cancel = box.addButton(QStringLiteral("Abbrechen"), QMessageBox::RejectRole);
+    box.setDefaultButton(save);
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() == save) {
+        return UnsavedAnswer::Save;
+    }
+    return box.clickedButton() == discard ? UnsavedAnswer::Discard : UnsavedAnswer::Cancel;
+}
+
+bool MessageBoxAsker::AskRestore(QWidget* parent, const QString& text) {
+    QMessageBox box(QMessageBox::Question, ProgramCaption(), text, QMessageBox::NoButton, parent);
+    QPushButton* restore = box.addButton(QStringLiteral("Wiederherstellen"), QMessageBox::AcceptRole);
+    box.addButton(QStringLiteral("Verwerfen"), QMessageBox::RejectRole);
+    box.setDefaultButton(restore);
+    box.exec();
+    return box.clickedButton() == restore;
+}
+
+bool MessageBoxAsker::ConfirmLoss(QWidget* parent, const QString& text) {
+    QMessageBox box(QMessageBox::Warning, ProgramCaption(), text, QMessageBox::NoButton, parent);
+    QPushButton* save = box.addButton(QStringLiteral("Speichern"), QMessageBox::AcceptRole);
+    QPushButton* cancel = box.addButton(QStringLiteral("Abbrechen"), QMessageBox::RejectRole);
+    box.setDefaultButton(cancel);
+    box.exec();
+    return box.clickedButton() == save;
+}
+
+void MessageBoxAsker::Tell(QWidget* parent, const QString& text) {
+    QMessageBox box(QMessageBox::Warning, ProgramCaption(), text, QMessageBox::Ok, parent);
+    box.exec();
+}
+
+std::optional<QString> MessageBoxAsker::ChooseOpenPath(QWidget* parent, const QString& folder) {
+    QFileDialog dialog(parent, QString::fromUtf8("Öffnen"), folder,
+                       QStringLiteral("Tessaroll-Levels (*tsl)"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return std::nullopt;
+    }
+    return dialog.selectedFiles().front();
+}
+
+std::optional<QString> MessageBoxAsker::ChooseSavePath(QWidget* parent, const QString& suggestion) {
+    QFileDialog dialog(parent, QStringLiteral("Speichern unter"), suggestion,
+                       QStringLiteral("Tessaroll-Levels (*tsl)"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("tsl"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return std::nullopt;
+    }
+    return dialog.selectedFiles().front();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Helpers
+
+QString LevelSummary(const Level& level) {
+    std::map<std::int32_t, int> byType;
+    int bricks = 0;
+    std::int64_t points = 0;
+    int granite = 0;
+    for (const auto& row : level.cells) {
+        for (const TBrick& brick : row) {
+            if (!brick.visible) {
+                continue;
+            }
+            ++bricks;
+            ++byType[brick.typ];
+            if (brick.typ == IndestructibleBrick) {
+                ++granite;
+            } else {
+                points += BrickPoints(brick.typ);
+            }
+        }
+    }
+    QStringList types;
+    for (const auto& [typ, count] : byType) {
+        types << QString::fromUtf8("Typ %1: %2").arg(typ).arg(count);
+    }
+    return QString::fromUtf8("%1 Steine (%2) · %3 Punkte zu holen · %4 Granit")
+        .arg(bricks)
+        .arg(types.isEmpty() ? QStringLiteral("keine") : types.join(QStringLiteral(", ")))
+        .arg(points)
+        .arg(granite);
+}
+
+QString FindGameProgram(const QString& editorFolder) {
+    const QDir folder(editorFolder);
+    for (const QString& candidate : {folder.filePath(QStringLiteral("tessaroll3000")),
+                                     folder.filePath(QStringLiteral("../lib/tessaroll3000/tessaroll3000"))}) {
+        const QFileInfo program(candidate);
+        if (program.isFile() && program.isExecutable()) {
+            return QDir::cleanPath(program.absoluteFilePath());
+        }
+    }
+    return QStandardPaths::findExecutable(QStringLiteral("tessaroll3000"));
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The window
+
+EditorWindow::EditorWindow(QWidget* parent)
+    : QMainWindow(parent),
+      document_(new LevelDocument(this)),
+      asker_(std::make_unique<MessageBoxAsker>()),
+      launcher_([](const QString& program, const QStringList& arguments) {
+          return QProcess::startDetached(program, arguments);
+      }) {
+    setAcceptDrops(true);
+    // The game's icon: the editor belongs to it.
+    QIcon icon;
+    for (const int size : {32, 48, 64, 128, 256}) {
+        try {
+            icon.addPixmap(QPixmap::fromImage(IconPicture(size)));
+        } catch (const ResourceNotFound&) {
+            // A size the program lacks: the others do.
+        }
+    }
+    setWindowIcon(icon);
+
+    auto* client = new QWidget(this);
+    auto* layout = new QVBoxLayout(client);
+    layout->setContentsMargins(4, 4, 4, 4);
+    auto* upper = new QHBoxLayout;
+    canvas_ = new LevelCanvas(document_, client);
+    upper->addWidget(canvas_, 0, Qt::AlignTop);
+    upper->addWidget(BuildSidePanel(), 1);
+    layout->addLayout(upper);
+    layout->addWidget(BuildPalette());
+    setCentralWidget(client);
+
+    summary_ = new QLabel(this);
+    statusBar()->addPermanentWidget(summary_);
+    BuildMenu();
+
+    lintTimer_.setSingleShot(true);
+    lintTimer_.setInterval(150);
+    connect(&lintTimer_, &QTimer::timeout, this, &EditorWindow::CheckNow);
+    trialTimer_.setSingleShot(true);
+    trialTimer_.setInterval(600);
+    connect(&trialTimer_, &QTimer::timeout, this, &EditorWindow::StartTrial);
+    recoveryTimer_.setInterval(30000);
+    connect(&recoveryTimer_, &QTimer::timeout, this, [this] {
+        if (document_->IsModified()) {
+            WriteRecoveryCopy();
+        }
+    });
+    recoveryTimer_.start();
+
+    connect(document_, &LevelDocument::Changed, this, &EditorWindow::DocumentChanged);
+    connect(document_, &LevelDocument::PathChanged, this, &EditorWindow::UpdateCaption);
+    connect(document_->undoStack(), &QUndoStack::cleanChanged, this, &EditorWindow::UpdateCaption);
+    connect(canvas_, &LevelCanvas::BrushPicked, this, &EditorWindow::ChooseBrush);
+    connect(lint_, &LintPanel::CellChosen, canvas_, &LevelCanvas::SetSelectedCell);
+    connect(&trial_, &AutopilotJob::Progress, trialProgress_,
+            [this](qint64 frames) { trialProgress_->setValue(static_cast<int>(frames)); });
+    connect(&trial_, &AutopilotJob::Finished, this, &EditorWindow::ShowTrialResult);
+
+    document_->Reset({}, {});
+    ChooseBrush(0);
+}
+
+EditorWindow::~EditorWindow() {
+    trial_.Cancel();
+}
+
+void EditorWindow::BuildMenu() {
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&Datei"));
+    QAction* newLevel = file->addAction(QStringLiteral("&Neu"), this, [this] { NewLevel(); });
+    newLevel->setShortcut(QKeySequence::New);
+    QAction* open = file->addAction(QString::fromUtf8("Ö&ffnen…"), this, [this] { OpenLevel(); });
+    open->setShortcut(QKeySequence::Open);
+    recentMenu_ = file->addMenu(QString::fromUtf8("&Zuletzt geöffnet"));
+    connect(recentMenu_, &QMenu::aboutToShow, this, &EditorWindow::FillRecentMenu);
+    FillRecentMenu();
+    QAction* save = file->addAction(QStringLiteral("&Speichern"), this, [this] { Save(); });
+    save->setShortcut(QKeySequence::Save);
+    QAction* saveAs = file->addAction(QString::fromUtf8("Speichern &unter…"), this, [this] { SaveAs(); });
+    saveAs->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    file->addSeparator();
+    QAction* quit = file->addAction(QStringLiteral("&Beenden"), this, &QWidget::close);
+    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+
+    QMenu* edit = menuBar()->addMenu(QStringLiteral("&Bearbeiten"));
+    QUndoStack* undo = document_->undoStack();
+    QAction* undoAction = edit->addAction(QString::fromUtf8("&Rückgängig"), this, [this, undo] {
+        document_->EndStroke();
+        undo->undo();
+    });
+    undoAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    undoAction->setEnabled(false);
+    connect(undo, &QUndoStack::canUndoChanged, undoAction, &QAction::setEnabled);
+    QAction* redoAction = edit->addAction(QStringLiteral("&Wiederholen"), this, [this, undo] {
+        document_->EndStroke();
+        undo->redo();
+    });
+    redoAction->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    redoAction->setEnabled(false);
+    connect(undo, &QUndoStack::canRedoChanged, redoAction, &QAction::setEnabled);
+}
+
+QWidget* EditorWindow::BuildPalette() {
+    auto* bar = new QWidget(this);
+    auto* layout = new QHBoxLayout(bar);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    // The chosen swatch is framed.
+    bar->setStyleSheet(
+        QStringLiteral("QToolButton { border: 2px solid transparent; padding: 1px; }"
+                       "QToolButton:checked { border: 2px solid rgb(200, 0, 0); }"));
+    palette_ = new QButtonGroup(bar);
+    palette_->setExclusive(true);
+    for (const BrickType& type : BrickTypes) {
+        auto* swatch = new QToolButton(bar);
+        swatch->setCheckable(true);
+        try {
+            swatch->setIcon(QPixmap::fromImage(LoadBrickPicture(type.typ).copy(0, 0, CellWidth, CellHeight)));
+            swatch->setIconSize(QSize(CellWidth, CellHeight));
+        } catch (const ResourceNotFound&) {
+            swatch->setText(QString::number(type.typ));
+        }
+        swatch->setToolTip(
+            QString::fromUtf8("%1: %2 (Taste %3)")
+                .arg(type.typ)
+                .arg(QString::fromUtf8(type.name.data(), static_cast<qsizetype>(type.name.size())),
+                     KeyOfType(type.typ)));
+        palette_->addButton(swatch, type.typ);
+        layout->addWidget(swatch);
+    }
+    auto* eraser = new QToolButton(bar);
+    eraser->setCheckable(true);
+    eraser->setText(QStringLiteral("Radierer"));
+    eraser->setToolTip(QStringLiteral("Radierer (Taste R, oder rechte Maustaste)"));
+    palette_->addButton(eraser, EraserId);
+    layout->addWidget(eraser);
+    layout->addStretch(1);
+    connect(palette_, &QButtonGroup::idClicked, this,
+            [this](int id) { ChooseBrush(id == EraserId ? Brush() : Brush(id)); });
+    return bar;
+}
+
+QWidget* EditorWindow::BuildSidePanel() {
+    auto* side = new QWidget(this);
+    auto* layout = new QVBoxLayout(side);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    layout->addWidget(new QLabel(QStringLiteral("Beschreibung:"), side));
+    description_ = new QPlainTextEdit(side);
+    description_->setFixedHeight(60);
+    // The description's history is the level's: Ctrl+Z in the field undoes the level's last step.
+    description_->setUndoRedoEnabled(false);
+    description_->installEventFilter(this);
+    connect(description_, &QPlainTextEdit::textChanged, this,
+            [this] { document_->SetDescription(description_->toPlainText()); });
+    layout->addWidget(description_);
+
+    multiplayer_ = new QCheckBox(QStringLiteral("Multiplayer"), side);
+    connect(multiplayer_, &QCheckBox::toggled, document_, &LevelDocument::SetMultiplayer);
+    layout->addWidget(multiplayer_);
+
+    auto* toolRow = new QHBoxLayout;
+    tools_ = new QButtonGroup(side);
+    const std::array<std::pair<CanvasTool, const char*>, 4> toolNames{{{CanvasTool::Pen, "Stift"},
+                                                                       {CanvasTool::Line, "Linie"},
+                                                                       {CanvasTool::Rectangle, "Rechteck"},
+                                                                       {CanvasTool::Fill, "Füllen"}}};
+    for (const auto& [tool, name] : toolNames) {
+        auto* button = new QToolButton(side);
+        button->setText(QString::fromUtf8(name));
+        button->setCheckable(true);
+        button->setChecked(tool == CanvasTool::Pen);
+        tools_->addButton(button, static_cast<int>(tool));
+        toolRow->addWidget(button);
+    }
+    connect(tools_, &QButtonGroup::idClicked, this,
+            [this](int id) { canvas_->SetTool(static_cast<CanvasTool>(id)); });
+    symmetry_ = new QToolButton(side);
+    symmetry_->setText(QStringLiteral("Symmetrie"));
+    symmetry_->setCheckable(true);
+    symmetry_->setToolTip(QStringLiteral("Malt die Spiegelzelle mit (Spalte c und 16 − c)"));
+    connect(symmetry_, &QToolButton::toggled, this, [this](bool on) { canvas_->SetSymmetry(on); });
+    toolRow->addWidget(symmetry_);
+    toolRow->addStretch(1);
+    layout->addLayout(toolRow);
+
+    auto* trialRow = new QHBoxLayout;
+    trialButton_ = new QPushButton(QStringLiteral("Probe spielen"), side);
+    connect(trialButton_, &QPushButton::clicked, this, &EditorWindow::StartTrial);
+    trialRow->addWidget(trialButton_);
+    auto* gameButton = new QPushButton(QStringLiteral("Im Spiel testen"), side);
+    connect(gameButton, &QPushButton::clicked, this, &EditorWindow::StartTestGame);
+    trialRow->addWidget(gameButton);
+    layout->addLayout(trialRow);
+    trialProgress_ = new QProgressBar(side);
+    trialProgress_->setRange(0, static_cast<int>(PlayLimits{}.frames));
+    trialProgress_->setFormat(QStringLiteral("%v Frames"));
+    trialProgress_->setVisible(false);
+    layout->addWidget(trialProgress_);
+    trialResult_ = new QLabel(side);
+    trialResult_->setWordWrap(true);
+    layout->addWidget(trialResult_);
+
+    layout->addWidget(new QLabel(QStringLiteral("Prüfung:"), side));
+    lint_ = new LintPanel(side);
+    lint_->setMinimumWidth(260);
+    layout->addWidget(lint_, 1);
+    return side;
+}
+
+void EditorWindow::ChooseBrush(Brush brush) {
+    canvas_->SetBrush(brush);
+    if (QAbstractButton* swatch = palette_->button(brush ? *brush : EraserId)) {
+        swatch->setChecked(true);
+    } else {
+        // A type without a swatch (taken from a brick with a number outside the palette).
+        for (QAbstractButton* button : palette_->buttons()) {
+            palette_->setExclusive(false);
+            button->setChecked(false);
+            palette_->setExclusive(true);
+        }
+    }
+}
+
+void EditorWindow::DocumentChanged() {
+    const DocumentState& state = document_->state();
+    if (description_->toPlainText() != state.description) {
+        const QSignalBlocker quiet(description_);
+        description_->setPlainText(state.description);
+        description_->moveCursor(QTextCursor::End);
+    }
+    if (multiplayer_->isChecked() != state.level.multiplayer) {
+        const QSignalBlocker quiet(multiplayer_);
+        multiplayer_->setChecked(state.level.multiplayer);
+    }
+    summary_->setText(LevelSummary(state.level));
+    UpdateCaption();
+
+    // Whatever the test game found is stale now; a new one starts once editing settles.
+    trial_.Cancel();
+    trialProgress_->setVisible(false);
+    trialResult_->clear();
+    canvas_->SetStandingCells({});
+    lintTimer_.start();
+    trialTimer_.start();
+}
+
+void EditorWindow::UpdateCaption() {
+    setWindowTitle(QString::fromUtf8("%1 – %2%3")
+                       .arg(ProgramCaption(), document_->DisplayName(),
+                            document_->IsModified() ? QStringLiteral("*") : QString()));
+}
+
+void EditorWindow::CheckNow() {
+    lintTimer_.stop();
+    lint_->SetWarnings(CheckLevel(document_->level()));
+    canvas_->SetLintCells(lint_->NamedCells());
+}
+
+void EditorWindow::StartTrial() {
+    trialTimer_.stop();
+    canvas_->SetStandingCells({});
+    trialResult_->setText(QString::fromUtf8("Probe läuft …"));
+    trialProgress_->setValue(0);
+    trialProgress_->setVisible(true);
+    trial_.Start(document_->level());
+}
+
+void EditorWindow::ShowTrialResult(const PlayOutcome& outcome) {
+    trialProgress_->setVisible(false);
+    trialResult_->setText(outcome.result == PlayResult::Refused ? QString::fromStdString(outcome.message)
+                                                                : OutcomeText(outcome));
+    std::vector<CellRef> standing;
+    if (outcome.result != PlayResult::Won) {
+        for (const StandingBrick& brick : outcome.standing) {
+            standing.push_back({brick.row, brick.column});
+        }
+    }
+    canvas_->SetStandingCells(std::move(standing));
+}
+
+void EditorWindow::StartTestGame() {
+    const QString program =
+        FindGameProgram(programFolder_.isEmpty() ? QCoreApplication::applicationDirPath() : programFolder_);
+    if (program.isEmpty()) {
+        statusBar()->showMessage(
+            QString::fromUtf8("Das Spiel „tessaroll3000“ ist nicht zu finden: weder neben dem Editor noch in "
+                              "../lib/tessaroll3000 noch im Suchpfad."));
+        return;
+    }
+    if (!testFolder_) {
+        testFolder_ = std::make_unique<QTemporaryDir>();
+    }
+    if (!testFolder_->isValid()) {
+        statusBar()->showMessage(
+            QString::fromUtf8("Für den Test im Spiel lässt sich kein vorläufiger Ordner anlegen."));
+        return;
+    }
+    // A copy of its own for each test: the game reads it while the user goes on editing.
+    const QString copy = testFolder_->filePath(QStringLiteral("test-%1.tsl").arg(++testGames_));
+    if (const std::optional<QString> failure = WriteLevelFile(copy, document_->state())) {
+        statusBar()->showMessage(*failure);
+        return;
+    }
+    if (!launcher_(program, {copy})) {
+        statusBar()->showMessage(QString::fromUtf8("Das Spiel „%1“ ließ sich nicht starten.")
+                                     .arg(QDir::toNativeSeparators(program)));
+        return;
+    }
+    statusBar()->showMessage(QString::fromUtf8("Das Spiel ist gestartet."), 5000);
+}
+
+bool EditorWindow::MayDropChanges() {
+    if (!document_->IsModified()) {
+        return true;
+    }
+    switch (asker_->AskUnsaved(this, document_->DisplayName())) {
+        case EditorAsker::UnsavedAnswer::Save:
+            return Save();
+        case EditorAsker::UnsavedAnswer::Discard:
+            RemoveRecoveryCopy(RecoveryPath());
+            return true;
+        case EditorAsker::UnsavedAnswer::Cancel:
+            break;
+    }
+    return false;
+}
+
+bool EditorWindow::NewLevel() {
+    if (!MayDropChanges()) {
+        return false;
+    }
+    document_->Reset({}, {});
+    dropped_.clear();
+    lossAgreed_ = false;
+    return true;
+}
+
+bool EditorWindow::OpenLevel() {
+    const QString folder =
+        document_->path().isEmpty() ? QDir::currentPath() : QFileInfo(document_->path()).absolutePath();
+    if (!MayDropChanges()) {
+        return false;
+    }
+    const std::optional<QString> chosen = asker_->ChooseOpenPath(this, folder);
+    return chosen && LoadFile(*chosen);
+}
+
+bool EditorWindow::OpenFile(const QString& path) {
+    return MayDropChanges() && LoadFile(path);
+}
+
+bool EditorWindow::LoadFile(const QString& path) {
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    LevelOpenResult opened = OpenLevelFile(absolute);
+    if (!opened.ok) {
+        statusBar()->showMessage(opened.error);
+        asker_->Tell(this, opened.error);
+        return false;
+    }
+    trial_.Cancel();
+    document_->Reset(opened.state, absolute);
+    dropped_ = opened.dropped;
+    lossAgreed_ = false;
+    AddRecent(absolute);
+
+    const QString recovery = RecoveryPath();
+    if (QFileInfo::exists(recovery)) {
+        const LevelOpenResult copy = OpenLevelFile(recovery);
+        const bool take = copy.ok && asker_->AskRestore(this, QString::fromUtf8("Für „%1“ gibt es eine "
+                                                                                "Wiederherstellungskopie mit "
+                                                                                "ungespeicherten Änderungen. "
+                                                                                "Wiederherstellen?")
+                                                                  .arg(document_->DisplayName()));
+        if (take) {
+            document_->Replace(copy.state, QStringLiteral("Wiederherstellen"));
+        } else {
+            RemoveRecoveryCopy(recovery);
+        }
+    }
+    CheckNow();
+    return true;
+}
+
+bool EditorWindow::Save() {
+    return document_->path().isEmpty() ? SaveAs() : SaveTo(document_->path());
+}
+
+bool EditorWindow::SaveAs() {
+    const QString suggestion = document_->path().isEmpty()
+                                   ? QDir(QDir::currentPath()).filePath(QStringLiteral("Unbenannt.tsl"))
+                                   : document_->path();
+    std::optional<QString> chosen = asker_->ChooseSavePath(this, suggestion);
+    if (!chosen || chosen->isEmpty()) {
+        return false;
+    }
+    if (QFileInfo(*chosen).suffix().isEmpty()) {
+        *chosen += QStringLiteral(".tsl");
+    }
+    return SaveTo(QFileInfo(*chosen).absoluteFilePath());
+}
+
+bool EditorWindow::SaveTo(const QString& path) {
+    if (path == document_->path() && !dropped_.isEmpty() && !lossAgreed_) {
+        QStringList shown = dropped_.mid(0, 20);
+        if (dropped_.size() > 20) {
+            shown << QString::fromUtf8("… und %1 weitere").arg(dropped_.size() - 20);
+        }
+        const QString text = QString::fromUtf8(
+                                 "Beim Speichern geht verloren, was der Editor nicht kennt:\n\n%1\n\n"
+                                 "Trotzdem über „%2“ speichern?")
+                                 .arg(shown.join(QLatin1Char('\n')), document_->DisplayName());
+        if (!asker_->ConfirmLoss(this, text)) {
+            return false;
+        }
+        lossAgreed_ = true;
+    }
+    const QString oldRecovery = RecoveryPath();
+    if (const std::optional<QString> failure = document_->SaveAs(path)) {
+        statusBar()->showMessage(*failure);
+        asker_->Tell(this, *failure);
+        return false;
+    }
+    RemoveRecoveryCopy(oldRecovery);
+    RemoveRecoveryCopy(RecoveryPath());
+    dropped_.clear();
+    AddRecent(path);
+    statusBar()->showMessage(QString::fromUtf8("Gespeichert: %1").arg(QDir::toNativeSeparators(path)), 5000);
+    return true;
+}
+
+QString EditorWindow::RecoveryPath() const {
+    if (!document_->path().isEmpty()) {
+        return document_->path() + QLatin1Char('~');
+    }
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
+        .filePath(QStringLiteral("Unbenannt.tsl~"));
+}
+
+void EditorWindow::WriteRecoveryCopy() {
+    const QString path = RecoveryPath();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    if (const std::optional<QString> failure = WriteLevelFile(path, document_->state())) {
+        statusBar()->showMessage(QString::fromUtf8("Keine Wiederherstellungskopie: %1").arg(*failure), 5000);
+    }
+}
+
+void EditorWindow::OfferNewLevelRecovery() {
+    const QString recovery = RecoveryPath();
+    if (!document_->path().isEmpty() || !QFileInfo::exists(recovery)) {
+        return;
+    }
+    const LevelOpenResult copy = OpenLevelFile(recovery);
+    if (copy.ok &&
+        asker_->AskRestore(this, QString::fromUtf8("Ein nie gespeichertes Level hat ungespeicherte "
+                                                   "Änderungen hinterlassen. Wiederherstellen?"))) {
+        document_->Replace(copy.state, QStringLiteral("Wiederherstellen"));
+    } else {
+        RemoveRecoveryCopy(recovery);
+    }
+}
+
+void EditorWindow::RemoveRecoveryCopy(const QString& recoveryPath) {
+    // Only ever a name ending in '~': never the level file itself.
+    if (recoveryPath.endsWith(QLatin1Char('~'))) {
+        QFile::remove(recoveryPath);
+    }
+}
+
+void EditorWindow::AddRecent(const QString& path) {
+    QSettings settings;
+    QStringList recent = settings.value(QLatin1String(RecentKey)).toStringList();
+    recent.removeAll(path);
+    recent.prepend(path);
+    while (recent.size() > RecentLimit) {
+        recent.removeLast();
+    }
+    settings.setValue(QLatin1String(RecentKey), recent);
+}
+
+void EditorWindow::FillRecentMenu() {
+    recentMenu_->clear();
+    const QStringList recent = QSettings().value(QLatin1String(RecentKey)).toStringList();
+    for (const QString& path : recent) {
+        recentMenu_->addAction(QDir::toNativeSeparators(path), this, [this, path] { OpenFile(path); });
+    }
+    recentMenu_->setEnabled(!recent.isEmpty());
+}
+
+void EditorWindow::closeEvent(QCloseEvent* event) {
+    document_->EndStroke();
+    if (!MayDropChanges()) {
+        event->ignore();
+        return;
+    }
+    trial_.Cancel();
+    event->accept();
+}
+
+void EditorWindow::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    if ((event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) == 0) {
+        if (key >= Qt::Key_0 && key <= Qt::Key_9) {
+            ChooseBrush(key - Qt::Key_0);
+            return;
+        }
+        if (key == Qt::Key_A || key == Qt::Key_B) {
+            ChooseBrush(10 + (key - Qt::Key_A));
+            return;
+        }
+        if (key == Qt::Key_R) {
+            ChooseBrush(std::nullopt);
+            return;
+        }
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
+void EditorWindow::dragEnterEvent(QDragEnterEvent* event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (!urls.isEmpty() && urls.front().isLocalFile()) {
+        event->acceptProposedAction();
+    }
+}
+
+void EditorWindow::dropEvent(QDropEvent* event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (!urls.isEmpty() && urls.front().isLocalFile()) {
+        event->acceptProposedAction();
+        const QString path = urls.front().toLocalFile();
+        // Not inside the drop: the questions may open boxes, and the drag source waits for us.
+        QTimer::singleShot(0, this, [this, path] { OpenFile(path); });
+    }
+}
+
+bool EditorWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == description_ && event->type() == QEvent::ShortcutOverride) {
+        // Let the window's undo and redo have these keys.
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo) ||
+            (key->key() == Qt::Key_Y && key->modifiers() == Qt::ControlModifier)) {
+            event->ignore();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+}  // namespace tessaroll

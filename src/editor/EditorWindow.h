@@ -1,0 +1,170 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "AutopilotJob.h"
+#include "LevelCanvas.h"
+#include "LevelDocument.h"
+#include "LintPanel.h"
+
+class QAbstractButton;
+class QButtonGroup;
+class QCheckBox;
+class QLabel;
+class QMenu;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QTemporaryDir;
+class QToolButton;
+
+namespace tessaroll {
+
+// Every question and message the editor puts to the user in a box, and the file dialogs. The window
+// holds one; the tests put in their own so that no box waits for a person.
+class EditorAsker {
+  public:
+    enum class UnsavedAnswer { Save, Discard, Cancel };
+
+    virtual ~EditorAsker() = default;
+    // "Speichern" / "Verwerfen" / "Abbrechen" for the unsaved changes of the level NAME.
+    virtual UnsavedAnswer AskUnsaved(QWidget* parent, const QString& name) = 0;
+    // Whether to take back the recovery copy found for a level.
+    virtual bool AskRestore(QWidget* parent, const QString& text) = 0;
+    // Whether to save although the file loses what TEXT lists.
+    virtual bool ConfirmLoss(QWidget* parent, const QString& text) = 0;
+    // A message with an OK button (a file that cannot be read or written).
+    virtual void Tell(QWidget* parent, const QString& text) = 0;
+    virtual std::optional<QString> ChooseOpenPath(QWidget* parent, const QString& folder) = 0;
+    virtual std::optional<QString> ChooseSavePath(QWidget* parent, const QString& suggestion) = 0;
+};
+
+// The boxes and Qt's file dialogs.
+class MessageBoxAsker final : public EditorAsker {
+  public:
+    UnsavedAnswer AskUnsaved(QWidget* parent, const QString& name) override;
+    bool AskRestore(QWidget* parent, const QString& text) override;
+    bool ConfirmLoss(QWidget* parent, const QString& text) override;
+    void Tell(QWidget* parent, const QString& text) override;
+    std::optional<QString> ChooseOpenPath(QWidget* parent, const QString& folder) override;
+    std::optional<QString> ChooseSavePath(QWidget* parent, const QString& suggestion) override;
+};
+
+// The status bar's summary of a level: bricks by type, the points on offer (every destructible
+// brick's points, each hit once) and the number of indestructible granite bricks.
+QString LevelSummary(const Level& level);
+
+// The game program that "Im Spiel testen" starts: beside the editor, then in
+// ../lib/tessaroll3000/ from the editor's folder, then on the search path. Empty when there is none.
+QString FindGameProgram(const QString& editorFolder);
+
+// The level editor's main window: the field with its palette and tools, the level check beside it,
+// the test game, and the files.
+class EditorWindow final : public QMainWindow {
+    Q_OBJECT
+
+  public:
+    explicit EditorWindow(QWidget* parent = nullptr);
+    ~EditorWindow() override;
+
+    // Replaces the boxes and dialogs (tests).
+    void SetAsker(std::unique_ptr<EditorAsker> asker) { asker_ = std::move(asker); }
+    // Replaces the starting of the game program (tests); returns whether it started.
+    using Launcher = std::function<bool(const QString& program, const QStringList& arguments)>;
+    void SetLauncher(Launcher launcher) { launcher_ = std::move(launcher); }
+    // The folder the game program is looked for from (the editor's own folder unless a test says
+    // otherwise).
+    void SetProgramFolder(const QString& folder) { programFolder_ = folder; }
+
+    LevelDocument* Document() { return document_; }
+    LevelCanvas* Canvas() { return canvas_; }
+    LintPanel* Lint() { return lint_; }
+    AutopilotJob* Trial() { return &trial_; }
+    QPlainTextEdit* DescriptionEdit() { return description_; }
+    QCheckBox* MultiplayerBox() { return multiplayer_; }
+    QLabel* TrialResult() { return trialResult_; }
+    QLabel* Summary() { return summary_; }
+
+    // The file commands. Each asks about unsaved changes first where it would drop them, and
+    // returns whether it did what it was asked.
+    bool NewLevel();
+    bool OpenLevel();
+    bool OpenFile(const QString& path);
+    bool Save();
+    bool SaveAs();
+
+    // The recovery copy of the level being edited: "NAME~" beside its file, or in the program's data
+    // folder for a level never saved.
+    QString RecoveryPath() const;
+    // Writes the recovery copy now (the window does so every 30 s while the level is modified).
+    void WriteRecoveryCopy();
+    // Offers the recovery copy of a level never saved, if one was left behind (at start-up).
+    void OfferNewLevelRecovery();
+
+    // "Probe spielen" and "Im Spiel testen".
+    void StartTrial();
+    void StartTestGame();
+    // Runs the level check at once instead of after the pause in editing.
+    void CheckNow();
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void BuildMenu();
+    QWidget* BuildPalette();
+    QWidget* BuildSidePanel();
+    void ChooseBrush(Brush brush);
+    void DocumentChanged();
+    void UpdateCaption();
+    // Asks about unsaved changes; false when the user cancels (or saving fails).
+    bool MayDropChanges();
+    // Opens PATH without asking about the level being edited.
+    bool LoadFile(const QString& path);
+    bool SaveTo(const QString& path);
+    void RemoveRecoveryCopy(const QString& recoveryPath);
+    void AddRecent(const QString& path);
+    void FillRecentMenu();
+    void ShowTrialResult(const PlayOutcome& outcome);
+
+    LevelDocument* document_ = nullptr;
+    LevelCanvas* canvas_ = nullptr;
+    LintPanel* lint_ = nullptr;
+    QPlainTextEdit* description_ = nullptr;
+    QCheckBox* multiplayer_ = nullptr;
+    QButtonGroup* tools_ = nullptr;
+    QToolButton* symmetry_ = nullptr;
+    QButtonGroup* palette_ = nullptr;
+    QPushButton* trialButton_ = nullptr;
+    QProgressBar* trialProgress_ = nullptr;
+    QLabel* trialResult_ = nullptr;
+    QLabel* summary_ = nullptr;
+    QMenu* recentMenu_ = nullptr;
+
+    std::unique_ptr<EditorAsker> asker_;
+    Launcher launcher_;
+    QString programFolder_;
+    AutopilotJob trial_;
+    QTimer lintTimer_;      // the level check once editing pauses
+    QTimer trialTimer_;     // the test game once editing settles
+    QTimer recoveryTimer_;  // the recovery copy while modified
+    std::unique_ptr<QTemporaryDir> testFolder_;
+    int testGames_ = 0;
+    // What the open file holds that saving drops, and whether the user has agreed to lose it.
+    QStringList dropped_;
+    bool lossAgreed_ = false;
+};
+
+}  // namespace tessaroll

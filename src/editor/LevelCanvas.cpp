@@ -1,0 +1,370 @@
+#include "LevelCanvas.h"
+
+#include <QFocusEvent>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPen>
+
+#include <algorithm>
+#include <cstdint>
+#include <utility>
+
+#include "BrickTypes.h"
+#include "GameAssets.h"
+#include "PaintLevel.h"
+#include "PlayfieldImage.h"
+
+namespace tessaroll {
+
+namespace {
+
+const TBrick& At(const Level& level, CellRef cell) {
+    return level.cells[static_cast<std::size_t>(cell.row - 1)][static_cast<std::size_t>(cell.column - 1)];
+}
+
+QRect GridRect(CellRef cell) {
+    return QRect(GridLeft + CellWidth * (cell.column - 1), GridTop + CellHeight * (cell.row - 1), CellWidth,
+                 CellHeight);
+}
+
+// Where a brick really lies, as a rectangle within reach of the field (edges may be any 32-bit
+// value and either way round); a brick without width or height gets a line one pixel wide.
+QRect BrickArea(const TBrick& brick) {
+    const auto clamp = [](std::int32_t v) {
+        return static_cast<int>(std::clamp<std::int32_t>(v, -10, 10000));
+    };
+    const int left = clamp(std::min(brick.left, brick.right));
+    const int right = clamp(std::max(brick.left, brick.right));
+    const int top = clamp(std::min(brick.top, brick.bottom));
+    const int bottom = clamp(std::max(brick.top, brick.bottom));
+    return QRect(QPoint(left, top), QPoint(std::max(left, right - 1), std::max(top, bottom - 1)));
+}
+
+// The rectangle the marks of a cell go round: the brick where it really lies, or the grid
+// rectangle for an empty cell.
+QRect MarkArea(const Level& level, CellRef cell) {
+    const TBrick& brick = At(level, cell);
+    return brick.visible ? BrickArea(brick) : GridRect(cell);
+}
+
+}  // namespace
+
+namespace {
+
+// The level as the field shows it: bricks without a picture are left out so that the game's
+// painting does not stop at the first of them (the canvas marks them instead).
+Level ShownLevel(const Level& level) {
+    Level shown = level;
+    for (auto& row : shown.cells) {
+        for (TBrick& brick : row) {
+            if (brick.visible && FindBrickType(brick.typ) == nullptr) {
+                brick = TBrick{};
+            }
+        }
+    }
+    return shown;
+}
+
+void PaintShownLevel(const Level& shown, PlayfieldImage& image) {
+    // Loading puts the level into a cleared grid.
+    BrickGrid grid{};
+    PutLevelIntoGrid(shown, grid);
+    try {
+        PaintLevel(grid, image);
+    } catch (const ResourceNotFound&) {
+        // A picture missing from the program itself: what was painted stays, the rest is cream.
+    }
+}
+
+}  // namespace
+
+QImage PaintField(const Level& level) {
+    PlayfieldImage image;
+    PaintShownLevel(ShownLevel(level), image);
+    return image.Picture();
+}
+
+LevelCanvas::LevelCanvas(LevelDocument* document, QWidget* parent) : QWidget(parent), document_(document) {
+    setFixedSize(PlayfieldWidth, PlayfieldHeight);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::ClickFocus);
+    // Moves without a button reach the field too: a stroke whose release went elsewhere ends at the
+    // next one.
+    setMouseTracking(true);
+    connect(document_, &LevelDocument::Changed, this, &LevelCanvas::Repaint);
+    Repaint();
+}
+
+void LevelCanvas::SetLintCells(std::vector<CellRef> cells) {
+    lint_ = std::move(cells);
+    update();
+}
+
+void LevelCanvas::SetSelectedCell(std::optional<CellRef> cell) {
+    selected_ = cell;
+    update();
+}
+
+void LevelCanvas::SetStandingCells(std::vector<CellRef> cells) {
+    standing_ = std::move(cells);
+    update();
+}
+
+const QImage& LevelCanvas::FieldPicture() const {
+    return image_.Picture();
+}
+
+bool LevelCanvas::PaintsAlone(const Level& next, CellRef cell) const {
+    const TBrick& before = At(shown_, cell);
+    const TBrick& after = At(next, cell);
+    if (!InGridRectangle(before, cell) || !InGridRectangle(after, cell)) {
+        return false;
+    }
+    const QRect area = GridRect(cell);
+    for (const Level* level : {&shown_, &next}) {
+        for (int row = 1; row <= BrickRows; ++row) {
+            for (int column = 1; column <= BrickColumns; ++column) {
+                const TBrick& other = At(*level, {row, column});
+                if (other.visible && !(CellRef{row, column} == cell) &&
+                    image_.PaintedArea(other.left, other.top, other.right, other.bottom).intersects(area)) {
+                    return false;
+                }
+            }
+        }
+    }
+    return true;
+}
+
+bool LevelCanvas::HasPicture(std::int32_t typ) {
+    QImage& picture = pictures_[static_cast<std::size_t>(typ)];
+    if (picture.isNull()) {
+        try {
+            picture = LoadBrickPicture(typ).copy(0, 0, CellWidth, CellHeight);
+        } catch (const ResourceNotFound&) {
+            return false;  // the whole field is painted then, as the game paints it
+        }
+    }
+    return true;
+}
+
+void LevelCanvas::Repaint() {
+    Level next = ShownLevel(document_->level());
+    std::vector<CellRef> changed;
+    for (int row = 1; row <= BrickRows && painted_; ++row) {
+        for (int column = 1; column <= BrickColumns; ++column) {
+            if (At(next, {row, column}) != At(shown_, {row, column})) {
+                changed.push_back({row, column});
+            }
+        }
+    }
+    // A cell whose picture no other brick touches is painted over on its own, with the same
+    // pen, brush and stretching the game's painting uses, so the picture comes out the same as a
+    // whole new painting; anything else paints the whole field afresh.
+    const bool alone = painted_ && changed.size() <= 32 &&
+                       std::all_of(changed.begin(), changed.end(), [this, &next](CellRef cell) {
+                           const TBrick& brick = At(next, cell);
+                           return PaintsAlone(next, cell) && (!brick.visible || HasPicture(brick.typ));
+                       });
+    if (!alone) {
+        PaintShownLevel(next, image_);
+        shown_ = next;
+        painted_ = true;
+        update();
+        return;
+    }
+    QRegion area;
+    image_.SetPenColor(ColorFromBgr(PlayfieldBackground));
+    image_.SetBrushColor(ColorFromBgr(PlayfieldBackground));
+    for (const CellRef cell : changed) {
+        const TBrick& brick = At(next, cell);
+        const QRect grid = GridRect(cell);
+        area +=
+            image_.FillRect(grid.left(), grid.top(), grid.left() + grid.width(), grid.top() + grid.height());
+        if (brick.visible) {
+            image_.StretchDraw(pictures_[static_cast<std::size_t>(brick.typ)], brick.left, brick.top,
+                               brick.right, brick.bottom);
+        }
+    }
+    shown_ = next;
+    // The marks of the multiplayer flag's paddle box may have changed too.
+    update(area.boundingRect().adjusted(-2, -2, 2, 2));
+    update(QRect(332, 6, 100, 10));
+}
+
+void LevelCanvas::paintEvent(QPaintEvent* event) {
+    const Level& level = document_->level();
+    QPainter painter(this);
+    const QRect exposed = event->rect();
+    painter.drawImage(exposed.topLeft(), FieldPicture(), exposed);
+    painter.setClipRect(exposed);
+
+    // The grid: light lines, the centre column and row a little stronger.
+    painter.setPen(QColor(0, 0, 0, 28));
+    for (int column = 0; column <= BrickColumns; ++column) {
+        const int x = GridLeft + CellWidth * column;
+        painter.drawLine(x, GridTop, x, GridTop + CellHeight * BrickRows - 1);
+    }
+    for (int row = 0; row <= BrickRows; ++row) {
+        const int y = GridTop + CellHeight * row;
+        painter.drawLine(GridLeft, y, GridLeft + CellWidth * BrickColumns - 1, y);
+    }
+    painter.setPen(QColor(0, 0, 0, 70));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(GridRect({1, 8}).united(GridRect({BrickRows, 8})).adjusted(0, 0, -1, -1));
+    painter.drawRect(GridRect({13, 1}).united(GridRect({13, BrickColumns})).adjusted(0, 0, -1, -1));
+
+    // What the game lays over the field: the status panel and the paddles' start boxes.
+    painter.setPen(QPen(QColor(0, 0, 160, 90), 1, Qt::DashLine));
+    painter.drawRect(QRect(0, 504, 97, 57).adjusted(0, 0, -1, -1));
+    painter.drawRect(QRect(332, 544, 100, 10).adjusted(0, 0, -1, -1));
+    if (level.multiplayer) {
+        painter.drawRect(QRect(332, 6, 100, 10).adjusted(0, 0, -1, -1));
+    }
+
+    // Bricks off their grid rectangle are outlined where they really lie; a type without picture is
+    // a hatched box with its number.
+    for (int row = 1; row <= BrickRows; ++row) {
+        for (int column = 1; column <= BrickColumns; ++column) {
+            const CellRef cell{row, column};
+            const TBrick& brick = At(level, cell);
+            if (!brick.visible) {
+                continue;
+            }
+            if (FindBrickType(brick.typ) == nullptr) {
+                const QRect area = BrickArea(brick);
+                painter.setPen(QPen(QColor(200, 0, 160), 1));
+                painter.setBrush(QBrush(QColor(200, 0, 160, 120), Qt::BDiagPattern));
+                painter.drawRect(area.adjusted(0, 0, -1, -1));
+                painter.drawText(area, Qt::AlignCenter, QString::number(brick.typ));
+            }
+            if (!InGridRectangle(brick, cell)) {
+                painter.setPen(QPen(QColor(0, 90, 200), 1, Qt::DotLine));
+                painter.setBrush(Qt::NoBrush);
+                painter.drawRect(BrickArea(brick).adjusted(0, 0, -1, -1));
+            }
+        }
+    }
+
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(QColor(230, 120, 0), 2));
+    for (const CellRef cell : lint_) {
+        painter.drawRect(MarkArea(level, cell).adjusted(1, 1, -1, -1));
+    }
+    for (const CellRef cell : standing_) {
+        const QRect area = MarkArea(level, cell);
+        painter.fillRect(area, QBrush(QColor(220, 0, 0, 150), Qt::DiagCrossPattern));
+    }
+    if (selected_) {
+        painter.setPen(QPen(QColor(220, 0, 0), 3));
+        painter.drawRect(MarkArea(level, *selected_).adjusted(-1, -1, 0, 0));
+    }
+}
+
+std::vector<CellRef> LevelCanvas::WithMirrors(std::vector<CellRef> cells) const {
+    if (symmetry_) {
+        const std::size_t count = cells.size();
+        for (std::size_t i = 0; i < count; ++i) {
+            cells.push_back(MirrorCell(cells[i]));
+        }
+    }
+    return cells;
+}
+
+void LevelCanvas::DrawShape(CellRef cell) {
+    document_->RevertStroke();
+    document_->Paint(
+        WithMirrors(tool_ == CanvasTool::Line ? CellsOnLine(anchor_, cell) : CellsInBox(anchor_, cell)),
+        strokeBrush_);
+}
+
+void LevelCanvas::mousePressEvent(QMouseEvent* event) {
+    const QPoint at = event->position().toPoint();
+    const std::optional<CellRef> cell = CellAt(at.x(), at.y());
+    if (stroking_ || !cell || (event->button() != Qt::LeftButton && event->button() != Qt::RightButton)) {
+        return;
+    }
+    if (event->button() == Qt::LeftButton && (event->modifiers() & Qt::ControlModifier) != 0) {
+        const TBrick& brick = At(document_->level(), *cell);
+        brush_ = brick.visible ? Brush(brick.typ) : Brush();
+        emit BrushPicked(brush_);
+        return;
+    }
+    strokeBrush_ = event->button() == Qt::RightButton ? Brush() : brush_;
+    if (tool_ == CanvasTool::Fill) {
+        document_->BeginStroke();
+        document_->Paint(WithMirrors(ConnectedCells(document_->level(), *cell)), strokeBrush_);
+        document_->EndStroke();
+        lastCell_ = cell;
+        return;
+    }
+    stroking_ = true;
+    document_->BeginStroke();
+    if ((event->modifiers() & Qt::ShiftModifier) != 0 && lastCell_) {
+        // A line from where the last stroke ended; dragging on paints freely from here.
+        document_->Paint(WithMirrors(CellsOnLine(*lastCell_, *cell)), strokeBrush_);
+        anchor_ = *cell;
+        lastSample_ = *cell;
+        if (tool_ != CanvasTool::Pen) {
+            FinishStroke();
+        }
+        return;
+    }
+    anchor_ = *cell;
+    lastSample_ = *cell;
+    if (tool_ == CanvasTool::Pen) {
+        document_->Paint(WithMirrors({*cell}), strokeBrush_);
+    } else {
+        DrawShape(*cell);
+    }
+}
+
+void LevelCanvas::mouseMoveEvent(QMouseEvent* event) {
+    if (!stroking_) {
+        return;
+    }
+    if (event->buttons() == Qt::NoButton) {
+        // The release went elsewhere.
+        FinishStroke();
+        return;
+    }
+    const QPoint at = event->position().toPoint();
+    const std::optional<CellRef> cell = CellAt(at.x(), at.y());
+    if (!cell || *cell == lastSample_) {
+        return;
+    }
+    if (tool_ == CanvasTool::Pen) {
+        document_->Paint(WithMirrors(CellsOnLine(lastSample_, *cell)), strokeBrush_);
+    } else {
+        DrawShape(*cell);
+    }
+    lastSample_ = *cell;
+}
+
+void LevelCanvas::mouseReleaseEvent(QMouseEvent*) {
+    FinishStroke();
+}
+
+void LevelCanvas::focusOutEvent(QFocusEvent* event) {
+    FinishStroke();
+    QWidget::focusOutEvent(event);
+}
+
+void LevelCanvas::leaveEvent(QEvent* event) {
+    if (QGuiApplication::mouseButtons() == Qt::NoButton) {
+        FinishStroke();
+    }
+    QWidget::leaveEvent(event);
+}
+
+void LevelCanvas::FinishStroke() {
+    if (!stroking_) {
+        return;
+    }
+    stroking_ = false;
+    lastCell_ = lastSample_;
+    document_->EndStroke();
+}
+
+}  // namespace tessaroll

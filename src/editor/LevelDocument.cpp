@@ -1,0 +1,493 @@
+#include "LevelDocument.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QUndoCommand>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "IniFile.h"
+#include "LevelWriter.h"
+
+namespace tessaroll {
+
+namespace {
+
+// One undo step: the whole state before and after. A level is some 9 KB, so even thousands of
+// steps stay small, and undo can never drift from what the user saw.
+class SnapshotCommand final : public QUndoCommand {
+  public:
+    SnapshotCommand(LevelDocument* document, DocumentState before, DocumentState after, const QString& text,
+                    int mergeId)
+        : QUndoCommand(text),
+          document_(document),
+          before_(std::move(before)),
+          after_(std::move(after)),
+          mergeId_(mergeId) {}
+
+    void undo() override { document_->Restore(before_); }
+    void redo() override {
+        // The change is already in place when the step is pushed.
+        if (pushed_) {
+            document_->Restore(after_);
+        }
+        pushed_ = true;
+    }
+    int id() const override { return mergeId_; }
+    bool mergeWith(const QUndoCommand* other) override {
+        if (other->id() != mergeId_) {
+            return false;
+        }
+        after_ = static_cast<const SnapshotCommand*>(other)->after_;
+        // Typing a letter and deleting it again leaves no step.
+        setObsolete(after_ == before_);
+        return true;
+    }
+
+  private:
+    LevelDocument* document_;
+    DocumentState before_;
+    DocumentState after_;
+    int mergeId_;
+    bool pushed_ = false;
+};
+
+constexpr int DescriptionMergeId = 1;
+
+QString ShownName(const QString& path) {
+    return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+}
+
+std::string_view Trimmed(std::string_view text) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\v'; };
+    while (!text.empty() && blank(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && blank(text.back())) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+std::string Folded(std::string_view text) {
+    std::string folded(text);
+    std::transform(folded.begin(), folded.end(), folded.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+    return folded;
+}
+
+QString Text(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// The cell a section name stands for, when the game reads it as one.
+std::optional<CellRef> CellOfSection(std::string_view name) {
+    const std::size_t underscore = name.find('_');
+    if (underscore == std::string_view::npos) {
+        return std::nullopt;
+    }
+    for (int row = 1; row <= BrickRows; ++row) {
+        for (int column = 1; column <= BrickColumns; ++column) {
+            if (CellSectionName(row, column) == name) {
+                return CellRef{row, column};
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+TBrick GridBrick(CellRef cell, std::int32_t typ) {
+    const std::int32_t left = GridLeft + CellWidth * (cell.column - 1);
+    const std::int32_t top = GridTop + CellHeight * (cell.row - 1);
+    return TBrick{true, typ, left, top, left + CellWidth, top + CellHeight};
+}
+
+bool InGridRectangle(const TBrick& brick, CellRef cell) {
+    if (!brick.visible) {
+        return true;
+    }
+    const TBrick grid = GridBrick(cell, brick.typ);
+    return brick.left == grid.left && brick.top == grid.top && brick.right == grid.right &&
+           brick.bottom == grid.bottom;
+}
+
+std::optional<CellRef> CellAt(int x, int y) {
+    if (x < GridLeft || y < GridTop) {
+        return std::nullopt;
+    }
+    const int column = (x - GridLeft) / CellWidth + 1;
+    const int row = (y - GridTop) / CellHeight + 1;
+    if (column > BrickColumns || row > BrickRows) {
+        return std::nullopt;
+    }
+    return CellRef{row, column};
+}
+
+CellRef MirrorCell(CellRef cell) {
+    return CellRef{cell.row, BrickColumns + 1 - cell.column};
+}
+
+std::vector<CellRef> CellsOnLine(CellRef a, CellRef b) {
+    // Bresenham's walk over the cells: each step moves to a neighbour, straight or diagonal.
+    std::vector<CellRef> cells;
+    const int dx = std::abs(b.column - a.column);
+    const int dy = -std::abs(b.row - a.row);
+    const int stepX = a.column < b.column ? 1 : -1;
+    const int stepY = a.row < b.row ? 1 : -1;
+    int error = dx + dy;
+    CellRef at = a;
+    while (true) {
+        cells.push_back(at);
+        if (at == b) {
+            break;
+        }
+        const int twice = 2 * error;
+        if (twice >= dy) {
+            error += dy;
+            at.column += stepX;
+        }
+        if (twice <= dx) {
+            error += dx;
+            at.row += stepY;
+        }
+    }
+    return cells;
+}
+
+std::vector<CellRef> CellsInBox(CellRef a, CellRef b) {
+    std::vector<CellRef> cells;
+    for (int row = std::min(a.row, b.row); row <= std::max(a.row, b.row); ++row) {
+        for (int column = std::min(a.column, b.column); column <= std::max(a.column, b.column); ++column) {
+            cells.push_back({row, column});
+        }
+    }
+    return cells;
+}
+
+std::vector<CellRef> ConnectedCells(const Level& level, CellRef start) {
+    const auto at = [&level](CellRef cell) -> const TBrick& {
+        return level.cells[static_cast<std::size_t>(cell.row - 1)][static_cast<std::size_t>(cell.column - 1)];
+    };
+    const auto sameKind = [](const TBrick& a, const TBrick& b) {
+        return a.visible == b.visible && (!a.visible || a.typ == b.typ);
+    };
+    const TBrick& kind = at(start);
+    std::array<std::array<bool, BrickColumns>, BrickRows> seen{};
+    std::vector<CellRef> cells;
+    std::vector<CellRef> open{start};
+    seen[static_cast<std::size_t>(start.row - 1)][static_cast<std::size_t>(start.column - 1)] = true;
+    while (!open.empty()) {
+        const CellRef cell = open.back();
+        open.pop_back();
+        cells.push_back(cell);
+        for (const CellRef next : {CellRef{cell.row - 1, cell.column}, CellRef{cell.row + 1, cell.column},
+                                   CellRef{cell.row, cell.column - 1}, CellRef{cell.row, cell.column + 1}}) {
+            if (next.row < 1 || next.row > BrickRows || next.column < 1 || next.column > BrickColumns) {
+                continue;
+            }
+            bool& visited =
+                seen[static_cast<std::size_t>(next.row - 1)][static_cast<std::size_t>(next.column - 1)];
+            if (!visited && sameKind(at(next), kind)) {
+                visited = true;
+                open.push_back(next);
+            }
+        }
+    }
+    std::sort(cells.begin(), cells.end(),
+              [](CellRef a, CellRef b) { return a.row != b.row ? a.row < b.row : a.column < b.column; });
+    return cells;
+}
+
+LevelOpenResult OpenLevelFile(const QString& path) {
+    LevelOpenResult result;
+    const LevelReadResult read = ReadLevelFile(QFile::encodeName(path).toStdString());
+    const QString shownName = ShownName(path);
+    switch (read.error) {
+        case LevelReadError::None:
+            break;
+        case LevelReadError::NotFound:
+            result.error = QString::fromUtf8("Die Level-Datei „%1“ gibt es nicht.").arg(shownName);
+            return result;
+        case LevelReadError::Unreadable:
+            result.error =
+                QString::fromUtf8("Die Level-Datei „%1“ kann nicht gelesen werden.").arg(shownName);
+            return result;
+        case LevelReadError::TooLarge:
+            static_assert(MaxLevelFileBytes == std::size_t{4} << 20, "the message names the limit");
+            result.error =
+                QString::fromUtf8("Die Level-Datei „%1“ ist zu groß. Eine Level-Datei hat höchstens 4 MiB.")
+                    .arg(shownName);
+            return result;
+    }
+    result.ok = true;
+    result.state.level = read.level;
+    // The description and what saving drops come from the same bytes; the level reader has already
+    // refused a file too large, so reading them again is cheap.
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly)) {
+        const QByteArray bytes = file.read(static_cast<qint64>(MaxLevelFileBytes));
+        const std::string text(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+        result.state.description = QString::fromStdString(ReadLevelDescription(text));
+        result.dropped = DroppedOnSave(text);
+    }
+    return result;
+}
+
+QStringList DroppedOnSave(const std::string& bytes) {
+    const std::string text = IniFile::DecodeText(std::string(bytes));
+    const IniFile ini = IniFile::Parse(bytes);
+    QStringList dropped;
+    bool pastTop = false;  // a line that is not a comment has been seen
+    int lineNumber = 0;
+    std::string section;          // case-folded; empty before the first section
+    bool sectionCounts = false;   // the first section of its name
+    std::optional<CellRef> cell;  // the cell the section stands for
+    bool cellVisible = false;
+    std::set<std::string> sectionsSeen;
+    std::set<std::string> keysSeen;
+    const std::set<std::string> cellKeys{"visible", "left", "right", "top", "bottom", "typ"};
+
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find_first_of("\r\n", at);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        ++lineNumber;
+        const std::string_view line = Trimmed(std::string_view(text).substr(at, end - at));
+        // CR LF ends one line.
+        at = text.compare(end, 2, "\r\n") == 0 ? end + 2 : end + 1;
+        if (line.empty()) {
+            continue;
+        }
+        if (line.front() == ';') {
+            if (pastTop) {
+                dropped << QString::fromUtf8("Zeile %1: Kommentar unterhalb des Kopfes").arg(lineNumber);
+            }
+            continue;
+        }
+        pastTop = true;
+        if (line.front() == '[') {
+            const std::size_t close = line.find(']');
+            const std::string_view name =
+                Trimmed(line.substr(1, close == std::string_view::npos ? line.npos : close - 1));
+            section = Folded(name);
+            sectionCounts = sectionsSeen.insert(section).second;
+            keysSeen.clear();
+            cell = CellOfSection(section);
+            cellVisible = cell && ini.ReadBool(name, "visible", false);
+            if (!sectionCounts) {
+                dropped << QString::fromUtf8("Zeile %1: Abschnitt [%2] kommt ein zweites Mal vor")
+                               .arg(lineNumber)
+                               .arg(Text(name));
+            } else if (section != "config" && !cell) {
+                dropped << QString::fromUtf8("Zeile %1: Abschnitt [%2] liegt außerhalb des Rasters")
+                               .arg(lineNumber)
+                               .arg(Text(name));
+            }
+            continue;
+        }
+        if (section.empty()) {
+            dropped << QString::fromUtf8("Zeile %1: Eintrag vor dem ersten Abschnitt").arg(lineNumber);
+            continue;
+        }
+        if (!sectionCounts || (section != "config" && !cell)) {
+            continue;  // named with its section
+        }
+        const std::size_t equals = line.find('=');
+        const std::string_view key = Trimmed(line.substr(0, equals));
+        const std::string folded = Folded(key);
+        const bool known = section == "config" ? folded == "multiplayer" : cellKeys.count(folded) != 0;
+        if (equals == std::string_view::npos) {
+            dropped << QString::fromUtf8("Zeile %1: „%2“ ohne „=“").arg(lineNumber).arg(Text(key));
+        } else if (!known) {
+            dropped << QString::fromUtf8("Zeile %1: Schlüssel „%2“ in [%3] liest das Spiel nicht")
+                           .arg(lineNumber)
+                           .arg(Text(key), Text(section));
+        } else if (!keysSeen.insert(folded).second) {
+            dropped << QString::fromUtf8("Zeile %1: Schlüssel „%2“ in [%3] kommt ein zweites Mal vor")
+                           .arg(lineNumber)
+                           .arg(Text(key), Text(section));
+        } else if (cell && !cellVisible && folded != "visible") {
+            dropped << QString::fromUtf8("Zeile %1: Schlüssel „%2“ der unsichtbaren Zelle [%3]")
+                           .arg(lineNumber)
+                           .arg(Text(key), Text(section));
+        }
+    }
+    return dropped;
+}
+
+std::optional<QString> WriteLevelFile(const QString& path, const DocumentState& state) {
+    const std::string bytes = LevelFileBytes(state.level, state.description.toStdString());
+    QSaveFile file(path);
+    const auto reason = [&path](const QFileDevice& device) {
+        const QFileInfo folder(QFileInfo(path).absolutePath());
+        QString why;
+        if (!folder.isDir()) {
+            why = QString::fromUtf8("den Ordner „%1“ gibt es nicht")
+                      .arg(QDir::toNativeSeparators(folder.absoluteFilePath()));
+        } else if (!folder.isWritable() || device.error() == QFileDevice::PermissionsError) {
+            why = QString::fromUtf8("im Ordner „%1“ darf nicht geschrieben werden")
+                      .arg(QDir::toNativeSeparators(folder.absoluteFilePath()));
+        } else if (device.error() == QFileDevice::WriteError ||
+                   device.error() == QFileDevice::ResourceError) {
+            why = QString::fromUtf8("beim Schreiben ging etwas schief (ist der Datenträger voll?)");
+        } else {
+            why = QString::fromUtf8("das System meldet „%1“").arg(device.errorString());
+        }
+        return QString::fromUtf8(
+                   "Die Level-Datei „%1“ kann nicht gespeichert werden: %2. Die alte Datei "
+                   "bleibt, wie sie war.")
+            .arg(ShownName(path), why);
+    };
+    // Unbuffered: QSaveFile notices a failed write only when it happens in write() itself; one that
+    // fails while commit() flushes a buffer would still replace the old file with a cut-off one.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        return reason(file);
+    }
+    if (file.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size()) ||
+        file.error() != QFileDevice::NoError) {
+        const QString why = reason(file);
+        file.cancelWriting();
+        return why;
+    }
+    if (!file.commit()) {
+        return reason(file);
+    }
+    return std::nullopt;
+}
+
+LevelDocument::LevelDocument(QObject* parent) : QObject(parent) {
+    // No cap on the history: a step is a few kilobytes.
+    undo_.setUndoLimit(0);
+}
+
+QString LevelDocument::DisplayName() const {
+    return path_.isEmpty() ? QStringLiteral("Unbenannt") : QFileInfo(path_).fileName();
+}
+
+void LevelDocument::Reset(const DocumentState& state, const QString& path) {
+    stroke_.reset();
+    undo_.clear();
+    state_ = state;
+    path_ = path;
+    emit Changed();
+    emit PathChanged();
+}
+
+void LevelDocument::BeginStroke() {
+    if (!stroke_) {
+        stroke_ = state_;
+    }
+}
+
+void LevelDocument::Paint(const std::vector<CellRef>& cells, Brush brush) {
+    const DocumentState before = stroke_ ? DocumentState{} : state_;
+    bool changed = false;
+    for (const CellRef cell : cells) {
+        if (cell.row < 1 || cell.row > BrickRows || cell.column < 1 || cell.column > BrickColumns) {
+            continue;
+        }
+        TBrick& brick =
+            state_.level
+                .cells[static_cast<std::size_t>(cell.row - 1)][static_cast<std::size_t>(cell.column - 1)];
+        const TBrick painted = brush ? GridBrick(cell, *brush) : TBrick{};
+        if (brick != painted) {
+            brick = painted;
+            changed = true;
+        }
+    }
+    if (!changed) {
+        return;
+    }
+    if (!stroke_) {
+        Push(before, QStringLiteral("Zeichnen"), -1);
+    }
+    emit Changed();
+}
+
+void LevelDocument::RevertStroke() {
+    if (stroke_ && !(state_ == *stroke_)) {
+        state_ = *stroke_;
+        emit Changed();
+    }
+}
+
+void LevelDocument::EndStroke() {
+    if (!stroke_) {
+        return;
+    }
+    const DocumentState before = std::move(*stroke_);
+    stroke_.reset();
+    if (!(before == state_)) {
+        Push(before, QStringLiteral("Zeichnen"), -1);
+    }
+}
+
+void LevelDocument::SetMultiplayer(bool multiplayer) {
+    EndStroke();
+    if (state_.level.multiplayer == multiplayer) {
+        return;
+    }
+    const DocumentState before = state_;
+    state_.level.multiplayer = multiplayer;
+    Push(before, QStringLiteral("Multiplayer"), -1);
+    emit Changed();
+}
+
+void LevelDocument::SetDescription(const QString& description) {
+    EndStroke();
+    if (state_.description == description) {
+        return;
+    }
+    const DocumentState before = state_;
+    state_.description = description;
+    Push(before, QStringLiteral("Beschreibung"), DescriptionMergeId);
+    emit Changed();
+}
+
+void LevelDocument::Replace(const DocumentState& state, const QString& text) {
+    EndStroke();
+    if (state_ == state) {
+        return;
+    }
+    const DocumentState before = state_;
+    state_ = state;
+    Push(before, text, -1);
+    emit Changed();
+}
+
+std::optional<QString> LevelDocument::SaveAs(const QString& path) {
+    EndStroke();
+    if (std::optional<QString> failure = WriteLevelFile(path, state_)) {
+        return failure;
+    }
+    const bool moved = path_ != path;
+    path_ = path;
+    undo_.setClean();
+    if (moved) {
+        emit PathChanged();
+    }
+    return std::nullopt;
+}
+
+void LevelDocument::Restore(const DocumentState& state) {
+    stroke_.reset();
+    state_ = state;
+    emit Changed();
+}
+
+void LevelDocument::Push(const DocumentState& before, const QString& text, int mergeId) {
+    undo_.push(new SnapshotCommand(this, before, state_, text, mergeId));
+}
+
+}  // namespace tessaroll

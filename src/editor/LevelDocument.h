@@ -1,0 +1,140 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QUndoStack>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "LevelFile.h"
+
+namespace tessaroll {
+
+// A cell of the level's grid, both counted from 1 (row 1 to 25, column 1 to 15).
+struct CellRef {
+    int row = 1;
+    int column = 1;
+
+    friend bool operator==(const CellRef&, const CellRef&) = default;
+};
+
+// Where the editor puts a brick it paints, as the shipped levels lay their grid out: 50 × 20 pixels
+// per cell, column 1 at x = 7, row 1 at y = 60 (row 25 ends at the playfield's bottom edge, 560).
+inline constexpr std::int32_t GridLeft = 7;
+inline constexpr std::int32_t GridTop = 60;
+inline constexpr std::int32_t CellWidth = 50;
+inline constexpr std::int32_t CellHeight = 20;
+
+// The brick the editor paints into CELL: visible, of type TYP, in the cell's grid rectangle.
+TBrick GridBrick(CellRef cell, std::int32_t typ);
+// Whether a visible brick lies in its cell's grid rectangle (an invisible cell always does).
+bool InGridRectangle(const TBrick& brick, CellRef cell);
+// The cell whose grid rectangle holds the playfield pixel (x, y), or nothing outside the grid.
+std::optional<CellRef> CellAt(int x, int y);
+// The cell the "Symmetrie" mode paints together with CELL: the same row, column 16 − column.
+CellRef MirrorCell(CellRef cell);
+
+// The cells a straight line from A to B passes, A and B included, each neighbour of the one before it
+// (no gaps, also diagonally): what a drag paints between two mouse samples.
+std::vector<CellRef> CellsOnLine(CellRef a, CellRef b);
+// Every cell of the box with corners A and B, row by row.
+std::vector<CellRef> CellsInBox(CellRef a, CellRef b);
+// START and every cell reached from it through left, right, upper and lower neighbours of the same
+// kind: empty cells with empty cells, bricks with bricks of the same type.
+std::vector<CellRef> ConnectedCells(const Level& level, CellRef start);
+
+// What a stroke puts into a cell: a brick type, or nothing for the eraser.
+using Brush = std::optional<std::int32_t>;
+
+// What one undo step puts back: the level and its description.
+struct DocumentState {
+    Level level;
+    QString description;
+
+    friend bool operator==(const DocumentState& a, const DocumentState& b) {
+        return a.level.multiplayer == b.level.multiplayer && a.level.cells == b.level.cells &&
+               a.description == b.description;
+    }
+};
+
+// The outcome of reading a level file for the editor.
+struct LevelOpenResult {
+    bool ok = false;
+    QString error;  // German, for the user, when not ok
+    DocumentState state;
+    // What the file holds that the editor would not write back, one German line each.
+    QStringList dropped;
+};
+
+// Reads a level file: the level (ReadLevelFile's rules and size limit), its description (the
+// comment lines at its top), and what saving would drop.
+LevelOpenResult OpenLevelFile(const QString& path);
+// What the bytes of a level file hold that LevelFileBytes would not write back: comment lines below
+// the top, keys and sections the game does not read, and keys in cells that are not visible.
+QStringList DroppedOnSave(const std::string& bytes);
+// Writes the state as a level file through QSaveFile: the file is replaced whole or not at all.
+// Returns a German reason when it could not be written.
+std::optional<QString> WriteLevelFile(const QString& path, const DocumentState& state);
+
+// The level being edited: its cells, multiplayer flag and description, the file it belongs to, and
+// every change as undo steps. A stroke (mouse press to release) changes cells as it goes and becomes
+// one step when it ends; a stroke that changed nothing leaves no step.
+class LevelDocument final : public QObject {
+    Q_OBJECT
+
+  public:
+    explicit LevelDocument(QObject* parent = nullptr);
+
+    const Level& level() const { return state_.level; }
+    const QString& description() const { return state_.description; }
+    const DocumentState& state() const { return state_; }
+    // The file the level was opened from or saved to; empty for a new level.
+    const QString& path() const { return path_; }
+    // The file name, or "Unbenannt" for a new level.
+    QString DisplayName() const;
+    QUndoStack* undoStack() { return &undo_; }
+    // Changed since the last open or save.
+    bool IsModified() const { return !undo_.isClean(); }
+
+    // A new empty level or a level read from PATH: the history starts afresh, nothing modified.
+    void Reset(const DocumentState& state, const QString& path);
+
+    void BeginStroke();
+    bool InStroke() const { return stroke_.has_value(); }
+    // Puts BRUSH into every cell named (during a stroke; outside one it is a step of its own).
+    void Paint(const std::vector<CellRef>& cells, Brush brush);
+    // Undoes what the current stroke did so far (the line and box tools draw afresh on each move).
+    void RevertStroke();
+    // Ends the stroke: one undo step when anything changed.
+    void EndStroke();
+
+    void SetMultiplayer(bool multiplayer);
+    // Typing changes the description letter by letter; consecutive changes merge into one step.
+    void SetDescription(const QString& description);
+    // Puts a whole state in place as one undo step (a recovery copy taken back).
+    void Replace(const DocumentState& state, const QString& text);
+
+    // Saves to PATH; on success the document belongs to PATH and is no longer modified.
+    std::optional<QString> SaveAs(const QString& path);
+
+    // Used by the undo steps.
+    void Restore(const DocumentState& state);
+
+  signals:
+    // The level or the description changed (an edit, undo, redo, reset).
+    void Changed();
+    void PathChanged();
+
+  private:
+    void Push(const DocumentState& before, const QString& text, int mergeId);
+
+    DocumentState state_;
+    QString path_;
+    QUndoStack undo_;
+    std::optional<DocumentState> stroke_;  // the state when the stroke began
+};
+
+}  // namespace tessaroll

@@ -1,0 +1,1074 @@
+// The level editor driven offscreen: strokes and tools, undo, the level check beside the field, the
+// test game on its worker thread, saving and reading back, the recovery copy and the questions asked
+// before changes are dropped.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "AutopilotJob.h"
+#include "EditorWindow.h"
+#include "GameAssets.h"
+#include "LevelCanvas.h"
+#include "LevelCheck.h"
+#include "LevelDocument.h"
+#include "LevelWriter.h"
+#include "LintPanel.h"
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
+QT_END_NAMESPACE
+
+namespace tessaroll {
+
+inline void PrintTo(const CellRef& cell, std::ostream* out) {
+    *out << cell.row << '_' << cell.column;
+}
+
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+
+// Processes events until DONE holds or the time runs out (a safety net for a broken build, not a
+// measurement); returns whether it held.
+bool WaitUntil(const std::function<bool()>& done, int limitMs = 20000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > limitMs) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QTest::qWait(1);
+    }
+    return true;
+}
+
+std::string FileBytes(const QString& path) {
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    return file.readAll().toStdString();
+}
+
+void WriteBytes(const QString& path, const std::string& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(bytes.data(), static_cast<qint64>(bytes.size())), static_cast<qint64>(bytes.size()));
+}
+
+TBrick& CellOf(Level& level, CellRef cell) {
+    return level.cells[static_cast<std::size_t>(cell.row - 1)][static_cast<std::size_t>(cell.column - 1)];
+}
+
+// The visible cells of a level with their types, in grid order.
+struct PaintedCell {
+    CellRef cell;
+    std::int32_t typ;
+    friend bool operator==(const PaintedCell&, const PaintedCell&) = default;
+    friend void PrintTo(const PaintedCell& p, std::ostream* out) {
+        *out << p.cell.row << '_' << p.cell.column << ':' << p.typ;
+    }
+};
+
+std::vector<PaintedCell> Painted(const Level& level) {
+    std::vector<PaintedCell> cells;
+    for (int row = 1; row <= BrickRows; ++row) {
+        for (int column = 1; column <= BrickColumns; ++column) {
+            const TBrick& brick =
+                level.cells[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)];
+            if (brick.visible) {
+                cells.push_back({{row, column}, brick.typ});
+            }
+        }
+    }
+    return cells;
+}
+
+// Answers the window's questions from a script and records what it was asked.
+class ScriptedAsker final : public EditorAsker {
+  public:
+    std::deque<UnsavedAnswer> unsaved;
+    std::deque<bool> restore;
+    std::deque<bool> loss;
+    std::deque<std::optional<QString>> paths;
+    std::vector<QString> asked;  // every question and message, in order
+
+    UnsavedAnswer AskUnsaved(QWidget*, const QString& name) override {
+        asked.push_back(QStringLiteral("unsaved:") + name);
+        return Next(unsaved, UnsavedAnswer::Cancel);
+    }
+    bool AskRestore(QWidget*, const QString& text) override {
+        asked.push_back(QStringLiteral("restore:") + text);
+        return Next(restore, false);
+    }
+    bool ConfirmLoss(QWidget*, const QString& text) override {
+        asked.push_back(QStringLiteral("loss:") + text);
+        return Next(loss, false);
+    }
+    void Tell(QWidget*, const QString& text) override { asked.push_back(QStringLiteral("tell:") + text); }
+    std::optional<QString> ChooseOpenPath(QWidget*, const QString&) override {
+        return Next(paths, std::optional<QString>());
+    }
+    std::optional<QString> ChooseSavePath(QWidget*, const QString&) override {
+        return Next(paths, std::optional<QString>());
+    }
+
+  private:
+    template <typename T>
+    static T Next(std::deque<T>& answers, T fallback) {
+        if (answers.empty()) {
+            return fallback;
+        }
+        T answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+};
+
+class EditorTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        // Recovery copies of new levels and the recent-files list go to a folder of this test
+        // program's own, never the user's, and never one that tests running beside it share.
+        static QTemporaryDir home;
+        ASSERT_TRUE(home.isValid());
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral("config"))));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath(QStringLiteral("data"))));
+        QCoreApplication::setOrganizationName(QStringLiteral("Tessaroll"));
+        QCoreApplication::setApplicationName(QStringLiteral("tessaroll3000-editor-test"));
+    }
+
+    void SetUp() override {
+        ASSERT_TRUE(folder_.isValid());
+        window_ = std::make_unique<EditorWindow>();
+        auto asker = std::make_unique<ScriptedAsker>();
+        asker_ = asker.get();
+        window_->SetAsker(std::move(asker));
+        window_->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+    }
+
+    void TearDown() override {
+        if (window_) {
+            window_->Document()->undoStack()->setClean();
+            window_.reset();
+        }
+    }
+
+    EditorWindow& window() { return *window_; }
+    LevelDocument& document() { return *window_->Document(); }
+    LevelCanvas& canvas() { return *window_->Canvas(); }
+    QString Path(const QString& name) const { return folder_.filePath(name); }
+
+    // A mouse event at the centre of a cell of the field.
+    void Mouse(QEvent::Type type, CellRef cell, Qt::MouseButton button, Qt::MouseButtons buttons,
+               Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        const QPointF at(QPoint(GridLeft + CellWidth * (cell.column - 1) + CellWidth / 2,
+                                GridTop + CellHeight * (cell.row - 1) + CellHeight / 2));
+        QMouseEvent event(type, at, canvas().mapToGlobal(at), button, buttons, modifiers);
+        QApplication::sendEvent(&canvas(), &event);
+    }
+    void Press(CellRef cell, Qt::MouseButton button = Qt::LeftButton, Qt::KeyboardModifiers modifiers = {}) {
+        Mouse(QEvent::MouseButtonPress, cell, button, button, modifiers);
+        held_ = button;
+    }
+    void Move(CellRef cell) { Mouse(QEvent::MouseMove, cell, Qt::NoButton, held_); }
+    void Release(CellRef cell) {
+        Mouse(QEvent::MouseButtonRelease, cell, held_, Qt::NoButton);
+        held_ = Qt::NoButton;
+    }
+    void Click(CellRef cell, Qt::MouseButton button = Qt::LeftButton, Qt::KeyboardModifiers modifiers = {}) {
+        Press(cell, button, modifiers);
+        Release(cell);
+    }
+
+    QTemporaryDir folder_;
+    std::unique_ptr<EditorWindow> window_;
+    ScriptedAsker* asker_ = nullptr;
+    Qt::MouseButton held_ = Qt::NoButton;
+};
+
+// ---------------------------------------------------------------------------------------------------
+// Strokes and tools
+
+TEST_F(EditorTest, AStrokeIsOneUndoStepAndPaintsEveryCellBetweenSamples) {
+    canvas().SetBrush(4);
+    Press({2, 2});
+    Move({5, 9});  // far from the press: the cells between are painted too
+    Move({5, 12});
+    Release({5, 12});
+
+    std::vector<CellRef> expected = CellsOnLine({2, 2}, {5, 9});
+    for (const CellRef cell : CellsOnLine({5, 9}, {5, 12})) {
+        if (std::find(expected.begin(), expected.end(), cell) == expected.end()) {
+            expected.push_back(cell);
+        }
+    }
+    std::sort(expected.begin(), expected.end(),
+              [](CellRef a, CellRef b) { return a.row != b.row ? a.row < b.row : a.column < b.column; });
+    std::vector<PaintedCell> wanted;
+    wanted.reserve(expected.size());
+    for (const CellRef cell : expected) {
+        wanted.push_back({cell, 4});
+    }
+    EXPECT_EQ(Painted(document().level()), wanted);
+    EXPECT_EQ(document().undoStack()->count(), 1);
+    // Painted bricks lie in their grid rectangles, as in the shipped levels.
+    EXPECT_EQ(document().level().cells[1][1], (TBrick{true, 4, 57, 80, 107, 100}));
+
+    document().undoStack()->undo();
+    EXPECT_THAT(Painted(document().level()), IsEmpty());
+    document().undoStack()->redo();
+    EXPECT_EQ(Painted(document().level()), wanted);
+}
+
+TEST(EditorGrid, CellsOnALineAreNeighbours) {
+    for (const auto& [a, b] : std::vector<std::pair<CellRef, CellRef>>{{{1, 1}, {25, 15}},
+                                                                       {{25, 1}, {1, 15}},
+                                                                       {{3, 3}, {3, 3}},
+                                                                       {{10, 14}, {2, 1}},
+                                                                       {{7, 2}, {8, 15}}}) {
+        const std::vector<CellRef> line = CellsOnLine(a, b);
+        ASSERT_FALSE(line.empty());
+        EXPECT_EQ(line.front(), a);
+        EXPECT_EQ(line.back(), b);
+        for (std::size_t i = 1; i < line.size(); ++i) {
+            EXPECT_LE(std::abs(line[i].row - line[i - 1].row), 1);
+            EXPECT_LE(std::abs(line[i].column - line[i - 1].column), 1);
+            EXPECT_FALSE(line[i] == line[i - 1]);
+        }
+        EXPECT_EQ(line.size(), static_cast<std::size_t>(
+                                   std::max(std::abs(a.row - b.row), std::abs(a.column - b.column)) + 1));
+    }
+    EXPECT_EQ(CellAt(7, 60), (CellRef{1, 1}));
+    EXPECT_EQ(CellAt(756, 559), (CellRef{25, 15}));
+    EXPECT_EQ(CellAt(6, 60), std::nullopt);
+    EXPECT_EQ(CellAt(757, 100), std::nullopt);
+    EXPECT_EQ(CellAt(100, 59), std::nullopt);
+    EXPECT_EQ(MirrorCell({4, 3}), (CellRef{4, 13}));
+    EXPECT_EQ(MirrorCell({4, 8}), (CellRef{4, 8}));
+}
+
+// Each tool on a small level: what the field holds afterwards, and that the whole action is one
+// undo step (none for taking a type) which brings the level back.
+struct ToolCase {
+    const char* name;
+    CanvasTool tool;
+    bool symmetry;
+    std::vector<PaintedCell> before;
+    std::function<void(EditorTest&)> act;
+    std::vector<PaintedCell> after;  // in grid order
+    int steps;
+};
+
+void PrintTo(const ToolCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class EditorToolTest : public EditorTest, public ::testing::WithParamInterface<ToolCase> {
+  public:
+    void Act(const ToolCase& c) { c.act(*this); }
+    using EditorTest::Click;
+    using EditorTest::Move;
+    using EditorTest::Press;
+    using EditorTest::Release;
+};
+
+TEST_P(EditorToolTest, DoesWhatItSays) {
+    const ToolCase& c = GetParam();
+    DocumentState start;
+    for (const PaintedCell& p : c.before) {
+        CellOf(start.level, p.cell) = GridBrick(p.cell, p.typ);
+    }
+    document().Reset(start, {});
+    canvas().SetTool(c.tool);
+    canvas().SetSymmetry(c.symmetry);
+    canvas().SetBrush(9);
+    Act(c);
+    EXPECT_EQ(Painted(document().level()), c.after);
+    EXPECT_EQ(document().undoStack()->count(), c.steps);
+    while (document().undoStack()->canUndo()) {
+        document().undoStack()->undo();
+    }
+    EXPECT_TRUE(document().state() == start);
+}
+
+std::vector<PaintedCell> Row(int row, int first, int last, std::int32_t typ) {
+    std::vector<PaintedCell> cells;
+    for (int column = first; column <= last; ++column) {
+        cells.push_back({{row, column}, typ});
+    }
+    return cells;
+}
+
+std::vector<PaintedCell> Joined(std::vector<std::vector<PaintedCell>> parts) {
+    std::vector<PaintedCell> all;
+    for (auto& part : parts) {
+        all.insert(all.end(), part.begin(), part.end());
+    }
+    std::sort(all.begin(), all.end(), [](const PaintedCell& a, const PaintedCell& b) {
+        return a.cell.row != b.cell.row ? a.cell.row < b.cell.row : a.cell.column < b.cell.column;
+    });
+    return all;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tools, EditorToolTest,
+    ::testing::Values(
+        ToolCase{"PenAcrossARow", CanvasTool::Pen, false, {},
+                 [](EditorTest& t) {
+                     auto& u = static_cast<EditorToolTest&>(t);
+                     u.Press({2, 2});
+                     u.Move({2, 8});
+                     u.Release({2, 8});
+                 },
+                 Row(2, 2, 8, 9), 1},
+        ToolCase{"RightButtonErases", CanvasTool::Pen, false, Row(3, 1, 5, 4),
+                 [](EditorTest& t) {
+                     auto& u = static_cast<EditorToolTest&>(t);
+                     u.Press({3, 2}, Qt::RightButton);
+                     u.Move({3, 4});
+                     u.Release({3, 4});
+                 },
+                 Joined({Row(3, 1, 1, 4), Row(3, 5, 5, 4)}), 1},
+        ToolCase{"CtrlClickTakesTheType", CanvasTool::Pen, false, Row(4, 4, 4, 7),
+                 [](EditorTest& t) {
+                     auto& u = static_cast<EditorToolTest&>(t);
+                     u.Click({4, 4}, Qt::LeftButton, Qt::ControlModifier);
+                     u.Click({6, 6});
+                 },
+                 Joined({Row(4, 4, 4, 7), Row(6, 6, 6, 7)}), 1},
+        ToolCase{"CtrlClickOnAnEmptyCellTakesTheEraser", CanvasTool::Pen, false, Row(6, 1, 3, 2),
+                 [](EditorTest& t) {
+                     auto& u = static_cast<EditorToolTest&>(t);
+                     u.Click({1, 1}, Qt::LeftButton, Qt::ControlModifier);
+                     u.Click({6, 2});
+                 },
+                 Joined({Row(6, 1, 1, 2), Row(6, 3, 3, 2)}), 1},
+        ToolCase{"ShiftClickDrawsALineFromTheLastCell", CanvasTool::Pen, false, {},
+                 [](EditorTest& t) {
+                     auto& u = static_cast<EditorToolTest&>(t);
+                     u.Click({1, 1});
+                     u.Click({1, 6}, Qt::LeftButton, Qt::ShiftModifier);
+                 },
+                 Row(1, 1, 6, 9), 2},
+        ToolCase{"RectangleFillsTheLastBoxOnly", CanvasTool::Rectangle, false, {},
+                 [](EditorTest& t) {
+                     auto& u = static_cast<EditorToolTest&>(t);
+                     u.Press({2, 2});
+                     u.Move({6, 9});
+                     u.Move({4, 4});
+                     u.Release({4, 4});
+                 },
+                 Joined({Row(2, 2, 4, 9), Row(3, 2, 4, 9), Row(4, 2, 4, 9)}), 1},
+        ToolCase{"LineToTheLastCellOnly", CanvasTool::Line, false, {},
+                 [](EditorTest& t) {
+                     auto& u = static_cast<EditorToolTest&>(t);
+                     u.Press({1, 1});
+                     u.Move({4, 10});
+                     u.Move({1, 4});
+                     u.Release({1, 4});
+                 },
+                 Row(1, 1, 4, 9), 1},
+        ToolCase{"FillTakesTheConnectedCellsOfOneKind", CanvasTool::Fill, false,
+                 Joined({Row(5, 1, 7, 1), Row(5, 8, 8, 2), Row(5, 9, 15, 1), Row(6, 1, 1, 1), Row(7, 2, 2, 1)}),
+                 [](EditorTest& t) { static_cast<EditorToolTest&>(t).Click({5, 3}); },
+                 // (7, 2) touches the region only diagonally; the far side of the type-2 brick is
+                 // not connected.
+                 Joined({Row(5, 1, 7, 9), Row(5, 8, 8, 2), Row(5, 9, 15, 1), Row(6, 1, 1, 9), Row(7, 2, 2, 1)}), 1},
+        ToolCase{"FillOnEmptyCellsStopsAtBricks", CanvasTool::Fill, false,
+                 Joined({Row(1, 3, 3, 0), Row(2, 1, 3, 0)}),
+                 [](EditorTest& t) { static_cast<EditorToolTest&>(t).Click({1, 1}); },
+                 Joined({Row(1, 1, 2, 9), Row(1, 3, 3, 0), Row(2, 1, 3, 0)}), 1},
+        ToolCase{"SymmetryPaintsTheMirrorCell", CanvasTool::Pen, true, {},
+                 [](EditorTest& t) {
+                     auto& u = static_cast<EditorToolTest&>(t);
+                     u.Press({2, 3});
+                     u.Move({2, 4});
+                     u.Release({2, 4});
+                 },
+                 Joined({Row(2, 3, 4, 9), Row(2, 12, 13, 9)}), 1},
+        ToolCase{"SymmetryWithTheRectangle", CanvasTool::Rectangle, true, {},
+                 [](EditorTest& t) {
+                     auto& u = static_cast<EditorToolTest&>(t);
+                     u.Press({1, 1});
+                     u.Move({2, 2});
+                     u.Release({2, 2});
+                 },
+                 Joined({Row(1, 1, 2, 9), Row(1, 14, 15, 9), Row(2, 1, 2, 9), Row(2, 14, 15, 9)}), 1},
+        ToolCase{"AStrokeThatChangesNothingLeavesNoStep", CanvasTool::Pen, false, Row(8, 1, 3, 9),
+                 [](EditorTest& t) {
+                     auto& u = static_cast<EditorToolTest&>(t);
+                     u.Press({8, 1});
+                     u.Move({8, 3});
+                     u.Release({8, 3});
+                 },
+                 Row(8, 1, 3, 9), 0}),
+    [](const ::testing::TestParamInfo<ToolCase>& info) { return std::string(info.param.name); });
+
+TEST_F(EditorTest, AStrokeEndsWhenTheReleaseIsLost) {
+    canvas().SetBrush(3);
+    // The release went to another window: the next move comes without buttons.
+    Press({1, 1});
+    Move({1, 3});
+    Mouse(QEvent::MouseMove, {1, 5}, Qt::NoButton, Qt::NoButton);
+    EXPECT_FALSE(document().InStroke());
+    EXPECT_EQ(document().undoStack()->count(), 1);
+
+    // The window lost the focus in the middle of a stroke.
+    canvas().setFocus();
+    Press({3, 1});
+    Move({3, 2});
+    QFocusEvent focusOut(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(&canvas(), &focusOut);
+    EXPECT_FALSE(document().InStroke());
+    EXPECT_EQ(document().undoStack()->count(), 2);
+    EXPECT_EQ(Painted(document().level()), Joined({Row(1, 1, 3, 3), Row(3, 1, 2, 3)}));
+}
+
+TEST_F(EditorTest, KeysPickTheTypes) {
+    QTest::keyClick(&window(), Qt::Key_7);
+    EXPECT_EQ(canvas().CurrentBrush(), Brush(7));
+    QTest::keyClick(&window(), Qt::Key_A);
+    EXPECT_EQ(canvas().CurrentBrush(), Brush(10));
+    QTest::keyClick(&window(), Qt::Key_B);
+    EXPECT_EQ(canvas().CurrentBrush(), Brush(11));
+    QTest::keyClick(&window(), Qt::Key_R);
+    EXPECT_EQ(canvas().CurrentBrush(), Brush());
+    QTest::keyClick(&window(), Qt::Key_0);
+    EXPECT_EQ(canvas().CurrentBrush(), Brush(0));
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Undo of the flag and the description, the caption
+
+TEST_F(EditorTest, MultiplayerAndDescriptionAreUndoneWithTheKeys) {
+    EXPECT_EQ(window().windowTitle(), QString::fromUtf8("Tessaroll 3000 Editor – Unbenannt"));
+    window().MultiplayerBox()->click();
+    EXPECT_TRUE(document().level().multiplayer);
+    EXPECT_EQ(window().windowTitle(), QString::fromUtf8("Tessaroll 3000 Editor – Unbenannt*"));
+
+    window().DescriptionEdit()->setFocus();
+    QTest::keyClicks(window().DescriptionEdit(), QStringLiteral("Hallo"));
+    EXPECT_EQ(document().description(), QStringLiteral("Hallo"));
+    // Typing is one step; Ctrl+Z in the text field undoes the level's steps.
+    EXPECT_EQ(document().undoStack()->count(), 2);
+    QTest::keyClick(window().DescriptionEdit(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(document().description(), QString());
+    EXPECT_EQ(window().DescriptionEdit()->toPlainText(), QString());
+    EXPECT_TRUE(document().level().multiplayer);
+
+    QTest::keyClick(&window(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_FALSE(document().level().multiplayer);
+    EXPECT_FALSE(window().MultiplayerBox()->isChecked());
+    EXPECT_EQ(window().windowTitle(), QString::fromUtf8("Tessaroll 3000 Editor – Unbenannt"));
+
+    QTest::keyClick(&window(), Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_TRUE(window().MultiplayerBox()->isChecked());
+    QTest::keyClick(&window(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(window().DescriptionEdit()->toPlainText(), QStringLiteral("Hallo"));
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Files
+
+DocumentState SampleState() {
+    DocumentState state;
+    state.level.multiplayer = true;
+    for (int column = 1; column <= BrickColumns; ++column) {
+        CellOf(state.level, {4, column}) = GridBrick({4, column}, column % 12);
+    }
+    // A brick off its grid rectangle keeps its rectangle.
+    CellOf(state.level, {9, 2}) = TBrick{true, 10, 100, 300, 40, 330};
+    state.description = QString::fromUtf8("Zwei Zeilen\nmit Umlauten: äöü");
+    return state;
+}
+
+TEST_F(EditorTest, SavedLevelsOpenAgainTheSame) {
+    document().Reset(SampleState(), {});
+    document().Paint({{20, 1}}, 5);
+    asker_->paths.push_back(Path(QStringLiteral("probe")));
+    ASSERT_TRUE(window().Save());
+    const QString saved = Path(QStringLiteral("probe.tsl"));
+    EXPECT_EQ(document().path(), saved);
+    EXPECT_FALSE(document().IsModified());
+    EXPECT_EQ(window().windowTitle(), QString::fromUtf8("Tessaroll 3000 Editor – probe.tsl"));
+    const std::string first = FileBytes(saved);
+    EXPECT_EQ(first, LevelFileBytes(document().level(), document().description().toStdString()));
+    const DocumentState edited = document().state();
+
+    ASSERT_TRUE(window().NewLevel());
+    ASSERT_TRUE(window().OpenFile(saved));
+    EXPECT_TRUE(document().state() == edited);
+    EXPECT_FALSE(document().IsModified());
+    ASSERT_TRUE(window().Save());
+    EXPECT_EQ(FileBytes(saved), first);
+    EXPECT_THAT(asker_->asked, IsEmpty());
+}
+
+TEST(EditorFiles, EveryShippedLevelReadsBackTheSameAfterSaving) {
+    QTemporaryDir folder;
+    const QStringList names = QDir(QStringLiteral(TESSAROLL_LEVELS)).entryList({QStringLiteral("*.tsl")});
+    ASSERT_GE(names.size(), 12);
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        const QString original = QDir(QStringLiteral(TESSAROLL_LEVELS)).filePath(name);
+        const LevelOpenResult opened = OpenLevelFile(original);
+        ASSERT_TRUE(opened.ok) << opened.error.toStdString();
+        EXPECT_THAT(opened.dropped, IsEmpty());
+        const QString copy = folder.filePath(name);
+        ASSERT_EQ(WriteLevelFile(copy, opened.state), std::nullopt);
+        const LevelReadResult before = ReadLevelFile(original.toStdString());
+        const LevelReadResult after = ReadLevelFile(copy.toStdString());
+        ASSERT_EQ(after.error, LevelReadError::None);
+        EXPECT_EQ(after.level.multiplayer, before.level.multiplayer);
+        EXPECT_EQ(after.level.cells, before.level.cells);
+        EXPECT_EQ(ReadLevelDescription(FileBytes(copy)), ReadLevelDescription(FileBytes(original)));
+    }
+}
+
+TEST_F(EditorTest, FilesThatCannotBeOpenedAreNamedInGerman) {
+    const QString missing = Path(QStringLiteral("fehlt.tsl"));
+    EXPECT_FALSE(window().OpenFile(missing));
+    const QString big = Path(QStringLiteral("gross.tsl"));
+    WriteBytes(big, std::string((std::size_t{4} << 20) + 1, ';'));
+    EXPECT_FALSE(window().OpenFile(big));
+    EXPECT_THAT(asker_->asked,
+                ElementsAre(QString::fromUtf8("tell:Die Level-Datei „%1“ gibt es nicht.").arg(missing),
+                            QString::fromUtf8("tell:Die Level-Datei „%1“ ist zu groß. Eine Level-Datei hat "
+                                              "höchstens 4 MiB.")
+                                .arg(big)));
+    EXPECT_TRUE(document().path().isEmpty());
+}
+
+// A save that fails leaves the old file as it was and the level modified.
+class FailedSaveTest : public EditorTest {
+  protected:
+    void CheckSaveFails(const QString& path, const std::function<void()>& breakIt,
+                        const std::function<void()>& mend) {
+        document().Reset(SampleState(), {});
+        asker_->paths.push_back(path);
+        ASSERT_TRUE(window().SaveAs());
+        const std::string old = FileBytes(path);
+        for (int column = 1; column <= BrickColumns; ++column) {
+            document().Paint({{12, column}, {13, column}}, 6);
+        }
+        ASSERT_TRUE(document().IsModified());
+        breakIt();
+        const bool saved = window().Save();
+        mend();
+        EXPECT_FALSE(saved);
+        EXPECT_EQ(FileBytes(path), old);
+        EXPECT_TRUE(document().IsModified());
+        EXPECT_THAT(window().windowTitle().toStdString(), ::testing::EndsWith("*"));
+        ASSERT_EQ(asker_->asked.size(), 1u);
+        EXPECT_THAT(asker_->asked.front().toStdString(), HasSubstr("kann nicht gespeichert werden"));
+        QDir leftOver(QFileInfo(path).absolutePath());
+        EXPECT_EQ(leftOver.entryList(QDir::Files).size(), 1) << "no half-written file is left behind";
+    }
+};
+
+TEST_F(FailedSaveTest, IntoAReadOnlyFolder) {
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "root writes into read-only folders";
+    }
+    const QString sub = Path(QStringLiteral("schreibgeschuetzt"));
+    ASSERT_TRUE(QDir().mkpath(sub));
+    const QString path = QDir(sub).filePath(QStringLiteral("level.tsl"));
+    CheckSaveFails(
+        path, [&] { QFile::setPermissions(sub, QFile::ReadOwner | QFile::ExeOwner); },
+        [&] { QFile::setPermissions(sub, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner); });
+}
+
+TEST_F(FailedSaveTest, WhenTheDiskTakesNoMore) {
+    // A file size limit makes the write itself fail, for root too.
+    const QString sub = Path(QStringLiteral("voll"));
+    ASSERT_TRUE(QDir().mkpath(sub));
+    const QString path = QDir(sub).filePath(QStringLiteral("level.tsl"));
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    CheckSaveFails(
+        path,
+        [&] {
+            ::signal(SIGXFSZ, SIG_IGN);
+            rlimit small = saved;
+            small.rlim_cur = 512;
+            ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        },
+        [&] {
+            ::setrlimit(RLIMIT_FSIZE, &saved);
+            ::signal(SIGXFSZ, SIG_DFL);
+        });
+}
+
+TEST_F(EditorTest, WhatSavingWouldDropIsNamedBeforeTheFirstSaveOverTheFile) {
+    const QString path = Path(QStringLiteral("fremd.tsl"));
+    const std::string bytes =
+        "; Oben\r\n[Config]\r\nMultiplayer=0\r\nAutor=ich\r\n; mittendrin\r\n[1_1]\r\nvisible=1\r\nleft=7\r\n"
+        "top=60\r\nright=57\r\nbottom=80\r\ntyp=2\r\nfarbe=rot\r\n[2_1]\r\nvisible=0\r\nleft=7\r\n[26_1]\r\n"
+        "visible=1\r\n[1_1]\r\ntyp=3\r\n";
+    WriteBytes(path, bytes);
+    const QStringList dropped = DroppedOnSave(bytes);
+    EXPECT_THAT(dropped,
+                ElementsAre(QString::fromUtf8("Zeile 4: Schlüssel „Autor“ in [config] liest das Spiel nicht"),
+                            QString::fromUtf8("Zeile 5: Kommentar unterhalb des Kopfes"),
+                            QString::fromUtf8("Zeile 13: Schlüssel „farbe“ in [1_1] liest das Spiel nicht"),
+                            QString::fromUtf8("Zeile 16: Schlüssel „left“ der unsichtbaren Zelle [2_1]"),
+                            QString::fromUtf8("Zeile 17: Abschnitt [26_1] liegt außerhalb des Rasters"),
+                            QString::fromUtf8("Zeile 19: Abschnitt [1_1] kommt ein zweites Mal vor")));
+
+    ASSERT_TRUE(window().OpenFile(path));
+    EXPECT_EQ(document().description(), QStringLiteral("Oben"));
+    document().Paint({{3, 3}}, 1);
+    asker_->loss = {false, true};
+    EXPECT_FALSE(window().Save());
+    EXPECT_EQ(FileBytes(path), bytes);
+    EXPECT_TRUE(window().Save());
+    EXPECT_NE(FileBytes(path), bytes);
+    document().Paint({{3, 4}}, 1);
+    EXPECT_TRUE(window().Save());
+    ASSERT_EQ(asker_->asked.size(), 2u);
+    EXPECT_THAT(asker_->asked[0].toStdString(), HasSubstr("Zeile 5: Kommentar unterhalb des Kopfes"));
+}
+
+TEST_F(EditorTest, AFileDroppedOnTheWindowOpensAndIsRemembered) {
+    const QString path = Path(QStringLiteral("fallen.tsl"));
+    WriteBytes(path, LevelFileBytes(SampleState().level, "Fallen gelassen"));
+    document().Paint({{1, 1}}, 1);
+    asker_->unsaved = {EditorAsker::UnsavedAnswer::Discard};
+
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(path)});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&window(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&window(), &drop);
+    ASSERT_TRUE(WaitUntil([&] { return document().path() == path; }));
+    EXPECT_EQ(document().level().cells, SampleState().level.cells);
+    EXPECT_EQ(document().description(), QStringLiteral("Fallen gelassen"));
+    EXPECT_THAT(asker_->asked, ElementsAre(QStringLiteral("unsaved:Unbenannt")));
+    EXPECT_EQ(window().windowTitle(), QString::fromUtf8("Tessaroll 3000 Editor – fallen.tsl"));
+
+    // The newest file first, each once, at most eight.
+    for (int i = 0; i < 9; ++i) {
+        const QString other = Path(QStringLiteral("level-%1.tsl").arg(i));
+        WriteBytes(other, LevelFileBytes(Level{}));
+        ASSERT_TRUE(window().OpenFile(other));
+    }
+    ASSERT_TRUE(window().OpenFile(Path(QStringLiteral("level-3.tsl"))));
+    const QStringList recent = QSettings().value(QStringLiteral("ZuletztGeoeffnet")).toStringList();
+    EXPECT_THAT(recent,
+                ElementsAre(Path(QStringLiteral("level-3.tsl")), Path(QStringLiteral("level-8.tsl")),
+                            Path(QStringLiteral("level-7.tsl")), Path(QStringLiteral("level-6.tsl")),
+                            Path(QStringLiteral("level-5.tsl")), Path(QStringLiteral("level-4.tsl")),
+                            Path(QStringLiteral("level-2.tsl")), Path(QStringLiteral("level-1.tsl"))));
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Unsaved changes and the recovery copy
+
+TEST_F(EditorTest, UnsavedChangesAreAskedAboutBeforeClosing) {
+    document().Paint({{1, 1}}, 2);
+    asker_->unsaved = {EditorAsker::UnsavedAnswer::Cancel};
+    EXPECT_FALSE(window().close());
+    EXPECT_TRUE(window().isVisible());
+    EXPECT_TRUE(document().IsModified());
+
+    asker_->unsaved = {EditorAsker::UnsavedAnswer::Cancel};
+    EXPECT_FALSE(window().NewLevel());
+    EXPECT_EQ(Painted(document().level()).size(), 1u);
+
+    asker_->unsaved = {EditorAsker::UnsavedAnswer::Discard};
+    EXPECT_TRUE(window().close());
+    EXPECT_FALSE(window().isVisible());
+    EXPECT_THAT(asker_->asked,
+                ElementsAre(QStringLiteral("unsaved:Unbenannt"), QStringLiteral("unsaved:Unbenannt"),
+                            QStringLiteral("unsaved:Unbenannt")));
+}
+
+TEST_F(EditorTest, SpeichernInTheUnsavedBoxSavesBeforeClosing) {
+    document().Paint({{1, 1}}, 2);
+    asker_->unsaved = {EditorAsker::UnsavedAnswer::Save};
+    const QString path = Path(QStringLiteral("beim-schliessen.tsl"));
+    asker_->paths.push_back(path);
+    EXPECT_TRUE(window().close());
+    EXPECT_EQ(FileBytes(path), LevelFileBytes(document().level()));
+}
+
+TEST_F(EditorTest, TheRecoveryCopyIsOfferedOnTheNextOpenAndRemovedOnSave) {
+    const QString path = Path(QStringLiteral("geborgen.tsl"));
+    WriteBytes(path, LevelFileBytes(SampleState().level, "Alt"));
+    const std::string original = FileBytes(path);
+    ASSERT_TRUE(window().OpenFile(path));
+    document().Paint({{15, 1}, {15, 2}}, 11);
+    const DocumentState edited = document().state();
+    window().WriteRecoveryCopy();
+    EXPECT_EQ(window().RecoveryPath(), path + QStringLiteral("~"));
+    EXPECT_EQ(FileBytes(path + QStringLiteral("~")), LevelFileBytes(edited.level, "Alt"));
+    EXPECT_EQ(FileBytes(path), original) << "the copy never goes over the file itself";
+
+    // The editor went away without saving; the next one opens the file.
+    document().undoStack()->setClean();
+    window_.reset();
+    window_ = std::make_unique<EditorWindow>();
+    auto asker = std::make_unique<ScriptedAsker>();
+    asker_ = asker.get();
+    window().SetAsker(std::move(asker));
+    asker_->restore = {true};
+    ASSERT_TRUE(window().OpenFile(path));
+    ASSERT_EQ(asker_->asked.size(), 1u);
+    EXPECT_THAT(asker_->asked.front().toStdString(), HasSubstr("Wiederherstellen?"));
+    EXPECT_TRUE(document().state() == edited);
+    EXPECT_TRUE(document().IsModified());
+    document().undoStack()->undo();
+    EXPECT_EQ(document().level().cells, SampleState().level.cells);
+    document().undoStack()->redo();
+
+    ASSERT_TRUE(window().Save());
+    EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral("~")));
+    EXPECT_EQ(FileBytes(path), LevelFileBytes(edited.level, "Alt"));
+}
+
+TEST_F(EditorTest, ANewLevelsRecoveryCopyIsOfferedAtTheNextStart) {
+    document().Paint({{5, 5}, {6, 6}}, 4);
+    const DocumentState edited = document().state();
+    window().WriteRecoveryCopy();
+    document().undoStack()->setClean();
+    window_.reset();
+
+    window_ = std::make_unique<EditorWindow>();
+    auto asker = std::make_unique<ScriptedAsker>();
+    asker_ = asker.get();
+    window().SetAsker(std::move(asker));
+    asker_->restore = {true};
+    window().OfferNewLevelRecovery();
+    ASSERT_EQ(asker_->asked.size(), 1u);
+    EXPECT_EQ(document().level().cells, edited.level.cells);
+    EXPECT_TRUE(document().IsModified());
+    EXPECT_TRUE(document().path().isEmpty());
+
+    // Saved under a name, the new level's copy goes.
+    const QString copy = window().RecoveryPath();
+    ASSERT_TRUE(QFileInfo::exists(copy));
+    asker_->paths.push_back(Path(QStringLiteral("gerettet.tsl")));
+    ASSERT_TRUE(window().Save());
+    EXPECT_FALSE(QFileInfo::exists(copy));
+}
+
+TEST_F(EditorTest, ARecoveryCopyDeclinedOrDiscardedIsRemoved) {
+    const QString path = Path(QStringLiteral("verworfen.tsl"));
+    WriteBytes(path, LevelFileBytes(SampleState().level));
+    WriteBytes(path + QStringLiteral("~"), LevelFileBytes(Level{}));
+    asker_->restore = {false};
+    ASSERT_TRUE(window().OpenFile(path));
+    EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral("~")));
+    EXPECT_FALSE(document().IsModified());
+    EXPECT_EQ(document().level().cells, SampleState().level.cells);
+
+    // A new level's copy lies in the program's data folder and goes when its changes are discarded.
+    ASSERT_TRUE(window().NewLevel());
+    document().Paint({{2, 2}}, 3);
+    window().WriteRecoveryCopy();
+    const QString copy = window().RecoveryPath();
+    EXPECT_TRUE(copy.startsWith(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)));
+    EXPECT_TRUE(copy.startsWith(QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME"))));
+    EXPECT_TRUE(QFileInfo::exists(copy));
+    asker_->unsaved = {EditorAsker::UnsavedAnswer::Discard};
+    ASSERT_TRUE(window().NewLevel());
+    EXPECT_FALSE(QFileInfo::exists(copy));
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The level check beside the field
+
+TEST_F(EditorTest, TheLintListFollowsTheEdits) {
+    window().CheckNow();
+    ASSERT_EQ(window().Lint()->count(), 1);
+    EXPECT_THAT(window().Lint()->item(0)->text().toStdString(), HasSubstr("level is empty"));
+
+    // Two bricks on top of each other, one of a type without picture: the list names them, the
+    // field marks them.
+    DocumentState state;
+    CellOf(state.level, {3, 3}) = TBrick{true, 12, 100, 100, 150, 120};
+    CellOf(state.level, {3, 4}) = TBrick{true, 1, 120, 110, 170, 130};
+    const QString path = Path(QStringLiteral("ueberlappt.tsl"));
+    WriteBytes(path, LevelFileBytes(state.level));
+    ASSERT_TRUE(window().OpenFile(path));
+    std::vector<std::string> warnings;
+    warnings.reserve(static_cast<std::size_t>(window().Lint()->count()));
+    for (int i = 0; i < window().Lint()->count(); ++i) {
+        warnings.push_back(window().Lint()->item(i)->text().toStdString());
+    }
+    EXPECT_EQ(warnings, CheckLevel(document().level()));
+    EXPECT_EQ(window().Lint()->NamedCells(), (std::vector<CellRef>{{3, 3}, {3, 4}}));
+    // Clicking a warning picks the first cell it names in the field.
+    const int last = window().Lint()->count() - 1;
+    QTest::mouseClick(window().Lint()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      window().Lint()->visualItemRect(window().Lint()->item(last)).center());
+    EXPECT_EQ(canvas().SelectedCell(), CellsNamedIn(warnings.back()).front());
+
+    // Painting the cells into the grid mends both; the list follows without being asked.
+    document().Paint({{3, 3}, {3, 4}}, 0);
+    EXPECT_TRUE(WaitUntil([&] { return window().Lint()->count() == 0; }));
+    EXPECT_THAT(window().Lint()->NamedCells(), IsEmpty());
+}
+
+TEST(EditorLint, WarningsNameTheirCells) {
+    EXPECT_EQ(CellsNamedIn("3_4: overlaps brick 12_15"), (std::vector<CellRef>{{3, 4}, {12, 15}}));
+    EXPECT_EQ(CellsNamedIn("25_1: brick reaches outside the 765 x 560 playfield"),
+              (std::vector<CellRef>{{25, 1}}));
+    EXPECT_THAT(CellsNamedIn("level is empty: it has no bricks"), IsEmpty());
+    EXPECT_THAT(CellsNamedIn("26_1: 1_16 and 123_4"), IsEmpty());
+}
+
+TEST(EditorSummary, BricksPointsAndGranite) {
+    Level level;
+    level.cells[0][0] = GridBrick({1, 1}, 0);
+    level.cells[0][1] = GridBrick({1, 2}, 0);
+    level.cells[0][2] = GridBrick({1, 3}, 1);
+    level.cells[0][3] = GridBrick({1, 4}, 10);
+    level.cells[0][4] = GridBrick({1, 5}, 10);
+    level.cells[0][5] = GridBrick({1, 6}, 42);
+    EXPECT_EQ(LevelSummary(level),
+              QString::fromUtf8(
+                  "6 Steine (Typ 0: 2, Typ 1: 1, Typ 10: 2, Typ 42: 1) · 5 Punkte zu holen · 2 Granit"));
+    EXPECT_EQ(LevelSummary(Level{}), QString::fromUtf8("0 Steine (keine) · 0 Punkte zu holen · 0 Granit"));
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The field
+
+TEST_F(EditorTest, TheFieldShowsTheBricksAsTheGameDoes) {
+    DocumentState state;
+    CellOf(state.level, {1, 1}) = GridBrick({1, 1}, 2);
+    // Off its grid rectangle, twice as large and mirrored left to right.
+    CellOf(state.level, {5, 5}) = TBrick{true, 6, 500, 200, 400, 240};
+    CellOf(state.level, {6, 6}) = TBrick{true, 77, 300, 400, 350, 420};
+    document().Reset(state, {});
+    const QImage field = canvas().FieldPicture();
+    const QImage stein2 = LoadBrickPicture(2).convertToFormat(QImage::Format_RGB32);
+    const QImage stein6 = LoadBrickPicture(6).convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < 20; ++y) {
+        for (int x = 0; x < 50; ++x) {
+            ASSERT_EQ(field.pixel(7 + x, 60 + y), stein2.pixel(x, y)) << x << "," << y;
+            ASSERT_EQ(field.pixel(400 + 2 * x, 200 + 2 * y), stein6.pixel(49 - x, y)) << x << "," << y;
+        }
+    }
+    EXPECT_EQ(QColor(field.pixel(320, 410)), QColor(253, 241, 200)) << "a type without picture draws nothing";
+    EXPECT_EQ(QColor(field.pixel(700, 30)), QColor(253, 241, 200));
+    // The shown window marks the brick without picture over the field.
+    const QImage shown = canvas().grab().toImage();
+    EXPECT_NE(QColor(shown.pixel(300, 400)), QColor(253, 241, 200));
+}
+
+TEST_F(EditorTest, TheFieldPaintedCellByCellIsThePaintingOfTheWholeLevel) {
+    // Beside bricks in their grid rectangles, bricks off the grid that cover neighbours: strokes far
+    // from them are painted cell by cell, strokes near them paint the whole field.
+    DocumentState state;
+    for (int column = 1; column <= BrickColumns; ++column) {
+        CellOf(state.level, {2, column}) = GridBrick({2, column}, column % 12);
+    }
+    CellOf(state.level, {20, 5}) = TBrick{true, 3, 200, 430, 320, 470};
+    CellOf(state.level, {21, 9}) = TBrick{true, 99, 400, 460, 450, 480};
+    CellOf(state.level, {10, 1}) = TBrick{true, 7, 60, 250, 7, 300};
+    document().Reset(state, {});
+    canvas().SetBrush(5);
+    for (const auto& [from, to] : std::vector<std::pair<CellRef, CellRef>>{{{1, 1}, {5, 15}},
+                                                                           {{2, 3}, {2, 9}},
+                                                                           {{9, 1}, {11, 3}},
+                                                                           {{19, 4}, {22, 10}},
+                                                                           {{25, 15}, {25, 1}}}) {
+        Press(from);
+        Move(to);
+        Release(to);
+        ASSERT_TRUE(canvas().FieldPicture() == PaintField(document().level()))
+            << from.row << "_" << from.column << " to " << to.row << "_" << to.column;
+    }
+    Click({20, 5}, Qt::RightButton);
+    EXPECT_TRUE(canvas().FieldPicture() == PaintField(document().level()));
+    while (document().undoStack()->canUndo()) {
+        document().undoStack()->undo();
+        ASSERT_TRUE(canvas().FieldPicture() == PaintField(document().level()));
+    }
+    EXPECT_TRUE(document().state() == state);
+    EXPECT_FALSE(canvas().FieldPicture() == PaintField(Level{}));
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The test game
+
+TEST_F(EditorTest, TheTestGameRunsBesideTheWindowAndAnEditCancelsIt) {
+    const LevelOpenResult largest = OpenLevelFile(QStringLiteral(TESSAROLL_LEVELS "/12-finale.tsl"));
+    ASSERT_TRUE(largest.ok);
+    document().Reset(largest.state, {});
+    window().StartTrial();
+    ASSERT_TRUE(window().Trial()->IsRunning());
+    // The window's own events go on while the game is played.
+    bool ticked = false;
+    QTimer::singleShot(0, &window(), [&ticked] { ticked = true; });
+    ASSERT_TRUE(WaitUntil([&] { return ticked; }));
+
+    int finished = 0;
+    QObject::connect(window().Trial(), &AutopilotJob::Finished, [&finished] { ++finished; });
+    document().Paint({{1, 1}}, 0);
+    EXPECT_FALSE(window().Trial()->IsRunning());
+    EXPECT_EQ(window().TrialResult()->text(), QString());
+
+    // Once editing has settled the game starts again by itself and reports once.
+    EXPECT_TRUE(WaitUntil([&] { return window().Trial()->IsRunning(); }));
+    EXPECT_TRUE(WaitUntil([&] { return finished > 0; }, 120000));
+    EXPECT_EQ(finished, 1);
+    EXPECT_THAT(
+        window().TrialResult()->text().toStdString(),
+        ::testing::AnyOf(::testing::StartsWith("Gewonnen nach "), ::testing::Eq("Nicht zu schaffen")));
+}
+
+TEST(EditorTrial, ACancelledGameNeverReports) {
+    const LevelOpenResult largest = OpenLevelFile(QStringLiteral(TESSAROLL_LEVELS "/12-finale.tsl"));
+    ASSERT_TRUE(largest.ok);
+    AutopilotJob job;
+    int finished = 0;
+    qint64 progress = 0;
+    QObject::connect(&job, &AutopilotJob::Finished, [&finished] { ++finished; });
+    QObject::connect(&job, &AutopilotJob::Progress, [&progress](qint64 frames) { progress = frames; });
+    job.Start(largest.state.level);
+    ASSERT_TRUE(WaitUntil([&] { return progress > 0; }));
+    job.Cancel();
+    EXPECT_FALSE(job.IsRunning());
+    // The stopped thread winds down on its own; its result is never shown.
+    ASSERT_TRUE(WaitUntil([&] {
+        job.Cancel();
+        return job.ThreadCount() == 0;
+    }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(finished, 0);
+}
+
+TEST(EditorTrial, ATwoPaddleLevelPlaysAgainstTheComputer) {
+    const LevelOpenResult duel = OpenLevelFile(QStringLiteral(TESSAROLL_LEVELS "/m1-doppelpass.tsl"));
+    ASSERT_TRUE(duel.ok);
+    ASSERT_TRUE(duel.state.level.multiplayer);
+    AutopilotJob job;
+    std::optional<PlayOutcome> outcome;
+    QObject::connect(&job, &AutopilotJob::Finished, [&outcome](const PlayOutcome& o) { outcome = o; });
+    job.Start(duel.state.level);
+    ASSERT_TRUE(WaitUntil([&] { return outcome.has_value(); }, 120000));
+    EXPECT_NE(outcome->result, PlayResult::Refused) << outcome->message;
+    EXPECT_GT(outcome->frames, 0);
+    EXPECT_FALSE(job.IsRunning());
+}
+
+TEST(EditorTrial, TheResultLine) {
+    PlayOutcome won;
+    won.result = PlayResult::Won;
+    won.frames = 8123;  // 121.845 s
+    won.lives = 2;
+    EXPECT_EQ(OutcomeText(won), QString::fromUtf8("Gewonnen nach 8123 Frames (2:01), 2 Leben übrig"));
+    won.frames = 3;
+    EXPECT_EQ(OutcomeText(won), QString::fromUtf8("Gewonnen nach 3 Frames (0:00), 2 Leben übrig"));
+    PlayOutcome hopeless;
+    hopeless.result = PlayResult::Unfinishable;
+    EXPECT_EQ(OutcomeText(hopeless), QStringLiteral("Nicht zu schaffen"));
+    hopeless.result = PlayResult::Lost;
+    EXPECT_EQ(OutcomeText(hopeless), QStringLiteral("Nicht zu schaffen"));
+}
+
+TEST_F(EditorTest, AnUnreachableBrickIsMarkedAfterTheTestGame) {
+    DocumentState state;
+    CellOf(state.level, {1, 1}) = GridBrick({1, 1}, 0);
+    // Inverted by more than the ball's size: the ball can never hit it.
+    CellOf(state.level, {2, 2}) = TBrick{true, 0, 300, 300, 200, 200};
+    document().Reset(state, {});
+    window().StartTrial();
+    ASSERT_TRUE(WaitUntil([&] { return !window().Trial()->IsRunning(); }, 120000));
+    EXPECT_EQ(window().TrialResult()->text(), QStringLiteral("Nicht zu schaffen"));
+    EXPECT_EQ(canvas().StandingCells(), (std::vector<CellRef>{{2, 2}}));
+}
+
+// ---------------------------------------------------------------------------------------------------
+// "Im Spiel testen"
+
+TEST_F(EditorTest, TheGameGetsACopyOfTheLevel) {
+    const QString bin = Path(QStringLiteral("bin"));
+    const QString lib = Path(QStringLiteral("lib/tessaroll3000"));
+    ASSERT_TRUE(QDir().mkpath(bin));
+    ASSERT_TRUE(QDir().mkpath(lib));
+    EXPECT_EQ(FindGameProgram(bin), QStandardPaths::findExecutable(QStringLiteral("tessaroll3000")));
+    const QString installed = QDir(lib).filePath(QStringLiteral("tessaroll3000"));
+    WriteBytes(installed, "#!/bin/sh\n");
+    QFile::setPermissions(installed, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_EQ(FindGameProgram(bin), installed);
+    const QString beside = QDir(bin).filePath(QStringLiteral("tessaroll3000"));
+    WriteBytes(beside, "#!/bin/sh\n");
+    QFile::setPermissions(beside, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_EQ(FindGameProgram(bin), beside);
+
+    const QString path = Path(QStringLiteral("eigen.tsl"));
+    document().Reset(SampleState(), {});
+    asker_->paths.push_back(path);
+    ASSERT_TRUE(window().SaveAs());
+    const std::string mine = FileBytes(path);
+    document().Paint({{7, 7}}, 8);
+
+    QString started;
+    QStringList arguments;
+    window().SetProgramFolder(bin);
+    window().SetLauncher([&](const QString& program, const QStringList& args) {
+        started = program;
+        arguments = args;
+        return true;
+    });
+    window().StartTestGame();
+    EXPECT_EQ(started, beside);
+    ASSERT_EQ(arguments.size(), 1);
+    EXPECT_NE(arguments.front(), path);
+    EXPECT_EQ(FileBytes(arguments.front()),
+              LevelFileBytes(document().level(), document().description().toStdString()));
+    EXPECT_EQ(FileBytes(path), mine) << "the user's file is never the one the game gets";
+
+    window().SetProgramFolder(Path(QStringLiteral("nirgends")));
+    if (QStandardPaths::findExecutable(QStringLiteral("tessaroll3000")).isEmpty()) {
+        started.clear();
+        window().StartTestGame();
+        EXPECT_TRUE(started.isEmpty());
+        EXPECT_THAT(window().statusBar()->currentMessage().toStdString(), HasSubstr("nicht zu finden"));
+    }
+}
+
+}  // namespace
+}  // namespace tessaroll
