@@ -1377,7 +1377,7 @@ TEST_F(MainWindowTest, ALevelOnTheCommandLineLoadsAsLevelLadenWithTheComputerCho
         EXPECT_TRUE(form().level->Picture() == byMenu.level->Picture());
         EXPECT_EQ(PixelOf(form().level->Picture(), 2, 2), Cream);
         // The window shows the painted level.
-        EXPECT_EQ(PixelOf(form().centralWidget()->grab().toImage(), 2, 2), Cream);
+        EXPECT_EQ(PixelOf(PlayfieldOnScreen(form()), 2, 2), Cream);
 
         // And it plays: the ball flies, paddle 2 is there with two paddles and steered by the computer.
         form().Spielstarten1->trigger();
