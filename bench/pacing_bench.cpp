@@ -129,6 +129,7 @@ std::optional<std::chrono::nanoseconds> LaunchStamp() {
 struct ThreadTimes {
     std::string name;
     long long ns = 0;
+    long long waitNs = 0;  // ready to run, waiting for a processor
     long long wakeups = 0;
 };
 
@@ -184,7 +185,7 @@ CpuSnapshot TakeCpuSnapshot(SnapshotAt at) {
     for (const QString& tid : tids) {
         ThreadTimes thread;
         std::ifstream schedstat(("/proc/self/task/" + tid + "/schedstat").toStdString());
-        const bool known = static_cast<bool>(schedstat >> thread.ns);
+        const bool known = static_cast<bool>(schedstat >> thread.ns >> thread.waitNs);
         std::ifstream comm(("/proc/self/task/" + tid + "/comm").toStdString());
         std::getline(comm, thread.name);
         if (tid == self) {
@@ -205,6 +206,7 @@ struct ThreadUse {
     std::string name;
     double percentOfOneCore = 0;
     double wakeupsPerSecond = 0;
+    double waitMs = 0;  // in all, ready to run but waiting for a processor (other programs' share)
 };
 
 struct CpuUse {
@@ -230,11 +232,12 @@ CpuUse CpuBetween(const CpuSnapshot& from, const CpuSnapshot& to) {
         const bool old = before != from.threads.end();
         const long long ns = thread.ns - (old ? before->second.ns : 0);
         const long long wakeups = thread.wakeups - (old ? before->second.wakeups : 0);
+        const long long waitNs = thread.waitNs - (old ? before->second.waitNs : 0);
         liveSeconds += static_cast<double>(ns) * 1e-9;
         if (ns > 0 || wakeups > 0) {
-            use.threads.push_back(ThreadUse{thread.name,
-                                            100.0 * static_cast<double>(ns) * 1e-9 / use.wallSeconds,
-                                            static_cast<double>(wakeups) / use.wallSeconds});
+            use.threads.push_back(ThreadUse{
+                thread.name, 100.0 * static_cast<double>(ns) * 1e-9 / use.wallSeconds,
+                static_cast<double>(wakeups) / use.wallSeconds, static_cast<double>(waitNs) * 1e-6});
         }
     }
     // getrusage counts in microseconds and the scheduler in nanoseconds: differences under 0.01 % are
@@ -281,10 +284,23 @@ class FixedLevelChooser final : public LevelChooser {
 // clicking OK a moment after they appear, as a player would), and the program losing the focus.
 class Watcher final : public QObject {
   public:
-    explicit Watcher(TForm1& form) : form_(form) {}
+    // The playfield draws itself in a window of its own, outside Qt's paint events: its drawings are
+    // counted from its own report of each one.
+    explicit Watcher(TForm1& form) : form_(form) {
+        connect(form_.level->ScreenWindow(), &PlayfieldWindow::Shown, this, [this](const QRegion& area) {
+            if (firstExposed && !playfieldShown_ && area.boundingRect().contains(form_.level->rect())) {
+                playfieldShown_ = true;
+                firstPaintPixels = Pixels(area);
+                FirstFrameStep();
+            }
+            if (countPaints) {
+                CountPaint(form_.level, area);
+            }
+        });
+    }
 
-    // Called once, when the paint pass for the main window's first exposure (the first full frame)
-    // has been painted and flushed to the window.
+    // Called once, when the first full frame has been painted and flushed: the paint pass for the main
+    // window's first exposure (menu bar and window) and the playfield window drawn whole.
     std::function<void()> onFirstPaint;
     // A message box opened (its text).
     std::function<void(const QString&)> onBox;
@@ -324,12 +340,16 @@ class Watcher final : public QObject {
                 }
                 break;
             case QEvent::Paint:
-                if (watched == form_.level && firstExposed && !firstPaintSeen_) {
-                    firstPaintSeen_ = true;
-                    firstPaintPixels = Pixels(static_cast<QPaintEvent*>(event)->region());
+                if (watched == &form_ && firstExposed && !windowPaintSeen_) {
+                    windowPaintSeen_ = true;
                     // Runs once the repaint that includes this paint has been flushed to the window.
                     QMetaObject::invokeMethod(
-                        this, [this] { onFirstPaint(); }, Qt::QueuedConnection);
+                        this,
+                        [this] {
+                            windowFlushed_ = true;
+                            FirstFrameStep();
+                        },
+                        Qt::QueuedConnection);
                 }
                 if (countPaints && watched->isWidgetType()) {
                     CountPaint(static_cast<QWidget*>(watched), static_cast<QPaintEvent*>(event)->region());
@@ -362,6 +382,15 @@ class Watcher final : public QObject {
     }
 
   private:
+    // The first full frame is there once the main window's paint pass has been flushed and the
+    // playfield window has been drawn whole, in whichever order they come.
+    void FirstFrameStep() {
+        if (windowFlushed_ && playfieldShown_ && !firstFrameDone_) {
+            firstFrameDone_ = true;
+            onFirstPaint();
+        }
+    }
+
     static long long Pixels(const QRegion& region) {
         long long pixels = 0;
         for (const QRect& rect : region) {
@@ -393,7 +422,7 @@ class Watcher final : public QObject {
     // The name of a control in the report.
     QString NameOf(const QWidget* widget) const {
         if (widget == form_.level) {
-            return QStringLiteral("level (playfield, sprites)");
+            return QStringLiteral("level (own window: sprites, panel)");
         }
         if (widget == form_.Image1) {
             return QStringLiteral("Image1");
@@ -419,7 +448,10 @@ class Watcher final : public QObject {
 
   private:
     TForm1& form_;
-    bool firstPaintSeen_ = false;
+    bool windowPaintSeen_ = false;
+    bool windowFlushed_ = false;
+    bool playfieldShown_ = false;
+    bool firstFrameDone_ = false;
 };
 
 // Keeps the ball in play: after every frame it compares the ball's centre with the place paddle 1
@@ -574,10 +606,9 @@ int main(int argc, char** argv) {
     // the moment the X server holds the main window's first complete picture. That is: the window
     // was shown; the window manager framed and mapped it and the server reported it visible (the
     // first Expose of the window's QWindow with isExposed); Qt painted the window for that exposure
-    // in one pass -- the playfield `level`, the largest control, is painted in it, and the end of that
-    // pass, once Qt has also flushed it to the window, is caught by a call queued from the
-    // playfield's first paint --; and finally a round trip to the X server returned, so the server
-    // has carried out every drawing request Qt sent before it.
+    // in one pass and flushed it (caught by a call queued from the window's first paint), and the
+    // playfield's own window, exposed as well, was drawn whole and flushed; and finally a round trip
+    // to the X server returned, so the server has carried out every drawing request sent before it.
     std::optional<SteadyClock::time_point> firstPainted;
     std::optional<SteadyClock::time_point> firstOnScreen;
     QEventLoop firstFrameLoop;
@@ -775,8 +806,7 @@ int main(int argc, char** argv) {
     std::printf("   main -> windows built and shown        %8.1f ms\n", mainToShown);
     std::printf("   main -> first exposure                 %8.1f ms\n", mainToExposed);
     std::printf(
-        "   main -> first full paint flushed       %8.1f ms (the playfield's share: %lld of %d px, "
-        "the paddle paints the rest)\n",
+        "   main -> first full paint flushed       %8.1f ms (the playfield window drew %lld of %d px)\n",
         mainToPainted, watcher.firstPaintPixels, PlayfieldWidth * PlayfieldHeight);
     std::printf("   main -> on screen (X round trip done)  %8.1f ms\n", mainToScreen);
     if (launchToMainMs) {
@@ -843,6 +873,23 @@ int main(int argc, char** argv) {
         std::printf("   intervals counted                      %8zu (under 15 ms: %ld, over 16.5 ms: %ld)\n",
                     sorted.size(), under15,
                     static_cast<long>(sorted.end() - std::upper_bound(sorted.begin(), sorted.end(), 16.5)));
+        // The timer's wait is whole milliseconds, so a frame start on time comes 15 to 16 ms after the
+        // one before. What lies beyond 16 ms is lateness, set beside the time the main thread stood
+        // ready to run while other programs had the processors.
+        double lateness = 0;
+        for (const double interval : sorted) {
+            lateness += std::max(0.0, interval - 16.0);
+        }
+        double mainWaitMs = 0;
+        for (const ThreadUse& thread : play.threads) {
+            if (thread.name == "main (GUI)") {
+                mainWaitMs = thread.waitMs;
+            }
+        }
+        std::printf(
+            "   intervals beyond 16 ms, in all         %8.1f ms; main thread waiting for a processor %.1f "
+            "ms\n",
+            lateness, mainWaitMs);
     }
     // The spacing of the finished frames, and how long the steps take: a step that takes longer
     // than the one before it shortens the interval seen at FrameDone by the difference.

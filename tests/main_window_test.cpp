@@ -184,6 +184,15 @@ QColor PixelOf(const QImage& image, int x, int y) {
     return QColor(image.pixel(x, y));
 }
 
+// What the playfield's window shows on the screen, once what waits to be drawn has been drawn.
+QImage PlayfieldOnScreen(TForm1& form) {
+    QApplication::processEvents();
+    return form.screen()
+        ->grabWindow(form.level->ScreenWindow()->winId())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
 // ---------------------------------------------------------------------------------------------------
 // The window and its start state
 
@@ -220,7 +229,11 @@ TEST_F(MainWindowTest, StartsWithTheLayoutCaptionAndLabelsOfAFreshProgram) {
 }
 
 TEST_F(MainWindowTest, ControlsAreStackedBottomToTopInTheirOrder) {
-    // The playfield, which draws ball and paddles, lies under the status panel, its labels and bevel.
+    // The playfield, which draws ball and paddles, lies under the status panel, its labels and bevel;
+    // its window covers the whole playfield and draws the panel over the sprites.
+    EXPECT_EQ(form().level->ScreenWindow()->size(), QSize(765, 560));
+    EXPECT_EQ(form().level->ScreenWindow()->mapToGlobal(QPoint(0, 0)),
+              form().level->mapToGlobal(QPoint(0, 0)));
     std::vector<QObject*> order;
     for (QObject* child : form().centralWidget()->children()) {
         if (child->isWidgetType()) {
@@ -245,7 +258,7 @@ TEST_F(MainWindowTest, ControlsAreStackedBottomToTopInTheirOrder) {
         const QRect ballBox(paddle.left() + 20, paddle.top() - 10, 20, 20);
         moved += form().ball->Place(ballBox);
         form().level->ShowNow(moved);
-        const QImage shown = form().centralWidget()->grab().toImage();
+        const QImage shown = PlayfieldOnScreen(form());
         for (int y = paddle.top(); y < ballBox.bottom(); ++y) {
             for (int x = ballBox.left(); x <= ballBox.right(); ++x) {
                 ASSERT_EQ(shown.pixel(x, y), paddleShown.pixel(x - paddle.left(), y - paddle.top()))
@@ -260,7 +273,7 @@ TEST_F(MainWindowTest, ControlsAreStackedBottomToTopInTheirOrder) {
 
     // Paddle 1 under the panel: its green checks show the paddle, its white ones are white.
     form().level->ShowNow(form().schlaeger->Place(QRect(50, 505, 60, 10)));
-    const QImage shown = form().centralWidget()->grab().toImage();
+    const QImage shown = PlayfieldOnScreen(form());
     const QImage panel = PanelPicture().convertToFormat(QImage::Format_RGB32);
     const QImage paddleShown = form().schlaeger->Picture();
     const QRgb green = qRgb(147, 255, 147);
@@ -890,8 +903,7 @@ TEST_F(MainWindowTest, BricksAtTheEdgesOfTheNumberRangeAreClipped) {
 
 TEST_F(MainWindowTest, SeeThroughPixelsOfBallAndPanelShowThePlayfield) {
     Load(WriteLevel(QStringLiteral("empty.tsl"), false, {}));
-    form().centralWidget()->repaint();
-    const QImage shown = form().centralWidget()->grab().toImage();
+    const QImage shown = PlayfieldOnScreen(form());
     // The ball's white corners let the cream show; its middle is the ball.
     const QRect ballBox = form().ball->geometry();
     EXPECT_EQ(PixelOf(shown, ballBox.left(), ballBox.top()), Cream);
@@ -1116,21 +1128,23 @@ TEST_F(MainWindowTest, FramesStandStillWhileAMenuOrTheInfoBoxIsOpen) {
     EXPECT_LE(std::abs(next.Left - resumed.Left), 2);
 }
 
-// Collects the areas a widget is asked to repaint.
-class PaintWatcher final : public QObject {
+// Collects the areas the playfield's window draws and sends to the screen.
+class PaintWatcher final {
   public:
-    explicit PaintWatcher(QWidget* widget) { widget->installEventFilter(this); }
+    explicit PaintWatcher(PlayfieldPicture* playfield)
+        : connection_(QObject::connect(playfield->ScreenWindow(), &PlayfieldWindow::Shown,
+                                       [this](const QRegion& area) {
+                                           painted += area;
+                                           ++paints;
+                                       })) {}
+    ~PaintWatcher() { QObject::disconnect(connection_); }
+    PaintWatcher(const PaintWatcher&) = delete;
+    PaintWatcher& operator=(const PaintWatcher&) = delete;
     QRegion painted;
     int paints = 0;
 
-  protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint) {
-            painted += static_cast<QPaintEvent*>(event)->region();
-            ++paints;
-        }
-        return false;
-    }
+  private:
+    QMetaObject::Connection connection_;
 };
 
 TEST_F(MainWindowTest, AFrameRepaintsOnlyWhatMovedAndABrickOnlyItsRectangle) {
@@ -1208,19 +1222,13 @@ TEST_F(MainWindowTest, TheScreenShowsThePictureWithTheSpritesAfterEveryFrame) {
     form().DXTimer1.SetEnabled(false);  // the test runs the frames itself
     BoxCloser closer;
     const QRect panel(0, 504, 97, 57);
-    QScreen* screen = form().screen();
     for (int frame = 1; frame <= 600; ++frame) {
         Frame();
         if (frame % 100 != 0) {
             continue;
         }
-        QApplication::processEvents();
-        const QPoint origin = form().centralWidget()->mapTo(&form(), QPoint(0, 0));
-        const QImage onScreen =
-            screen->grabWindow(form().winId(), origin.x(), origin.y(), PlayfieldWidth, PlayfieldHeight)
-                .toImage()
-                .convertToFormat(QImage::Format_RGB32);
-        const QImage afresh = form().centralWidget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage onScreen = PlayfieldOnScreen(form());
+        const QImage afresh = form().level->Render();
         ASSERT_EQ(onScreen.size(), afresh.size());
         ASSERT_TRUE(onScreen == afresh) << "frame " << frame;
         const QImage expected = ExpectedPlayfield(form());
@@ -1234,6 +1242,79 @@ TEST_F(MainWindowTest, TheScreenShowsThePictureWithTheSpritesAfterEveryFrame) {
         }
     }
     EXPECT_TRUE(form().schlaeger2->isVisible());
+}
+
+TEST_F(MainWindowTest, ANewScoreShowsInThePanelOverThePlayfield) {
+    Load(WriteLevel(QStringLiteral("empty.tsl"), false, {}));
+    const QRect label = form().Label1->geometry();
+    const QImage before = PlayfieldOnScreen(form()).copy(label);
+    form().SetLabel(StatusLabel::Label1, "123456789 Punkte");
+    const QImage after = PlayfieldOnScreen(form());
+    EXPECT_NE(after.copy(label), before) << "the old score is still shown";
+    EXPECT_EQ(after, form().level->Render());
+    // The label grew to the right; its new text lies over the playfield's cream beside the panel.
+    ASSERT_GT(form().Label1->geometry().right(), 97);
+    int blueish = 0;
+    for (int y = label.top(); y <= label.bottom(); ++y) {
+        for (int x = 98; x <= form().Label1->geometry().right(); ++x) {
+            blueish += qBlue(after.pixel(x, y)) > qRed(after.pixel(x, y)) + 60 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(blueish, 20);
+}
+
+TEST(SpriteCopy, DrawsWhatThePainterDrawsOrSaysItCannot) {
+    // Pictures with a see-through colour (the bottom-left one), with a half-transparent pixel, and
+    // opaque ones; each drawn clipped over a striped background, copied and painted.
+    QImage keyed(8, 6, QImage::Format_RGB32);
+    keyed.fill(qRgb(255, 0, 0));
+    keyed.setPixel(3, 2, qRgb(10, 20, 30));
+    keyed.setPixel(7, 0, qRgb(40, 50, 60));
+    QImage halfSeen(8, 6, QImage::Format_ARGB32);
+    halfSeen.fill(qRgba(0, 0, 255, 255));
+    halfSeen.setPixel(4, 4, qRgba(0, 0, 255, 128));
+    struct Case {
+        const char* name;
+        QImage picture;
+        bool transparent;
+        bool copyable;
+    } const cases[] = {
+        {"see-through corner", keyed, true, true},
+        {"half-transparent pixel", halfSeen, true, false},
+        {"half-transparent pixel, not see-through", halfSeen, false, true},  // made opaque
+        {"opaque", keyed, false, true},
+        {"ball", BallPicture(), true, true},
+        {"paddle", PaddlePicture(), false, true},
+    };
+    QImage background(40, 30, QImage::Format_RGB32);
+    for (int y = 0; y < background.height(); ++y) {
+        for (int x = 0; x < background.width(); ++x) {
+            background.setPixel(x, y, (x + y) % 3 == 0 ? qRgb(253, 241, 200) : qRgb(20, 200, 90));
+        }
+    }
+    for (const Case& c : cases) {
+        Sprite sprite(c.picture, c.transparent);
+        sprite.Place(QRect(5, 4, 16, 12));  // scaled up, nearest pixels
+        EXPECT_EQ(sprite.Copyable(), c.copyable) << c.name;
+        if (!c.copyable) {
+            continue;  // the playfield paints it with a painter
+        }
+        const QRect clip(9, 2, 30, 8);
+        QImage painted = background.copy();
+        {
+            QPainter painter(&painted);
+            painter.setClipRect(clip);
+            sprite.Paint(painter);
+        }
+        QImage copied = background.copy();
+        sprite.Copy(copied, clip);
+        EXPECT_TRUE(copied == painted) << c.name;
+        EXPECT_FALSE(copied == background) << c.name;
+        // The same onto an opaque premultiplied picture, as the X11 backing store holds it.
+        QImage premultiplied = background.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        sprite.Copy(premultiplied, clip);
+        EXPECT_TRUE(premultiplied.convertToFormat(QImage::Format_RGB32) == painted) << c.name;
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -1296,7 +1377,7 @@ TEST_F(MainWindowTest, ALevelOnTheCommandLineLoadsAsLevelLadenWithTheComputerCho
         EXPECT_TRUE(form().level->Picture() == byMenu.level->Picture());
         EXPECT_EQ(PixelOf(form().level->Picture(), 2, 2), Cream);
         // The window shows the painted level.
-        EXPECT_EQ(PixelOf(form().centralWidget()->grab().toImage(), 2, 2), Cream);
+        EXPECT_EQ(PixelOf(PlayfieldOnScreen(form()), 2, 2), Cream);
 
         // And it plays: the ball flies, paddle 2 is there with two paddles and steered by the computer.
         form().Spielstarten1->trigger();

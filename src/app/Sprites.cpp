@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 namespace tessaroll {
 
 QImage WithSeeThroughCorner(const QImage& picture) {
@@ -21,6 +23,30 @@ QImage WithSeeThroughCorner(const QImage& picture) {
     return result.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
+namespace {
+
+// An opaque picture, or a premultiplied one whose pixels are each either opaque or fully see-through:
+// drawn over another picture, each of its pixels either replaces the pixel below or leaves it.
+bool IsOpaqueOrSeeThrough(const QImage& picture) {
+    if (picture.isNull() || picture.format() == QImage::Format_RGB32) {
+        return true;
+    }
+    if (picture.format() != QImage::Format_ARGB32_Premultiplied) {
+        return false;
+    }
+    for (int y = 0; y < picture.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+        for (int x = 0; x < picture.width(); ++x) {
+            if (qAlpha(line[x]) != 0 && qAlpha(line[x]) != 255) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 Sprite::Sprite(const QImage& picture, bool transparent)
     : picture_(transparent ? WithSeeThroughCorner(picture) : picture.convertToFormat(QImage::Format_RGB32)) {}
 
@@ -34,6 +60,7 @@ QRect Sprite::Place(const QRect& box) {
         shown_ = box.isEmpty() || picture_.isNull()
                      ? QImage()
                      : picture_.scaled(box.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        copyable_ = IsOpaqueOrSeeThrough(shown_);
     }
     return visible_ ? old.united(box) : QRect();
 }
@@ -44,6 +71,31 @@ QRect Sprite::SetVisible(bool visible) {
     }
     visible_ = visible;
     return box_;
+}
+
+void Sprite::Copy(QImage& target, const QRect& clip) const {
+    if (!visible_ || shown_.isNull()) {
+        return;
+    }
+    const QRect part = clip & box_ & target.rect();
+    if (part.isEmpty()) {
+        return;
+    }
+    const bool opaque = !shown_.hasAlphaChannel();
+    for (int y = part.top(); y <= part.bottom(); ++y) {
+        const auto* from =
+            reinterpret_cast<const QRgb*>(shown_.constScanLine(y - box_.top())) + (part.left() - box_.left());
+        auto* to = reinterpret_cast<QRgb*>(target.scanLine(y)) + part.left();
+        if (opaque) {
+            std::copy(from, from + part.width(), to);
+            continue;
+        }
+        for (int x = 0; x < part.width(); ++x) {
+            if (qAlpha(from[x]) != 0) {
+                to[x] = from[x];
+            }
+        }
+    }
 }
 
 void Sprite::Paint(QPainter& painter) const {

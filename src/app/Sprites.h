@@ -35,12 +35,20 @@ class Sprite {
 
     // Draws the sprite with PAINTER, whose clip the caller has set to what needs drawing.
     void Paint(QPainter& painter) const;
+    // Whether Copy draws exactly what Paint draws: true unless the picture has pixels that are
+    // neither opaque nor see-through.
+    bool Copyable() const { return copyable_; }
+    // Draws the part of the sprite inside CLIP into TARGET (32-bit, opaque where the sprite lies)
+    // pixel by pixel, without a painter: its opaque pixels replace the target's, its see-through ones
+    // leave them.
+    void Copy(QImage& target, const QRect& clip) const;
 
   private:
     QImage picture_;  // with the see-through colour made transparent
     QImage shown_;    // the picture scaled to the current box; scaled once per size, not per frame
     QRect box_;
     bool visible_ = true;
+    bool copyable_ = true;
 };
 
 }  // namespace tessaroll

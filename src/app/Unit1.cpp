@@ -98,40 +98,109 @@ QString ApplicationTitleFor(const QString& programFileName) {
 // The playfield picture
 
 PlayfieldPicture::PlayfieldPicture(QWidget* parent) : QWidget(parent) {
-    // The picture covers every pixel it paints: Qt need not paint what lies below.
-    setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    // The window covers the whole widget; the widget itself paints nothing.
+    window_ =
+        new PlayfieldWindow([this](QPaintDevice& device, const QRegion& area) { Compose(device, area); });
+    QWidget* container = QWidget::createWindowContainer(window_, this);
+    container->setAttribute(Qt::WA_TransparentForMouseEvents);
+    container->setGeometry(0, 0, PlayfieldWidth, PlayfieldHeight);
 }
 
 void PlayfieldPicture::FillRect(std::int32_t left, std::int32_t top, std::int32_t right,
                                 std::int32_t bottom) {
-    update(image_.FillRect(left, top, right, bottom));
+    Invalidate(image_.FillRect(left, top, right, bottom));
 }
 
 void PlayfieldPicture::StretchDraw(const QImage& source, std::int32_t left, std::int32_t top,
                                    std::int32_t right, std::int32_t bottom) {
-    update(image_.StretchDraw(source, left, top, right, bottom));
+    Invalidate(image_.StretchDraw(source, left, top, right, bottom));
 }
 
 void PlayfieldPicture::PaintLevel(const BrickGrid& grid, QImage& stamp) {
     // Shown as far as it was painted, also when a brick's picture is missing.
-    const auto showAll = qScopeGuard([this] { update(); });
+    const auto showAll = qScopeGuard([this] { Invalidate(image_.Picture().rect()); });
     tessaroll::PaintLevel(grid, image_, &stamp);
 }
 
 void PlayfieldPicture::ShowNow(const QRegion& area) {
-    repaint(area);
+    window_->ShowNow(area);
 }
 
-void PlayfieldPicture::paintEvent(QPaintEvent* event) {
-    QPainter painter(this);
-    const QRegion& area = event->region();
+void PlayfieldPicture::Invalidate(const QRegion& area) {
+    window_->Invalidate(area);
+}
+
+QImage PlayfieldPicture::Render() {
+    QImage shown(image_.Picture().size(), QImage::Format_RGB32);
+    Compose(shown, shown.rect());
+    return shown;
+}
+
+void PlayfieldPicture::Compose(QPaintDevice& device, const QRegion& area) {
+    if (!CopyPixels(device, area)) {
+        QPainter painter(&device);
+        Paint(painter, area);
+    }
+}
+
+bool PlayfieldPicture::CopyPixels(QPaintDevice& device, const QRegion& area) {
+    // Most frames touch neither the status panel nor anything but opaque and see-through pixels:
+    // their few pixels are copied, with no painter to set up.
+    if (device.devType() != QInternal::Image) {
+        return false;
+    }
+    auto& target = static_cast<QImage&>(device);
+    const QImage& picture = image_.Picture();
+    // Every pixel copied is opaque, and an opaque pixel reads the same in both formats (X11's backing
+    // store is premultiplied, so that Qt can blend onto it faster).
+    const bool opaqueTarget =
+        target.format() == QImage::Format_RGB32 || target.format() == QImage::Format_ARGB32_Premultiplied;
+    if (!opaqueTarget || picture.format() != QImage::Format_RGB32 || target.devicePixelRatio() != 1.0 ||
+        target.size() != picture.size()) {
+        return false;
+    }
+    const QPoint origin = pos();
+    for (const QWidget* overlay : overlays_) {
+        if (overlay->isVisible() && area.intersects(overlay->geometry().translated(-origin))) {
+            return false;
+        }
+    }
+    for (const Sprite* sprite : sprites_) {
+        if (!sprite->Copyable()) {
+            return false;
+        }
+    }
+    for (const QRect& part : area& picture.rect()) {
+        for (int y = part.top(); y <= part.bottom(); ++y) {
+            const auto* from = reinterpret_cast<const QRgb*>(picture.constScanLine(y)) + part.left();
+            std::copy(from, from + part.width(), reinterpret_cast<QRgb*>(target.scanLine(y)) + part.left());
+        }
+        for (const Sprite* sprite : sprites_) {
+            sprite->Copy(target, part);
+        }
+    }
+    return true;
+}
+
+void PlayfieldPicture::Paint(QPainter& painter, const QRegion& area) {
     for (const QRect& part : area) {
         painter.drawImage(part.topLeft(), image_.Picture(), part);
     }
     painter.setClipRegion(area);
     for (const Sprite* sprite : sprites_) {
         sprite->Paint(painter);
+    }
+    // The controls over the playfield paint themselves, each over what lies below it as Qt would
+    // paint them on the main window, but only where the area touches them.
+    const QPoint origin = pos();
+    for (QWidget* overlay : overlays_) {
+        const QRect box = overlay->geometry().translated(-origin);
+        if (overlay->isVisible() && area.intersects(box)) {
+            // Qt puts the top-left corner of the part rendered at the given point.
+            const QRegion part = (area & box).translated(-box.topLeft());
+            overlay->render(&painter, box.topLeft() + part.boundingRect().topLeft(), part, {});
+        }
     }
 }
 
@@ -246,8 +315,9 @@ void TForm1::moveEvent(QMoveEvent* event) {
 
 TForm1::~TForm1() {
     DXTimer1.SetEnabled(false);
-    // The sprites die before the playfield widget.
+    // The sprites and the status panel die before the playfield widget.
     level->SetSprites({});
+    level->SetOverlays({});
     if (Form1 == this) {
         Form1 = nullptr;
     }
@@ -291,6 +361,7 @@ void TForm1::BuildControls() {
     Bevel1->setGeometry(0, 504, 97, 57);
     schlaeger2 = std::make_unique<Sprite>(PaddlePicture(), false);
     level->SetSprites({ball.get(), schlaeger.get(), schlaeger2.get()});
+    level->SetOverlays({Image1, Label1, Label2, Bevel1});
 
     SyncSprites();
 }
@@ -612,8 +683,12 @@ void TForm1::SetLabel(StatusLabel label, std::string_view text) {
     QLabel* shown = label == StatusLabel::Label1 ? Label1 : Label2;
     const QString newText = FromView(text);
     if (shown->text() != newText) {
+        // The playfield draws the label over itself (the label and the playfield share their origin):
+        // drawn with the frame's other changes, or soon after outside a frame.
+        const QRect before = shown->geometry();
         shown->setText(newText);
         shown->adjustSize();
+        level->Invalidate(QRegion(before) + shown->geometry());
     }
 }
 

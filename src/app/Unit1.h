@@ -21,12 +21,15 @@
 #include "LevelChooser.h"
 #include "Platform.h"
 #include "PlayfieldImage.h"
+#include "PlayfieldWindow.h"
 #include "Sprites.h"
 
 class QAction;
 class QLabel;
 class QMenu;
 class QMenuBar;
+class QPaintDevice;
+class QPainter;
 
 namespace tessaroll {
 
@@ -41,8 +44,10 @@ QString ApplicationTitle();
 QString ApplicationTitleFor(const QString& programFileName);
 
 // The playfield picture `level` on the screen: the picture of background and bricks, with the sprites
-// drawn over it (ball and paddles). The picture changes only when a level is painted or a brick is
-// painted over; every change repaints only what changed.
+// drawn over it (ball and paddles) and over those the controls that lie on the playfield (the status
+// panel). It is shown in a window of its own that covers the widget (PlayfieldWindow), so that a frame
+// sends only its changed pixels to the screen. The picture changes only when a level is painted or a
+// brick is painted over; every change draws only what changed.
 class PlayfieldPicture final : public QWidget {
     Q_OBJECT
 
@@ -66,16 +71,36 @@ class PlayfieldPicture final : public QWidget {
     // The sprites drawn over the picture, bottom to top; they belong to the caller and must outlive
     // this widget's painting.
     void SetSprites(std::vector<const Sprite*> sprites) { sprites_ = std::move(sprites); }
-    // Draws AREA of the window again before returning, together with whatever else waits to be
-    // drawn: one paint and one flush for the whole frame, and no event to wait for.
+    // The controls drawn over the sprites, bottom to top: siblings of this widget that lie on it. Each
+    // is drawn as Qt paints it (its own paint, over what lies below); it must outlive this widget's
+    // painting, and whoever changes it marks its area with Invalidate.
+    void SetOverlays(std::vector<QWidget*> overlays) { overlays_ = std::move(overlays); }
+    // Draws AREA of the playfield again and sends it to the screen before returning, together with
+    // whatever else waits to be drawn: one drawing and one flush for the whole frame, and no event to
+    // wait for.
     void ShowNow(const QRegion& area);
+    // Marks AREA to be drawn with the next ShowNow, or on its own soon after.
+    void Invalidate(const QRegion& area);
 
-  protected:
-    void paintEvent(QPaintEvent* event) override;
+    // The whole playfield as its window shows it, drawn afresh.
+    QImage Render();
+    // The window the playfield is shown in.
+    PlayfieldWindow* ScreenWindow() const { return window_; }
 
   private:
+    // Draws AREA of the playfield onto DEVICE: the picture, the sprites over it and the overlays
+    // over those.
+    void Compose(QPaintDevice& device, const QRegion& area);
+    // The same by copying pixels, when that draws exactly the same: false (and nothing drawn) when
+    // it cannot.
+    bool CopyPixels(QPaintDevice& device, const QRegion& area);
+    // The same with a painter.
+    void Paint(QPainter& painter, const QRegion& area);
+
     PlayfieldImage image_;
     std::vector<const Sprite*> sprites_;
+    std::vector<QWidget*> overlays_;
+    PlayfieldWindow* window_ = nullptr;  // owned by its container, a child of this widget
 };
 
 // A picture control: shows one picture unscaled from its top-left corner. A transparent one lets
@@ -139,7 +164,8 @@ class TForm1 final : public QMainWindow, public Platform {
     void OpenCommandLine(const QStringList& arguments);
 
     // The controls, bottom to top of the stacking order. The playfield draws the sprites (ball and
-    // paddles) over its picture; the status panel, its labels and its bevel are widgets above it.
+    // paddles) over its picture, and the status panel, its labels and its bevel, widgets above it,
+    // over those: its window covers the widgets themselves.
     // Paddle 2 comes last in the order, but it always flies along the top edge, far from the panel,
     // so drawing it with the playfield's sprites shows the same picture.
     PlayfieldPicture* level = nullptr;
