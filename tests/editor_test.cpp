@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -471,6 +472,35 @@ TEST_F(EditorTest, KeysPickTheTypes) {
     EXPECT_EQ(canvas().CurrentBrush(), Brush());
     QTest::keyClick(&window(), Qt::Key_0);
     EXPECT_EQ(canvas().CurrentBrush(), Brush(0));
+}
+
+TEST_F(EditorTest, TheFieldHasTheKeysWhenTheWindowOpens) {
+    window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+    ASSERT_EQ(QApplication::focusWidget(), &canvas());
+    // Sent where a real key goes: to the widget with the focus, not past it to the window.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_3);
+    EXPECT_EQ(canvas().CurrentBrush(), Brush(3));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_R);
+    EXPECT_EQ(canvas().CurrentBrush(), Brush());
+    EXPECT_TRUE(window().DescriptionEdit()->toPlainText().isEmpty());
+    EXPECT_FALSE(document().IsModified());
+}
+
+TEST(EditorProgramSetUp, NamesTheSettingsAndTheDesktopEntryOfTheEditor) {
+    const QString organisation = QCoreApplication::organizationName();
+    const QString application = QCoreApplication::applicationName();
+    const QString desktopFile = QGuiApplication::desktopFileName();
+    SetUpEditorApplication();
+    EXPECT_EQ(QGuiApplication::desktopFileName(), QStringLiteral("example.tessaroll.Tessaroll3000.Editor"));
+    EXPECT_EQ(QCoreApplication::organizationName(), QStringLiteral("Tessaroll"));
+    EXPECT_EQ(QCoreApplication::applicationName(), QStringLiteral("tessaroll3000-editor"));
+    // The desktop entry that the name points at is the one the package installs.
+    EXPECT_TRUE(QFileInfo::exists(QStringLiteral(TESSAROLL_DATA "/") + QGuiApplication::desktopFileName() +
+                                  QStringLiteral(".desktop")));
+    QCoreApplication::setOrganizationName(organisation);
+    QCoreApplication::setApplicationName(application);
+    QGuiApplication::setDesktopFileName(desktopFile);
 }
 
 // ---------------------------------------------------------------------------------------------------
