@@ -6,8 +6,8 @@
 #   editor_display_test.sh EDITOR GAME SIM      exit 0 when every step passed
 #
 # EDITOR, GAME and SIM are the built tessaroll3000-editor, tessaroll3000 and tessaroll-sim. Needs
-# Xvfb, openbox, xdotool, xprop, xwininfo and ImageMagick (scripts/install-deps test installs them).
-# A failing step is named on stderr; the screenshots and the programs' output are then kept in the
+# Xvfb, openbox, xdotool, xprop, xwininfo, ImageMagick and python3 (scripts/install-deps test installs
+# them). A failing step is named on stderr; the screenshots and the programs' output are then kept in the
 # work folder it names.
 set -uo pipefail
 
@@ -223,7 +223,7 @@ play_drawn_level() {
 # ---------------------------------------------------------------------------------------------------
 
 make_work_folder editor-display
-require_tools Xvfb openbox xdotool xprop xwininfo import convert compare timeout
+require_tools Xvfb openbox xdotool xprop xwininfo import convert compare timeout python3
 for file in "$editor" "$game" "$sim"; do
     [ -x "$file" ] || fail "no program at $file"
 done
