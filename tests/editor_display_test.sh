@@ -172,7 +172,8 @@ expect_clean_end() {
     if grep -E -q 'runtime error:|ERROR: (Address|Leak)Sanitizer' "$work/game.log"; then
         fail "the sanitizers reported errors in $1"
     fi
-    cp "$work/game.log" "$work/$1.log"
+    # Kept apart: the next program started writes game.log afresh.
+    cp "$work/game.log" "$work/$1-$SECONDS.log"
 }
 
 # Whether a brick of the drawn row is gone from the game's playfield since the screenshot BEFORE: one
@@ -214,7 +215,8 @@ play_drawn_level() {
         fail "$what: the game shows a brick in the erased cell $DrawRow, $ErasedColumn ($before)"
     choose_from_menu s s
     wait_for 60 brick_broken || fail "$what: the ball broke no brick of the drawn level within a minute"
-    [ -z "$(windows_named "$(basename "$game")")" ] || fail "$what: the game ended before a brick broke"
+    # The end-of-game box (titled with the program's name) would mean the three balls were lost.
+    [ -z "$(windows_named "$(basename "$game")")" ] || fail "$what: the game ended while a brick was awaited"
     active_is "$gameWindow" || fail "$what: the game window lost the focus"
     choose_from_menu s b
     expect_clean_end game
