@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -461,8 +462,6 @@ TEST_F(EditorTest, AStrokeEndsWhenTheReleaseIsLost) {
 }
 
 TEST_F(EditorTest, KeysPickTheTypesAndThePaletteNamesTheChoice) {
-    // The field, not the description, has the keys when the window opens.
-    EXPECT_EQ(window().focusWidget(), &canvas());
     QTest::keyClick(&window(), Qt::Key_7);
     EXPECT_EQ(canvas().CurrentBrush(), Brush(7));
     EXPECT_EQ(window().BrushName()->text(), QString::fromUtf8("7 · Ball größer"));
@@ -477,6 +476,35 @@ TEST_F(EditorTest, KeysPickTheTypesAndThePaletteNamesTheChoice) {
     QTest::keyClick(&window(), Qt::Key_0);
     EXPECT_EQ(canvas().CurrentBrush(), Brush(0));
     EXPECT_EQ(window().BrushName()->text(), QString::fromUtf8("0 · normaler Stein"));
+}
+
+TEST_F(EditorTest, TheFieldHasTheKeysWhenTheWindowOpens) {
+    window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+    ASSERT_EQ(QApplication::focusWidget(), &canvas());
+    // Sent where a real key goes: to the widget with the focus, not past it to the window.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_3);
+    EXPECT_EQ(canvas().CurrentBrush(), Brush(3));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_R);
+    EXPECT_EQ(canvas().CurrentBrush(), Brush());
+    EXPECT_TRUE(window().DescriptionEdit()->toPlainText().isEmpty());
+    EXPECT_FALSE(document().IsModified());
+}
+
+TEST(EditorProgramSetUp, NamesTheSettingsAndTheDesktopEntryOfTheEditor) {
+    const QString organisation = QCoreApplication::organizationName();
+    const QString application = QCoreApplication::applicationName();
+    const QString desktopFile = QGuiApplication::desktopFileName();
+    SetUpEditorApplication();
+    EXPECT_EQ(QGuiApplication::desktopFileName(), QStringLiteral("example.tessaroll.Tessaroll3000.Editor"));
+    EXPECT_EQ(QCoreApplication::organizationName(), QStringLiteral("Tessaroll"));
+    EXPECT_EQ(QCoreApplication::applicationName(), QStringLiteral("tessaroll3000-editor"));
+    // The desktop entry that the name points at is the one the package installs.
+    EXPECT_TRUE(QFileInfo::exists(QStringLiteral(TESSAROLL_DATA "/") + QGuiApplication::desktopFileName() +
+                                  QStringLiteral(".desktop")));
+    QCoreApplication::setOrganizationName(organisation);
+    QCoreApplication::setApplicationName(application);
+    QGuiApplication::setDesktopFileName(desktopFile);
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QKeyEvent>
@@ -56,6 +57,14 @@ QString ProgramCaption() {
 }
 
 }  // namespace
+
+void SetUpEditorApplication() {
+    QApplication::setOrganizationName(QStringLiteral("Tessaroll"));
+    QApplication::setApplicationName(QStringLiteral("tessaroll3000-editor"));
+    // The name of the installed desktop entry: desktops (Wayland's application id among them) find
+    // the editor's name and icon through it.
+    QGuiApplication::setDesktopFileName(QStringLiteral("example.tessaroll.Tessaroll3000.Editor"));
+}
 
 // ---------------------------------------------------------------------------------------------------
 // Boxes
@@ -230,7 +239,8 @@ EditorWindow::EditorWindow(QWidget* parent)
 
     document_->Reset({}, {});
     ChooseBrush(0);
-    // The field has the keys at the start, so that 0 to 9, A, B and R pick from the palette at once.
+    // The field has the keys when the window opens: 0 to 9, A, B and R pick from the palette there,
+    // and would otherwise be typed into the description.
     canvas_->setFocus();
 }
 

@@ -58,6 +58,12 @@ class MessageBoxAsker final : public EditorAsker {
     std::optional<QString> ChooseSavePath(QWidget* parent, const QString& suggestion) override;
 };
 
+// The editor program's names: the organisation and program names that place its settings
+// (~/.config/Tessaroll/tessaroll3000-editor.conf) and the recovery copy of a level never saved
+// (~/.local/share/Tessaroll/tessaroll3000-editor/), and the id of its desktop entry. Called once the
+// QApplication exists, before the window is made.
+void SetUpEditorApplication();
+
 // The status bar's summary of a level: bricks by type, the points on offer (every destructible
 // brick's points, each hit once) and the number of indestructible granite bricks.
 QString LevelSummary(const Level& level);

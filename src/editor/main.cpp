@@ -7,8 +7,7 @@
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("Tessaroll"));
-    QApplication::setApplicationName(QStringLiteral("tessaroll3000-editor"));
+    tessaroll::SetUpEditorApplication();
 
     tessaroll::EditorWindow window;
     window.show();
