@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -23,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTranslator>
 #include <QUrl>
 
 #include <signal.h>
@@ -502,6 +504,15 @@ TEST(EditorProgramSetUp, NamesTheSettingsAndTheDesktopEntryOfTheEditor) {
     // The desktop entry that the name points at is the one the package installs.
     EXPECT_TRUE(QFileInfo::exists(QStringLiteral(TESSAROLL_DATA "/") + QGuiApplication::desktopFileName() +
                                   QStringLiteral(".desktop")));
+    // Qt's own dialog texts in German, as in the game, where the system has the translations.
+    if (QFileInfo::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) +
+                          QStringLiteral("/qtbase_de.qm"))) {
+        EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Abbrechen"));
+    }
+    for (QTranslator* translator : QCoreApplication::instance()->findChildren<QTranslator*>()) {
+        QCoreApplication::removeTranslator(translator);
+        delete translator;
+    }
     QCoreApplication::setOrganizationName(organisation);
     QCoreApplication::setApplicationName(application);
     QGuiApplication::setDesktopFileName(desktopFile);

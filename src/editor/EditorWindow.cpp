@@ -15,6 +15,8 @@
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
@@ -28,6 +30,7 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QTranslator>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -64,6 +67,15 @@ void SetUpEditorApplication() {
     // The name of the installed desktop entry: desktops (Wayland's application id among them) find
     // the editor's name and icon through it.
     QGuiApplication::setDesktopFileName(QStringLiteral("example.tessaroll.Tessaroll3000.Editor"));
+    // The dialogs' own buttons and labels in German, as in the game, where the system has Qt's
+    // translations. The translator lives as long as the application.
+    auto* qtTexts = new QTranslator(QCoreApplication::instance());
+    if (qtTexts->load(QLocale(QLocale::German, QLocale::Germany), QStringLiteral("qtbase"),
+                      QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(qtTexts);
+    } else {
+        delete qtTexts;
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------
