@@ -45,6 +45,24 @@ void SendMouse(LevelCanvas& canvas, QEvent::Type type, CellRef cell, Qt::MouseBu
     QApplication::sendEvent(&canvas, &event);
 }
 
+// Drags along the bottom row, back and forth, changing the type so that every step changes a cell,
+// and repaints the field at once after each step. The document is marked saved afterwards, so that
+// closing the window asks nothing.
+void DragAlongTheBottomRow(benchmark::State& state, EditorWindow& window) {
+    LevelCanvas& canvas = *window.Canvas();
+    SendMouse(canvas, QEvent::MouseButtonPress, {25, 1}, Qt::LeftButton);
+    int step = 1;
+    for (auto _ : state) {
+        const int column = 1 + step % BrickColumns;
+        canvas.SetBrush((step / BrickColumns) % 12);
+        SendMouse(canvas, QEvent::MouseMove, {25, column}, Qt::LeftButton);
+        canvas.repaint();
+        ++step;
+    }
+    SendMouse(canvas, QEvent::MouseButtonRelease, {25, 1}, Qt::NoButton);
+    window.Document()->undoStack()->setClean();
+}
+
 // From nothing to the window on the screen with the level painted: the window built, the file
 // read, the first paint of everything.
 void StartToFirstFrame(benchmark::State& state) {
@@ -67,20 +85,8 @@ void StrokeRepaint(benchmark::State& state) {
     EditorWindow window;
     window.OpenFile(LargestLevel);
     ShowSettled(window);
-    LevelCanvas& canvas = *window.Canvas();
-    canvas.repaint();
-    SendMouse(canvas, QEvent::MouseButtonPress, {25, 1}, Qt::LeftButton);
-    int step = 1;
-    for (auto _ : state) {
-        // Back and forth along the bottom row, changing the type so every step changes a cell.
-        const int column = 1 + step % BrickColumns;
-        window.Canvas()->SetBrush((step / BrickColumns) % 12);
-        SendMouse(canvas, QEvent::MouseMove, {25, column}, Qt::LeftButton);
-        canvas.repaint();
-        ++step;
-    }
-    SendMouse(canvas, QEvent::MouseButtonRelease, {25, 1}, Qt::NoButton);
-    window.Document()->undoStack()->setClean();
+    window.Canvas()->repaint();
+    DragAlongTheBottomRow(state, window);
 }
 BENCHMARK(StrokeRepaint)->Unit(benchmark::kMillisecond);
 
@@ -94,18 +100,7 @@ void StrokeRepaintWholeField(benchmark::State& state) {
     level.cells[0][0] = TBrick{true, 4, 0, 535, 765, 560};
     window.Document()->Replace({level, window.Document()->description()}, QStringLiteral("Stein"));
     ShowSettled(window);
-    LevelCanvas& canvas = *window.Canvas();
-    SendMouse(canvas, QEvent::MouseButtonPress, {25, 1}, Qt::LeftButton);
-    int step = 1;
-    for (auto _ : state) {
-        const int column = 1 + step % BrickColumns;
-        window.Canvas()->SetBrush((step / BrickColumns) % 12);
-        SendMouse(canvas, QEvent::MouseMove, {25, column}, Qt::LeftButton);
-        canvas.repaint();
-        ++step;
-    }
-    SendMouse(canvas, QEvent::MouseButtonRelease, {25, 1}, Qt::NoButton);
-    window.Document()->undoStack()->setClean();
+    DragAlongTheBottomRow(state, window);
 }
 BENCHMARK(StrokeRepaintWholeField)->Unit(benchmark::kMillisecond);
 

@@ -479,24 +479,10 @@ bool TForm1::OpenLevelFile(const QString& path) {
     const QFileInfo chosenFile(path);
     const LevelReadResult read = ReadLevelFile(QFile::encodeName(path).toStdString());
     const QString shownName = QDir::toNativeSeparators(chosenFile.absoluteFilePath());
-    switch (read.error) {
-        case LevelReadError::None:
-            break;
-        case LevelReadError::NotFound:
-            ShowBox(this, QMessageBox::NoIcon, QLatin1String(ProductName),
-                    QString::fromUtf8("Die Level-Datei „%1“ gibt es nicht.").arg(shownName));
-            return false;
-        case LevelReadError::Unreadable:
-            ShowBox(this, QMessageBox::NoIcon, QLatin1String(ProductName),
-                    QString::fromUtf8("Die Level-Datei „%1“ kann nicht gelesen werden.").arg(shownName));
-            return false;
-        case LevelReadError::TooLarge:
-            static_assert(MaxLevelFileBytes == std::size_t{4} << 20, "the message names the limit");
-            ShowBox(
-                this, QMessageBox::NoIcon, QLatin1String(ProductName),
-                QString::fromUtf8("Die Level-Datei „%1“ ist zu groß. Eine Level-Datei hat höchstens 4 MiB.")
-                    .arg(shownName));
-            return false;
+    if (read.error != LevelReadError::None) {
+        ShowBox(this, QMessageBox::NoIcon, QLatin1String(ProductName),
+                QString::fromStdString(LevelReadMessage(read.error, shownName.toStdString())));
+        return false;
     }
     if (const std::string_view refusal = LoadLevel(game_, *this, read.level); !refusal.empty()) {
         ShowBox(this, QMessageBox::NoIcon, QLatin1String(ProductName), FromView(refusal));

@@ -211,22 +211,9 @@ LevelOpenResult OpenLevelFile(const QString& path) {
     LevelOpenResult result;
     const LevelReadResult read = ReadLevelFile(QFile::encodeName(path).toStdString());
     const QString shownName = ShownName(path);
-    switch (read.error) {
-        case LevelReadError::None:
-            break;
-        case LevelReadError::NotFound:
-            result.error = QString::fromUtf8("Die Level-Datei „%1“ gibt es nicht.").arg(shownName);
-            return result;
-        case LevelReadError::Unreadable:
-            result.error =
-                QString::fromUtf8("Die Level-Datei „%1“ kann nicht gelesen werden.").arg(shownName);
-            return result;
-        case LevelReadError::TooLarge:
-            static_assert(MaxLevelFileBytes == std::size_t{4} << 20, "the message names the limit");
-            result.error =
-                QString::fromUtf8("Die Level-Datei „%1“ ist zu groß. Eine Level-Datei hat höchstens 4 MiB.")
-                    .arg(shownName);
-            return result;
+    if (read.error != LevelReadError::None) {
+        result.error = QString::fromStdString(LevelReadMessage(read.error, shownName.toStdString()));
+        return result;
     }
     result.ok = true;
     result.state.level = read.level;

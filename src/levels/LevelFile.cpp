@@ -108,6 +108,22 @@ LevelReadResult ReadLevelBytes(std::string bytes) {
     return result;
 }
 
+std::string LevelReadMessage(LevelReadError error, std::string_view shownName) {
+    const std::string file = "Die Level-Datei „" + std::string(shownName) + "“ ";
+    switch (error) {
+        case LevelReadError::None:
+            break;
+        case LevelReadError::NotFound:
+            return file + "gibt es nicht.";
+        case LevelReadError::Unreadable:
+            return file + "kann nicht gelesen werden.";
+        case LevelReadError::TooLarge:
+            static_assert(MaxLevelFileBytes == std::size_t{4} << 20, "the message names the limit");
+            return file + "ist zu groß. Eine Level-Datei hat höchstens 4 MiB.";
+    }
+    return {};
+}
+
 LevelReadResult ReadLevelFile(const std::string& path) {
     // The type is checked before opening: opening a FIFO for reading would wait for a writer.
     struct stat info {};

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "Game.h"
 #include "IniFile.h"
@@ -26,6 +27,10 @@ struct LevelReadResult {
     LevelReadError error = LevelReadError::None;
     std::string detail;  // the system's reason when the file could not be read
 };
+
+// The message the game and the editor show when a level file could not be read (empty for None),
+// in German, UTF-8; SHOWN_NAME is the file's name as the user should see it.
+std::string LevelReadMessage(LevelReadError error, std::string_view shownName);
 
 // The section name of a cell: row and column (both counted from 1) joined by '_'.
 std::string CellSectionName(int row, int column);
