@@ -83,8 +83,11 @@ wait_for() {
 }
 
 # A virtual display with no window manager: nobody frames the windows or hands out the focus.
+# -noreset: by default the server resets itself whenever its last client leaves, and a client that
+# connects in that moment is dropped ("Failed to open the display"); the probes below come and go
+# just before the window manager or the program connects.
 start_bare_display() {
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+    Xvfb -displayfd 3 -noreset -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
     xvfbPid=$!
     wait_for 30 test -s "$work/display" || fail "Xvfb gave no display number (see $work/xvfb.log)"
     DISPLAY=:$(head -n 1 "$work/display")
