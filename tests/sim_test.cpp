@@ -63,9 +63,12 @@ std::string ReadAll(const fs::path& path) {
 class SimTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("tessaroll-sim-test-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir_);
+        // A parameterised test's name holds a '/': one folder per test, not a folder in a folder that
+        // TearDown would leave behind.
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(name.begin(), name.end(), '/', '.');
+        dir_ = fs::temp_directory_path() / ("tessaroll-sim-test-" + std::to_string(::getpid()) + "-" + name);
+        fs::create_directory(dir_);
     }
     void TearDown() override { fs::remove_all(dir_); }
 
