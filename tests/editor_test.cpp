@@ -197,6 +197,9 @@ class EditorTest : public ::testing::Test {
     LevelCanvas& canvas() { return *window_->Canvas(); }
     QString Path(const QString& name) const { return folder_.filePath(name); }
 
+  public:
+    // The mouse, public: the tool table's cases drive it from outside the fixture.
+
     // A mouse event at the centre of a cell of the field.
     void Mouse(QEvent::Type type, CellRef cell, Qt::MouseButton button, Qt::MouseButtons buttons,
                Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
@@ -218,7 +221,16 @@ class EditorTest : public ::testing::Test {
         Press(cell, button, modifiers);
         Release(cell);
     }
+    // Pressed on the first cell, moved through the others, released on the last.
+    void Drag(const std::vector<CellRef>& path, Qt::MouseButton button = Qt::LeftButton) {
+        Press(path.front(), button);
+        for (std::size_t i = 1; i < path.size(); ++i) {
+            Move(path[i]);
+        }
+        Release(path.back());
+    }
 
+  protected:
     QTemporaryDir folder_;
     std::unique_ptr<EditorWindow> window_;
     ScriptedAsker* asker_ = nullptr;
@@ -230,10 +242,7 @@ class EditorTest : public ::testing::Test {
 
 TEST_F(EditorTest, AStrokeIsOneUndoStepAndPaintsEveryCellBetweenSamples) {
     canvas().SetBrush(4);
-    Press({2, 2});
-    Move({5, 9});  // far from the press: the cells between are painted too
-    Move({5, 12});
-    Release({5, 12});
+    Drag({{2, 2}, {5, 9}, {5, 12}});  // (5, 9) far from the press: the cells between are painted too
 
     std::vector<CellRef> expected = CellsOnLine({2, 2}, {5, 9});
     for (const CellRef cell : CellsOnLine({5, 9}, {5, 12})) {
@@ -302,14 +311,7 @@ void PrintTo(const ToolCase& c, std::ostream* out) {
     *out << c.name;
 }
 
-class EditorToolTest : public EditorTest, public ::testing::WithParamInterface<ToolCase> {
-  public:
-    void Act(const ToolCase& c) { c.act(*this); }
-    using EditorTest::Click;
-    using EditorTest::Move;
-    using EditorTest::Press;
-    using EditorTest::Release;
-};
+class EditorToolTest : public EditorTest, public ::testing::WithParamInterface<ToolCase> {};
 
 TEST_P(EditorToolTest, DoesWhatItSays) {
     const ToolCase& c = GetParam();
@@ -321,7 +323,7 @@ TEST_P(EditorToolTest, DoesWhatItSays) {
     canvas().SetTool(c.tool);
     canvas().SetSymmetry(c.symmetry);
     canvas().SetBrush(9);
-    Act(c);
+    c.act(*this);
     EXPECT_EQ(Painted(document().level()), c.after);
     EXPECT_EQ(document().undoStack()->count(), c.steps);
     while (document().undoStack()->canUndo()) {
@@ -349,99 +351,82 @@ std::vector<PaintedCell> Joined(std::vector<std::vector<PaintedCell>> parts) {
     return all;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Tools, EditorToolTest,
-    ::testing::Values(
-        ToolCase{"PenAcrossARow", CanvasTool::Pen, false, {},
-                 [](EditorTest& t) {
-                     auto& u = static_cast<EditorToolTest&>(t);
-                     u.Press({2, 2});
-                     u.Move({2, 8});
-                     u.Release({2, 8});
-                 },
-                 Row(2, 2, 8, 9), 1},
-        ToolCase{"RightButtonErases", CanvasTool::Pen, false, Row(3, 1, 5, 4),
-                 [](EditorTest& t) {
-                     auto& u = static_cast<EditorToolTest&>(t);
-                     u.Press({3, 2}, Qt::RightButton);
-                     u.Move({3, 4});
-                     u.Release({3, 4});
-                 },
-                 Joined({Row(3, 1, 1, 4), Row(3, 5, 5, 4)}), 1},
-        ToolCase{"CtrlClickTakesTheType", CanvasTool::Pen, false, Row(4, 4, 4, 7),
-                 [](EditorTest& t) {
-                     auto& u = static_cast<EditorToolTest&>(t);
-                     u.Click({4, 4}, Qt::LeftButton, Qt::ControlModifier);
-                     u.Click({6, 6});
-                 },
-                 Joined({Row(4, 4, 4, 7), Row(6, 6, 6, 7)}), 1},
-        ToolCase{"CtrlClickOnAnEmptyCellTakesTheEraser", CanvasTool::Pen, false, Row(6, 1, 3, 2),
-                 [](EditorTest& t) {
-                     auto& u = static_cast<EditorToolTest&>(t);
-                     u.Click({1, 1}, Qt::LeftButton, Qt::ControlModifier);
-                     u.Click({6, 2});
-                 },
-                 Joined({Row(6, 1, 1, 2), Row(6, 3, 3, 2)}), 1},
-        ToolCase{"ShiftClickDrawsALineFromTheLastCell", CanvasTool::Pen, false, {},
-                 [](EditorTest& t) {
-                     auto& u = static_cast<EditorToolTest&>(t);
-                     u.Click({1, 1});
-                     u.Click({1, 6}, Qt::LeftButton, Qt::ShiftModifier);
-                 },
-                 Row(1, 1, 6, 9), 2},
-        ToolCase{"RectangleFillsTheLastBoxOnly", CanvasTool::Rectangle, false, {},
-                 [](EditorTest& t) {
-                     auto& u = static_cast<EditorToolTest&>(t);
-                     u.Press({2, 2});
-                     u.Move({6, 9});
-                     u.Move({4, 4});
-                     u.Release({4, 4});
-                 },
-                 Joined({Row(2, 2, 4, 9), Row(3, 2, 4, 9), Row(4, 2, 4, 9)}), 1},
-        ToolCase{"LineToTheLastCellOnly", CanvasTool::Line, false, {},
-                 [](EditorTest& t) {
-                     auto& u = static_cast<EditorToolTest&>(t);
-                     u.Press({1, 1});
-                     u.Move({4, 10});
-                     u.Move({1, 4});
-                     u.Release({1, 4});
-                 },
-                 Row(1, 1, 4, 9), 1},
-        ToolCase{"FillTakesTheConnectedCellsOfOneKind", CanvasTool::Fill, false,
-                 Joined({Row(5, 1, 7, 1), Row(5, 8, 8, 2), Row(5, 9, 15, 1), Row(6, 1, 1, 1), Row(7, 2, 2, 1)}),
-                 [](EditorTest& t) { static_cast<EditorToolTest&>(t).Click({5, 3}); },
-                 // (7, 2) touches the region only diagonally; the far side of the type-2 brick is
-                 // not connected.
-                 Joined({Row(5, 1, 7, 9), Row(5, 8, 8, 2), Row(5, 9, 15, 1), Row(6, 1, 1, 9), Row(7, 2, 2, 1)}), 1},
-        ToolCase{"FillOnEmptyCellsStopsAtBricks", CanvasTool::Fill, false,
-                 Joined({Row(1, 3, 3, 0), Row(2, 1, 3, 0)}),
-                 [](EditorTest& t) { static_cast<EditorToolTest&>(t).Click({1, 1}); },
-                 Joined({Row(1, 1, 2, 9), Row(1, 3, 3, 0), Row(2, 1, 3, 0)}), 1},
-        ToolCase{"SymmetryPaintsTheMirrorCell", CanvasTool::Pen, true, {},
-                 [](EditorTest& t) {
-                     auto& u = static_cast<EditorToolTest&>(t);
-                     u.Press({2, 3});
-                     u.Move({2, 4});
-                     u.Release({2, 4});
-                 },
-                 Joined({Row(2, 3, 4, 9), Row(2, 12, 13, 9)}), 1},
-        ToolCase{"SymmetryWithTheRectangle", CanvasTool::Rectangle, true, {},
-                 [](EditorTest& t) {
-                     auto& u = static_cast<EditorToolTest&>(t);
-                     u.Press({1, 1});
-                     u.Move({2, 2});
-                     u.Release({2, 2});
-                 },
-                 Joined({Row(1, 1, 2, 9), Row(1, 14, 15, 9), Row(2, 1, 2, 9), Row(2, 14, 15, 9)}), 1},
-        ToolCase{"AStrokeThatChangesNothingLeavesNoStep", CanvasTool::Pen, false, Row(8, 1, 3, 9),
-                 [](EditorTest& t) {
-                     auto& u = static_cast<EditorToolTest&>(t);
-                     u.Press({8, 1});
-                     u.Move({8, 3});
-                     u.Release({8, 3});
-                 },
-                 Row(8, 1, 3, 9), 0}),
-    [](const ::testing::TestParamInfo<ToolCase>& info) { return std::string(info.param.name); });
+const std::vector<PaintedCell> NoCells;
+
+std::vector<ToolCase> ToolCases() {
+    return {
+        {"PenAcrossARow", CanvasTool::Pen, false, NoCells,
+         [](EditorTest& t) {
+             t.Drag({{2, 2}, {2, 8}});
+         },
+         Row(2, 2, 8, 9), 1},
+        {"RightButtonErases", CanvasTool::Pen, false, Row(3, 1, 5, 4),
+         [](EditorTest& t) {
+             t.Drag({{3, 2}, {3, 4}}, Qt::RightButton);
+         },
+         Joined({Row(3, 1, 1, 4), Row(3, 5, 5, 4)}), 1},
+        {"CtrlClickTakesTheType", CanvasTool::Pen, false, Row(4, 4, 4, 7),
+         [](EditorTest& t) {
+             t.Click({4, 4}, Qt::LeftButton, Qt::ControlModifier);
+             t.Click({6, 6});
+         },
+         Joined({Row(4, 4, 4, 7), Row(6, 6, 6, 7)}), 1},
+        {"CtrlClickOnAnEmptyCellTakesTheEraser", CanvasTool::Pen, false, Row(6, 1, 3, 2),
+         [](EditorTest& t) {
+             t.Click({1, 1}, Qt::LeftButton, Qt::ControlModifier);
+             t.Click({6, 2});
+         },
+         Joined({Row(6, 1, 1, 2), Row(6, 3, 3, 2)}), 1},
+        {"ShiftClickDrawsALineFromTheLastCell", CanvasTool::Pen, false, NoCells,
+         [](EditorTest& t) {
+             t.Click({1, 1});
+             t.Click({1, 6}, Qt::LeftButton, Qt::ShiftModifier);
+         },
+         Row(1, 1, 6, 9), 2},
+        {"RectangleFillsTheLastBoxOnly", CanvasTool::Rectangle, false, NoCells,
+         [](EditorTest& t) {
+             t.Drag({{2, 2}, {6, 9}, {4, 4}});
+         },
+         Joined({Row(2, 2, 4, 9), Row(3, 2, 4, 9), Row(4, 2, 4, 9)}), 1},
+        {"LineToTheLastCellOnly", CanvasTool::Line, false, NoCells,
+         [](EditorTest& t) {
+             t.Drag({{1, 1}, {4, 10}, {1, 4}});
+         },
+         Row(1, 1, 4, 9), 1},
+        {"FillTakesTheConnectedCellsOfOneKind", CanvasTool::Fill, false,
+         Joined({Row(5, 1, 7, 1), Row(5, 8, 8, 2), Row(5, 9, 15, 1), Row(6, 1, 1, 1), Row(7, 2, 2, 1)}),
+         [](EditorTest& t) {
+             t.Click({5, 3});
+         },
+         // (7, 2) touches the region only diagonally; the far side of the type-2 brick is
+         // not connected.
+         Joined({Row(5, 1, 7, 9), Row(5, 8, 8, 2), Row(5, 9, 15, 1), Row(6, 1, 1, 9), Row(7, 2, 2, 1)}), 1},
+        {"FillOnEmptyCellsStopsAtBricks", CanvasTool::Fill, false, Joined({Row(1, 3, 3, 0), Row(2, 1, 3, 0)}),
+         [](EditorTest& t) {
+             t.Click({1, 1});
+         },
+         Joined({Row(1, 1, 2, 9), Row(1, 3, 3, 0), Row(2, 1, 3, 0)}), 1},
+        {"SymmetryPaintsTheMirrorCell", CanvasTool::Pen, true, NoCells,
+         [](EditorTest& t) {
+             t.Drag({{2, 3}, {2, 4}});
+         },
+         Joined({Row(2, 3, 4, 9), Row(2, 12, 13, 9)}), 1},
+        {"SymmetryWithTheRectangle", CanvasTool::Rectangle, true, NoCells,
+         [](EditorTest& t) {
+             t.Drag({{1, 1}, {2, 2}});
+         },
+         Joined({Row(1, 1, 2, 9), Row(1, 14, 15, 9), Row(2, 1, 2, 9), Row(2, 14, 15, 9)}), 1},
+        {"AStrokeThatChangesNothingLeavesNoStep", CanvasTool::Pen, false, Row(8, 1, 3, 9),
+         [](EditorTest& t) {
+             t.Drag({{8, 1}, {8, 3}});
+         },
+         Row(8, 1, 3, 9), 0}};
+}
+
+INSTANTIATE_TEST_SUITE_P(Tools, EditorToolTest, ::testing::ValuesIn(ToolCases()),
+                         [](const ::testing::TestParamInfo<ToolCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(EditorTest, AStrokeEndsWhenTheReleaseIsLost) {
     canvas().SetBrush(3);
@@ -958,9 +943,7 @@ TEST_F(EditorTest, TheFieldPaintedCellByCellIsThePaintingOfTheWholeLevel) {
                                                                            {{9, 1}, {11, 3}},
                                                                            {{19, 4}, {22, 10}},
                                                                            {{25, 15}, {25, 1}}}) {
-        Press(from);
-        Move(to);
-        Release(to);
+        Drag({from, to});
         ASSERT_TRUE(canvas().FieldPicture() == PaintField(document().level()))
             << from.row << "_" << from.column << " to " << to.row << "_" << to.column;
     }
