@@ -179,11 +179,7 @@ log "main window $mainWindow, outer size $((clientW + frameLeft + frameRight))x$
 
 step="loading $LevelFile through the open dialog"
 menu s l
-dialog=$(await_window "Öffnen") || exit 1
-await_active "$dialog" "\"Öffnen\""
-x xdotool type --delay 20 "$(cd "$(dirname "$LevelFile")" && pwd)/$(basename "$LevelFile")"
-x xdotool key Return
-wait_for "$WaitLimit" is_unmapped "$dialog" || fail "the open dialog did not close after Enter"
+answer_file_dialog "Öffnen" "$(cd "$(dirname "$LevelFile")" && pwd)/$(basename "$LevelFile")"
 await_active "$mainWindow" "main"
 sleep 1
 expect_no_message_box

@@ -60,6 +60,22 @@ make_work_folder() {
     watchdogPid=$!
 }
 
+# Names the step that follows in the log and in any failure message.
+begin_step() {
+    step=$1
+    log "step $step"
+}
+
+# For a failure message: the captions of the program's windows on screen, if it still runs.
+report_windows() {
+    [ -n "$gamePid" ] && kill -0 "$gamePid" 2>/dev/null || return 0
+    local id names=()
+    for id in $(timeout 5 xdotool search --onlyvisible --pid "$gamePid" 2>/dev/null); do
+        names+=("\"$(timeout 5 xdotool getwindowname "$id" 2>/dev/null)\"")
+    done
+    echo "$1 windows on screen: ${names[*]:-none}" >&2
+}
+
 require_tools() {
     local missing=()
     for tool in "$@"; do
@@ -136,14 +152,16 @@ game_alive() {
 }
 game_gone() { ! kill -0 "$gamePid" 2>/dev/null; }
 
-# After "Beenden": the game must go within the wait limit and end with status 0.
+# After "Beenden" (or Ctrl+Q): the program, named WHAT in failures (default: the game), must go
+# within the wait limit and end with status 0.
+# shellcheck disable=SC2120 # WHAT is optional
 expect_clean_exit() {
-    local status
-    wait_for "$WaitLimit" game_gone || fail "the game still runs ${WaitLimit} s after Beenden"
+    local what=${1:-the game} status
+    wait_for "$WaitLimit" game_gone || fail "$what still runs ${WaitLimit} s after it was told to quit"
     wait "$gamePid"
     status=$?
     gamePid=
-    [ "$status" = 0 ] || fail "the game exited with status $status"
+    [ "$status" = 0 ] || fail "$what exited with status $status"
 }
 
 # Waits until the game has opened a window at all.
@@ -204,6 +222,17 @@ choose_from_menu() {
     wait_for "$WaitLimit" menu_open || fail "Alt+$1 opened no menu"
     x xdotool key "$2"
     wait_for "$WaitLimit" menu_closed || fail "the menu stayed open after \"$2\" (no item with that letter?)"
+}
+
+# Waits for the file dialog titled TITLE, types PATH into its file name field (which has the focus)
+# and confirms with Enter, as a user would; returns once the dialog is gone.
+answer_file_dialog() {
+    local title=$1 path=$2 dialog
+    dialog=$(await_window "$title") || exit 1
+    await_active "$dialog" "\"$title\""
+    x xdotool type --delay 20 "$path"
+    x xdotool key Return
+    wait_for "$WaitLimit" is_unmapped "$dialog" || fail "the dialog \"$title\" did not close after Enter"
 }
 
 # Holds KEY down for SECONDS; the clean-up lets go of every key ever held, should a run be cut off.

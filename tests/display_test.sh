@@ -55,22 +55,11 @@ source "$ScriptDir/display_support.sh"
 
 log() { printf '[display %3ds] %s\n' "$SECONDS" "$*" >&2; }
 
-begin_step() {
-    step=$1
-    log "step $step"
-}
-
 fail() {
     printf 'display test FAILED in step "%s": %s\n' "$step" "$*" >&2
     # What the game shows: an end-of-game box ("tessaroll3000") here means the three balls were
     # lost before the steps were done.
-    if [ -n "$gamePid" ] && kill -0 "$gamePid" 2>/dev/null; then
-        local id names=()
-        for id in $(timeout 5 xdotool search --onlyvisible --pid "$gamePid" 2>/dev/null); do
-            names+=("\"$(timeout 5 xdotool getwindowname "$id" 2>/dev/null)\"")
-        done
-        echo "The game's windows on screen: ${names[*]:-none}" >&2
-    fi
+    report_windows "The game's"
     exit 1
 }
 
@@ -353,13 +342,9 @@ end_box_open() {
 # Loads LEVEL through the game's open dialog: Alt+S, L, the full path into the file name field,
 # Enter.
 load_level() {
-    local level=$1 dialog
+    local level=$1
     menu s l "$mainWindow"
-    dialog=$(await_window "Öffnen") || exit 1
-    await_active "$dialog" "\"Öffnen\""
-    x xdotool type --delay 20 "$level"
-    x xdotool key Return
-    wait_for "$WaitLimit" is_unmapped "$dialog" || fail "the open dialog did not close after Enter"
+    answer_file_dialog "Öffnen" "$level"
     [ -z "$(windows_named "$ProductName")" ] ||
         fail "the game answered the level $level with a message box"
     await_active "$mainWindow" "main"

@@ -51,20 +51,9 @@ source "$ScriptDir/display_support.sh"
 
 log() { printf '[editor display %3ds] %s\n' "$SECONDS" "$*" >&2; }
 
-begin_step() {
-    step=$1
-    log "step $step"
-}
-
 fail() {
     printf 'editor display test FAILED in step "%s": %s\n' "$step" "$*" >&2
-    if [ -n "$gamePid" ] && kill -0 "$gamePid" 2>/dev/null; then
-        local id names=()
-        for id in $(timeout 5 xdotool search --onlyvisible --pid "$gamePid" 2>/dev/null); do
-            names+=("\"$(timeout 5 xdotool getwindowname "$id" 2>/dev/null)\"")
-        done
-        echo "The program's windows on screen: ${names[*]:-none}" >&2
-    fi
+    report_windows "The program's"
     exit 1
 }
 
@@ -163,12 +152,7 @@ cell_differs_from_brick() {
 # Waits until the program has gone and checks that it ended with status 0 and that the sanitizers
 # found nothing.
 expect_clean_end() {
-    local status
-    wait_for "$WaitLimit" game_gone || fail "$1 still runs ${WaitLimit} s after it was told to quit"
-    wait "$gamePid"
-    status=$?
-    gamePid=
-    [ "$status" = 0 ] || fail "$1 exited with status $status"
+    expect_clean_exit "$1"
     if grep -E -q 'runtime error:|ERROR: (Address|Leak)Sanitizer' "$work/game.log"; then
         fail "the sanitizers reported errors in $1"
     fi
@@ -288,12 +272,8 @@ wait_for "$WaitLimit" drawn ||
 # ---------------------------------------------------------------------------------------------------
 begin_step "3: saved with Ctrl+S through the dialog \"Speichern unter\""
 x xdotool key ctrl+s
-dialog=$(await_window "Speichern unter") || exit 1
-await_active "$dialog" "\"Speichern unter\""
 # The file name field has the focus, its suggestion selected: typing replaces it.
-x xdotool type --delay 20 "$levelFile"
-x xdotool key Return
-wait_for "$WaitLimit" is_unmapped "$dialog" || fail "the save dialog did not close after Enter"
+answer_file_dialog "Speichern unter" "$levelFile"
 saved() { caption_is "$editorWindow" "$EditorCaption – $(basename "$levelFile")"; }
 wait_for "$WaitLimit" saved ||
     fail "the caption is \"$(x xdotool getwindowname "$editorWindow")\" after saving, not the file's name without *"
@@ -328,11 +308,7 @@ program=$game
 start_game "$game"
 gameWindow=$(await_main_window "$GameCaption") || exit 1
 choose_from_menu s l
-dialog=$(await_window "Öffnen") || exit 1
-await_active "$dialog" "\"Öffnen\""
-x xdotool type --delay 20 "$levelFile"
-x xdotool key Return
-wait_for "$WaitLimit" is_unmapped "$dialog" || fail "the open dialog did not close after Enter"
+answer_file_dialog "Öffnen" "$levelFile"
 [ -z "$(windows_named "$ProductName")" ] || fail "the game answered the drawn level with a message box"
 await_active "$gameWindow" "the game's main window"
 play_drawn_level "$gameWindow" "loaded through Level laden"

@@ -25,7 +25,6 @@ ScriptDir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$ScriptDir/display_support.sh"
 
 log() { printf '[installed %3ds] %s\n' "$SECONDS" "$*" >&2; }
-begin_step() { step=$1; log "step $step"; }
 fail() {
     printf 'installed game test FAILED in step "%s": %s\n' "$step" "$*" >&2
     exit 1
@@ -90,11 +89,7 @@ wait_for "$WaitLimit" playfield_is "$White" || fail "the playfield is not white 
 
 begin_step "the open dialog starts in the installed levels"
 menu s l
-dialog=$(await_window "Öffnen") || exit 1
-await_active "$dialog" "\"Öffnen\""
-x xdotool type --delay 20 "$onlyHere"
-x xdotool key Return
-wait_for "$WaitLimit" is_unmapped "$dialog" || fail "the open dialog did not close after Enter"
+answer_file_dialog "Öffnen" "$onlyHere"
 await_active "$mainWindow" "main"
 wait_for "$WaitLimit" playfield_is "$Cream" ||
     fail "the level $onlyHere, only in the installed levels, was not loaded by its name"

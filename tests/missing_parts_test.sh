@@ -37,7 +37,6 @@ readonly ScriptDir
 source "$ScriptDir/display_support.sh"
 
 log() { printf '[missing %3ds] %s\n' "$SECONDS" "$*" >&2; }
-begin_step() { step=$1; log "step $step"; }
 fail() {
     printf 'missing parts test FAILED in step "%s": %s\n' "$step" "$*" >&2
     # What the screen showed, kept with the logs.
