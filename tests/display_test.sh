@@ -81,24 +81,9 @@ menu() {
     choose_from_menu "$barKey" "$itemKey"
 }
 
-# Screenshots of the whole screen, numbered so that a failure leaves them in order.
-shot() {
-    local count file
-    count=$(($(cat "$work/shots" 2>/dev/null || echo 0) + 1))
-    echo "$count" >"$work/shots"
-    file=$(printf '%s/%03d-%s.png' "$work" "$count" "${1// /-}")
-    x import -window root "$file" || fail "import could not take screenshot $file"
-    echo "$file"
-}
-
 # The main window's client area on screen, and the playfield's origin below the menu bar.
-measure_window() {
-    local info
-    info=$(x xwininfo -id "$mainWindow") || fail "xwininfo could not read the main window"
-    clientX=$(sed -n 's/^ *Absolute upper-left X: *//p' <<<"$info")
-    clientY=$(sed -n 's/^ *Absolute upper-left Y: *//p' <<<"$info")
-    clientW=$(sed -n 's/^ *Width: *//p' <<<"$info")
-    clientH=$(sed -n 's/^ *Height: *//p' <<<"$info")
+measure_main_window() {
+    measure_window "$mainWindow"
     menuBar=$((clientH - FieldHeight))
     fieldX=$clientX
     fieldY=$((clientY + menuBar))
@@ -458,7 +443,7 @@ log "main window $mainWindow"
 
 if [ "$mode" = screenshot ]; then
     begin_step "screenshot: loading $levelFile"
-    measure_window
+    measure_main_window
     load_level "$levelFile"
     wait_for "$WaitLimit" playfield_is "$Cream" loaded || fail "the level did not appear"
     start=$(shot start) || exit 1
@@ -482,7 +467,7 @@ fi
 
 # ---------------------------------------------------------------------------------------------------
 begin_step "1: the main window"
-measure_window
+measure_main_window
 [ "$(x xdotool getwindowname "$mainWindow")" = "$Caption" ] || fail "caption is not \"$Caption\""
 [ "$clientW" = "$FieldWidth" ] || fail "the client area is $clientW pixels wide, expected $FieldWidth"
 if [ "$menuBar" -lt 10 ] || [ "$menuBar" -gt 60 ]; then
@@ -494,7 +479,7 @@ log "client area ${clientW}x${clientH} at ($clientX, $clientY), menu bar $menuBa
 # centres it by its whole outer size (give it a moment to do so).
 read -r screenW screenH < <(x xdotool getdisplaygeometry)
 for _ in $(seq 50); do
-    measure_window
+    measure_main_window
     read -r frameLeft frameRight frameTop frameBottom < <(frame_extents)
     outerW=$((clientW + frameLeft + frameRight))
     outerH=$((clientH + frameTop + frameBottom))
@@ -518,7 +503,7 @@ if ! grep -q "minimum size: $clientW by $clientH" <<<"$hints" ||
 fi
 x xdotool windowsize "$mainWindow" 1000 800
 sleep 1  # nothing to wait for when the size stays put
-measure_window
+measure_main_window
 [ "${clientW}x${clientH}" = "${FieldWidth}x$((FieldHeight + menuBar))" ] ||
     fail "the window could be resized to ${clientW}x${clientH}"
 
@@ -628,7 +613,7 @@ mainWindow=$(await_window "$Caption") || exit 1
 wait_for "$WaitLimit" framed || fail "the window manager did not frame the main window"
 await_active "$mainWindow" "main"
 [ -z "$(windows_named "$ProductName")" ] || fail "the game answered its command line with a message box"
-measure_window
+measure_main_window
 wait_for "$WaitLimit" playfield_is "$Cream" loaded || fail "the level named on the command line was not loaded"
 loaded=$(shot command-line-level) || exit 1
 expect_level_drawn "$loaded" "$levelFile"
@@ -660,7 +645,7 @@ wait_for "$WaitLimit" framed || fail "the window manager did not frame the main 
 await_active "$mainWindow" "main"
 [ -z "$(windows_named "$ProductName")" ] ||
     fail "the game answered the two-paddle level on its command line with a message box"
-measure_window
+measure_main_window
 wait_for "$WaitLimit" playfield_is "$Cream" loaded || fail "the two-paddle level named on the command line was not loaded"
 expect_level_drawn "$(shot command-line-duel)" "$duelFile"
 menu s s "$mainWindow"

@@ -63,26 +63,6 @@ trap 'fail "interrupted (or over the overall limit of ${OverallLimit} s)"' INT T
 # ---------------------------------------------------------------------------------------------------
 # Helpers
 
-# Screenshots of the whole screen, numbered so that a failure leaves them in order.
-shot() {
-    local count file
-    count=$(($(cat "$work/shots" 2>/dev/null || echo 0) + 1))
-    echo "$count" >"$work/shots"
-    file=$(printf '%s/%03d-%s.png' "$work" "$count" "${1// /-}")
-    x import -window root "$file" || fail "import could not take screenshot $file"
-    echo "$file"
-}
-
-# The window's client area on screen: clientX, clientY, clientW, clientH.
-measure_window() {
-    local info
-    info=$(x xwininfo -id "$1") || fail "xwininfo could not read window $1"
-    clientX=$(sed -n 's/^ *Absolute upper-left X: *//p' <<<"$info")
-    clientY=$(sed -n 's/^ *Absolute upper-left Y: *//p' <<<"$info")
-    clientW=$(sed -n 's/^ *Width: *//p' <<<"$info")
-    clientH=$(sed -n 's/^ *Height: *//p' <<<"$info")
-}
-
 framed() {
     x xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | grep -q '^_NET_FRAME_EXTENTS(CARDINAL) = '
 }

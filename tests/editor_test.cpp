@@ -177,12 +177,17 @@ class EditorTest : public ::testing::Test {
 
     void SetUp() override {
         ASSERT_TRUE(folder_.isValid());
+        StartEditor();
+        window_->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+    }
+
+    // A new editor window whose questions the test answers.
+    void StartEditor() {
         window_ = std::make_unique<EditorWindow>();
         auto asker = std::make_unique<ScriptedAsker>();
         asker_ = asker.get();
         window_->SetAsker(std::move(asker));
-        window_->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
     }
 
     void TearDown() override {
@@ -775,10 +780,7 @@ TEST_F(EditorTest, TheRecoveryCopyIsOfferedOnTheNextOpenAndRemovedOnSave) {
     // The editor went away without saving; the next one opens the file.
     document().undoStack()->setClean();
     window_.reset();
-    window_ = std::make_unique<EditorWindow>();
-    auto asker = std::make_unique<ScriptedAsker>();
-    asker_ = asker.get();
-    window().SetAsker(std::move(asker));
+    StartEditor();
     asker_->restore = {true};
     ASSERT_TRUE(window().OpenFile(path));
     ASSERT_EQ(asker_->asked.size(), 1u);
@@ -801,10 +803,7 @@ TEST_F(EditorTest, ANewLevelsRecoveryCopyIsOfferedAtTheNextStart) {
     document().undoStack()->setClean();
     window_.reset();
 
-    window_ = std::make_unique<EditorWindow>();
-    auto asker = std::make_unique<ScriptedAsker>();
-    asker_ = asker.get();
-    window().SetAsker(std::move(asker));
+    StartEditor();
     asker_->restore = {true};
     window().OfferNewLevelRecovery();
     ASSERT_EQ(asker_->asked.size(), 1u);
