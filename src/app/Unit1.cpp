@@ -22,6 +22,8 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QShowEvent>
+#include <QWindow>
 
 #include <algorithm>
 #include <array>
@@ -102,9 +104,50 @@ PlayfieldPicture::PlayfieldPicture(QWidget* parent) : QWidget(parent) {
     // The window covers the whole widget; the widget itself paints nothing.
     window_ =
         new PlayfieldWindow([this](QPaintDevice& device, const QRegion& area) { Compose(device, area); });
-    QWidget* container = QWidget::createWindowContainer(window_, this);
-    container->setAttribute(Qt::WA_TransparentForMouseEvents);
-    container->setGeometry(0, 0, PlayfieldWidth, PlayfieldHeight);
+    container_ = QWidget::createWindowContainer(window_, this);
+    container_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    container_->setGeometry(0, 0, PlayfieldWidth, PlayfieldHeight);
+}
+
+void PlayfieldPicture::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // The main window's own window exists once it is shown.
+    QWindow* shownIn = window()->windowHandle();
+    if (shownIn != nullptr && shownIn != mainWindow_) {
+        if (mainWindow_ != nullptr) {
+            mainWindow_->removeEventFilter(this);
+        }
+        mainWindow_ = shownIn;
+        mainExposed_ = shownIn->isExposed();
+        shownIn->installEventFilter(this);
+    }
+}
+
+bool PlayfieldPicture::eventFilter(QObject* watched, QEvent* event) {
+    // Under Wayland the playfield's window is a sub-surface of the main window. Qt's Wayland plugin
+    // tells a sub-surface that it is exposed only if it was shown after its main window was: one that
+    // came with the main window, as ours does, is never exposed, never given a buffer, and the field
+    // stays empty. So each time the main window comes onto the screen, once the events waiting with
+    // it have been handled, a playfield window that is still not exposed is shown anew, once. Under
+    // X11 the playfield's window is exposed first and nothing happens.
+    if (watched == mainWindow_ && event->type() == QEvent::Expose) {
+        const bool exposed = mainWindow_->isExposed();
+        if (exposed && !mainExposed_ && !exposeQueued_) {
+            exposeQueued_ = true;
+            QMetaObject::invokeMethod(this, &PlayfieldPicture::ExposeScreenWindow, Qt::QueuedConnection);
+        }
+        mainExposed_ = exposed;
+    }
+    return false;
+}
+
+void PlayfieldPicture::ExposeScreenWindow() {
+    exposeQueued_ = false;
+    if (mainWindow_ != nullptr && mainWindow_->isExposed() && container_->isVisible() &&
+        !window_->isExposed()) {
+        container_->hide();
+        container_->show();
+    }
 }
 
 void PlayfieldPicture::FillRect(std::int32_t left, std::int32_t top, std::int32_t right,

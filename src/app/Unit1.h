@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QMainWindow>
 #include <QPixmap>
+#include <QPointer>
 #include <QRegion>
 #include <QString>
 #include <QStringList>
@@ -30,6 +31,7 @@ class QMenu;
 class QMenuBar;
 class QPaintDevice;
 class QPainter;
+class QWindow;
 
 namespace tessaroll {
 
@@ -87,7 +89,15 @@ class PlayfieldPicture final : public QWidget {
     // The window the playfield is shown in.
     PlayfieldWindow* ScreenWindow() const { return window_; }
 
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
   private:
+    // Shows the playfield's window anew when the main window is on the screen and it is not (see
+    // eventFilter).
+    void ExposeScreenWindow();
+
     // Draws AREA of the playfield onto DEVICE: the picture, the sprites over it and the overlays
     // over those.
     void Compose(QPaintDevice& device, const QRegion& area);
@@ -101,6 +111,10 @@ class PlayfieldPicture final : public QWidget {
     std::vector<const Sprite*> sprites_;
     std::vector<QWidget*> overlays_;
     PlayfieldWindow* window_ = nullptr;  // owned by its container, a child of this widget
+    QWidget* container_ = nullptr;       // a child of this widget
+    QPointer<QWindow> mainWindow_;       // the main window's own window, watched for its exposure
+    bool mainExposed_ = false;           // as last seen by the watch
+    bool exposeQueued_ = false;
 };
 
 // A picture control: shows one picture unscaled from its top-left corner. A transparent one lets
