@@ -41,6 +41,16 @@ set_tests_properties(display.PlayAndQuit PROPERTIES
     ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/lsan.supp:print_suppressions=0"
     TIMEOUT 360 PROCESSORS 2 LABELS display)
 
+# The game on a headless Wayland compositor (weston) draws its playfield natively there, pixel for
+# pixel as on X11, for a level of free bricks, one of the grid and a two-paddle level, each given on
+# the command line (weston has no input).
+add_test(NAME display.WaylandPlayfield
+         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/wayland_display_test.sh $<TARGET_FILE:tessaroll3000>
+                 ${PROJECT_SOURCE_DIR}/levels)
+set_tests_properties(display.WaylandPlayfield PROPERTIES
+    ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/lsan.supp:print_suppressions=0"
+    TIMEOUT 300 PROCESSORS 2 LABELS display)
+
 # The real game with parts of its surroundings missing, on a virtual X display without a window
 # manager: missing or broken sound files, no sound device, no fonts, a brick type with no picture.
 # Each time it must start, load a level, play and quit with status 0, saying nothing it need not.

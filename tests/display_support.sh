@@ -5,6 +5,7 @@
 work=
 xvfbPid=
 wmPid=
+compositorPid=  # a Wayland compositor, where a test runs one
 gamePid=
 watchdogPid=
 recorderPid=  # a background copy of what reaches a sound device, where a test makes one
@@ -22,7 +23,7 @@ cleanup() {
         done
     fi
     # The game first, while its display still runs; then the window manager and the display.
-    for pid in "$gamePid" "$wmPid" "$xvfbPid"; do
+    for pid in "$gamePid" "$compositorPid" "$wmPid" "$xvfbPid"; do
         [ -n "$pid" ] || continue
         kill -TERM "$pid" 2>/dev/null
         for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
@@ -126,13 +127,18 @@ wm_running() {
 }
 
 # Starts PROGRAM [ARGUMENT...] on the display with the game's sounds silenced and private folders
-# for what Qt keeps; its output goes to game.log.
+# for what Qt keeps; its output goes to game.log. With GamePlatform=wayland it starts on the Wayland
+# display WAYLAND_DISPLAY instead, in the runtime folder WaylandRuntime, and sees no X display.
 start_game() {
     local program=$1
     shift
     [[ "$program" = /* ]] || program=$PWD/$program
     (
-        export QT_QPA_PLATFORM=xcb SDL_AUDIODRIVER=dummy XDG_RUNTIME_DIR=$work/runtime
+        export QT_QPA_PLATFORM=${GamePlatform:-xcb} SDL_AUDIODRIVER=dummy XDG_RUNTIME_DIR=$work/runtime
+        if [ "$QT_QPA_PLATFORM" = wayland ]; then
+            export XDG_RUNTIME_DIR=$WaylandRuntime
+            unset DISPLAY
+        fi
         # libxkbcommon-x11 copies the keyboard's atom names with strndup, and they are not
         # NUL-terminated: legal, but the address sanitizer's strict string checks stop Qt's start on
         # X11 there. Everything else the sanitizers are set to check stays on.
