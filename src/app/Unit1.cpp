@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFont>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QIcon>
@@ -61,10 +62,17 @@ void ShowBox(QWidget* parent, QMessageBox::Icon icon, const QString& title, cons
     box.setWindowModality(Qt::ApplicationModal);
     // A plain OK button, as on every box of the game.
     box.button(QMessageBox::Ok)->setIcon(QIcon());
-    // Wide enough for its whole caption beside the window manager's buttons, however short the text
-    // ("Gewonnen!" under "tessaroll3000").
+    // Wide enough for its whole caption however short the text ("Gewonnen!" under "tessaroll3000").
+    // Title bars centre the caption in the box's whole width, between the icon on the left and the
+    // buttons on the right, and write it larger than the box's text (Qt's own frame under Wayland in
+    // 14 pixels): the caption needs the buttons' room on both sides.
     if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
-        const int captionWidth = box.fontMetrics().horizontalAdvance(title) * 5 / 4 + 100;
+        QFont captionFont = box.font();
+        captionFont.setPixelSize(14);
+        captionFont.setBold(true);
+        const int captionWidth = std::max(box.fontMetrics().horizontalAdvance(title),
+                                          QFontMetrics(captionFont).horizontalAdvance(title)) +
+                                 2 * 90;
         grid->addItem(new QSpacerItem(captionWidth, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
                       grid->rowCount(), 0, 1, grid->columnCount());
     }
