@@ -1405,6 +1405,12 @@ TEST_F(MainWindowTest, ALevelOnTheCommandLineLoadsAsLevelLadenWithTheComputerCho
             path = Bytes(copyFolder.path()) + "/" + c.copyAs;
             std::ofstream(path, std::ios::binary) << std::ifstream(Bytes(shipped), std::ios::binary).rdbuf();
         }
+        // Before QTemporaryDir, which cannot name a name that is no UTF-8 to remove it.
+        const auto removeCopy = qScopeGuard([&] {
+            if (!c.copyAs.empty()) {
+                ::unlink(path.c_str());
+            }
+        });
         const std::vector<std::string> arguments = c.arguments(c.bareName ? c.copyAs : path);
         SCOPED_TRACE(::testing::PrintToString(arguments));
         // A bare name is found from the current folder.
@@ -1659,6 +1665,12 @@ TEST_P(BadLevelFileTest, OnTheCommandLineLoadOrAreRefusedAsThroughTheMenu) {
         GTEST_SKIP() << "no dialog comes between naming a file on the command line and reading it";
     }
     const std::string path = file.make(folder_.path().toStdString());
+    // QTemporaryDir cannot name a name that is no UTF-8 to remove it.
+    const auto removeIt = qScopeGuard([&] {
+        if (file.nameNotUtf8) {
+            ::unlink(path.c_str());
+        }
+    });
     const QString shown =
         QDir::toNativeSeparators(QFileInfo(QFile::decodeName(path.c_str())).absoluteFilePath());
     const QImage pictureBefore = form().level->Picture().copy();
