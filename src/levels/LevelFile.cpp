@@ -173,7 +173,8 @@ LevelReadResult ReadLevelBytes(std::string bytes) {
     }
     const IniFile ini = IniFile::Parse(std::move(bytes), LevelLookups());
     if (!HasLevelSection(ini)) {
-        return Failure(LevelReadError::NotALevel, {});
+        return Failure(LevelReadError::NotALevel,
+                       "it has no [Config] section and no cell section ([1_1] to [25_15])");
     }
     LevelReadResult result;
     result.level = ReadLevel(ini);

@@ -32,7 +32,7 @@ inline constexpr std::size_t MaxLevelFileBytes = std::size_t{4} << 20;
 struct LevelReadResult {
     Level level;
     LevelReadError error = LevelReadError::None;
-    std::string detail;  // the system's reason when the file could not be read
+    std::string detail;  // why not, in English: the system's reason where the system refused it
 };
 
 // The message the game and the editor show when a level file could not be read (empty for None),

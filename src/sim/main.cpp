@@ -82,8 +82,7 @@ std::optional<Level> LoadOrReport(const std::string& path) {
                  " bytes)");
             return std::nullopt;
         case LevelReadError::NotALevel:
-            Fail("'" + path +
-                 "' is not a level file: it has no [Config] section and no cell section ([1_1] to [25_15])");
+            Fail("'" + path + "' is not a level file: " + result.detail);
             return std::nullopt;
     }
     return std::nullopt;
