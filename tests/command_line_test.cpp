@@ -68,6 +68,7 @@ TEST(FileAddress, AFileAddressOnThisMachineIsItsPathInBytes) {
 TEST(QtArgumentsTest, QtSeesOnlyWhatComesBeforeTheEndOfTheOptions) {
     std::vector<std::string> given{"tessaroll3000", "-platform", "offscreen", "x.tsl", "--", "-style", "--"};
     std::vector<char*> argv;
+    argv.reserve(given.size() + 1);
     for (std::string& argument : given) {
         argv.push_back(argument.data());
     }
