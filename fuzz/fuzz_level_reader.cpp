@@ -202,8 +202,17 @@ void CheckLevel(std::string_view bytes) {
         Expect(read.error == LevelReadError::TooLarge, "a file above the limit was read");
         return;
     }
-    Expect(read.error == LevelReadError::None, "bytes within the limit were refused");
-    const Level plain = ReadLevel(IniFile::Parse(bytes));
+    // Not a level exactly when the plain reader finds no section of one either.
+    const IniFile plainIni = IniFile::Parse(bytes);
+    bool hasLevelSection = plainIni.HasSection("Config");
+    for (int row = 1; row <= BrickRows && !hasLevelSection; ++row) {
+        for (int column = 1; column <= BrickColumns && !hasLevelSection; ++column) {
+            hasLevelSection = plainIni.HasSection(CellSectionName(row, column));
+        }
+    }
+    Expect(read.error == (hasLevelSection ? LevelReadError::None : LevelReadError::NotALevel),
+           "bytes within the limit were refused, or taken for a level without a level's section");
+    const Level plain = ReadLevel(plainIni);
     Expect(read.level.multiplayer == plain.multiplayer && read.level.cells == plain.cells,
            "ReadLevelBytes and ReadLevel(IniFile::Parse) read different levels");
 

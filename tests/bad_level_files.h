@@ -1,8 +1,9 @@
 #pragma once
 
-// Level files as they arrive from anywhere: empty, not files at all, unreadable, huge, binary, in
-// another encoding, at the edges of the number range, repeated thousands of times. The same table is
-// loaded through the window and through tessaroll-sim; each row says what either must make of it.
+// Level files as they arrive from anywhere: empty, not files at all, unreadable, out of reach, huge,
+// binary, in another encoding, without a level's sections, named in bytes that are no UTF-8, at the
+// edges of the number range, repeated thousands of times. The same table is loaded through the window
+// and through tessaroll-sim; each row says what either must make of it.
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -19,10 +20,16 @@
 namespace tessaroll::badfiles {
 
 enum class Outcome {
-    Loads,       // read as a level, given in bricks
-    NotFound,    // "does not exist"
-    Unreadable,  // "cannot be read"
-    TooLarge,    // refused by its size, before it is read
+    Loads,           // read as a level, given in bricks
+    NotFound,        // "does not exist"
+    PathNotAFolder,  // cannot be read: a part of its path is a file
+    NameTooLong,     // cannot be read: the system refuses so long a name
+    NoPermission,    // cannot be read: no permission
+    Folder,          // cannot be read: a folder
+    NotRegular,      // cannot be read: a pipe or a device
+    Unreadable,      // cannot be read, for a reason only the system names
+    TooLarge,        // refused by its size, before it is read
+    NotALevel,       // read, but no section of a level in it
 };
 
 struct ExpectedBrick {
@@ -43,6 +50,8 @@ struct BadLevelFile {
     std::vector<ExpectedBrick> bricks;  // with Loads: every visible brick, in grid order
     bool vanishes = false;              // removed after it was chosen, before it is read
     bool needsPermissions = false;      // meaningless for root, who reads any file
+    // Its name is no UTF-8: no dialog can hand it over, only a command line.
+    bool nameNotUtf8 = false;
 };
 
 // Gtest prints a row by its name.
@@ -85,12 +94,63 @@ inline std::vector<BadLevelFile> BadLevelFiles() {
 
     files.push_back({"Empty",
                      [](const std::string& folder) { return WriteFile(folder + "/leer.tsl", ""); },
+                     Outcome::NotALevel,
+                     {}});
+    // A level section is all it takes, written as the reader compares names; what it holds may be
+    // nothing at all.
+    files.push_back({"OnlyAnEmptyConfigSection",
+                     [](const std::string& folder) {
+                         return WriteFile(folder + "/nur-config.tsl", "; Kommentar\r\n[ config ]\r\n");
+                     },
                      Outcome::Loads,
                      {}});
+    files.push_back({"OnlyTheLastCellSection",
+                     [](const std::string& folder) { return WriteFile(folder + "/letzte.tsl", "[25_15]\n"); },
+                     Outcome::Loads,
+                     {}});
+    // Sections beside the grid, or spelled so that the reader never looks them up, make no level.
+    files.push_back({"OnlySectionsOutsideTheGrid",
+                     [](const std::string& folder) {
+                         return WriteFile(folder + "/daneben.tsl",
+                                          "[0_1]\nvisible=1\n[26_1]\nvisible=1\n[1_16]\nvisible=1\n[01_1]\n"
+                                          "visible=1\n[1-1]\n[Konfig]\nMultiplayer=1\nConfig]\n");
+                     },
+                     Outcome::NotALevel,
+                     {}});
+    files.push_back({"NameNotUtf8",
+                     [](const std::string& folder) {
+                         return WriteFile(folder + "/\xFF\xFE-stufe-\xE4.tsl", OneBrickLevel);
+                     },
+                     Outcome::Loads,
+                     {OneBrick},
+                     false,
+                     false,
+                     true});
     files.push_back({"Directory",
                      [](const std::string& folder) {
                          std::string path = folder + "/ordner.tsl";
                          ::mkdir(path.c_str(), 0755);
+                         return path;
+                     },
+                     Outcome::Folder,
+                     {}});
+    files.push_back({"PathThroughAFile",
+                     [](const std::string& folder) {
+                         return WriteFile(folder + "/datei.tsl", OneBrickLevel) + "/level.tsl";
+                     },
+                     Outcome::PathNotAFolder,
+                     {}});
+    // A name of 300 bytes: longer than any file system here allows one name to be.
+    files.push_back({"NameTooLong",
+                     [](const std::string& folder) { return folder + "/" + std::string(296, 'n') + ".tsl"; },
+                     Outcome::NameTooLong,
+                     {}});
+    files.push_back({"LinkToItself",
+                     [](const std::string& folder) {
+                         std::string path = folder + "/schleife.tsl";
+                         if (::symlink(path.c_str(), path.c_str()) != 0) {
+                             throw std::runtime_error("cannot link " + path);
+                         }
                          return path;
                      },
                      Outcome::Unreadable,
@@ -101,7 +161,7 @@ inline std::vector<BadLevelFile> BadLevelFiles() {
                          ::chmod(path.c_str(), 0);
                          return path;
                      },
-                     Outcome::Unreadable,
+                     Outcome::NoPermission,
                      {},
                      false,
                      true});
@@ -116,10 +176,10 @@ inline std::vector<BadLevelFile> BadLevelFiles() {
                          ::mkfifo(path.c_str(), 0644);
                          return path;
                      },
-                     Outcome::Unreadable,
+                     Outcome::NotRegular,
                      {}});
     files.push_back(
-        {"DeviceWithoutEnd", [](const std::string&) { return "/dev/zero"s; }, Outcome::Unreadable, {}});
+        {"DeviceWithoutEnd", [](const std::string&) { return "/dev/zero"s; }, Outcome::NotRegular, {}});
     files.push_back({"HundredMegabytes",
                      [](const std::string& folder) {
                          // Sparse: it takes no room on the disk, but its size is what counts.
@@ -143,7 +203,7 @@ inline std::vector<BadLevelFile> BadLevelFiles() {
                          }
                          return WriteFile(folder + "/muell.tsl", bytes);
                      },
-                     Outcome::Loads,
+                     Outcome::NotALevel,
                      {}});
     // A NUL is a character like any other: it spoils the value it is part of (left reads as its
     // default) and the section header it starts (2_1 stays empty).
@@ -182,12 +242,12 @@ inline std::vector<BadLevelFile> BadLevelFiles() {
                      Outcome::Loads,
                      {OneBrick}});
     // Without its mark the text is read a byte at a time: the NULs between the letters make every
-    // name a different one, so nothing is found.
+    // name a different one, so no section of a level is found.
     files.push_back({"Utf16WithoutMark",
                      [](const std::string& folder) {
                          return WriteFile(folder + "/utf16.tsl", Utf16(OneBrickLevel, false));
                      },
-                     Outcome::Loads,
+                     Outcome::NotALevel,
                      {}});
     {
         // Every cell at the edges of the 32-bit range, written in all the forms a number may take.

@@ -18,6 +18,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStatusBar>
@@ -32,7 +33,9 @@
 #include <unistd.h>
 
 #include <deque>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -596,18 +599,136 @@ TEST(EditorFiles, EveryShippedLevelReadsBackTheSameAfterSaving) {
     }
 }
 
-TEST_F(EditorTest, FilesThatCannotBeOpenedAreNamedInGerman) {
+// The same texts as the game's; the level being edited stays open, unchanged.
+TEST_F(EditorTest, FilesThatCannotBeOpenedAreNamedInGermanAndTheOpenLevelStays) {
+    const QString open = Path(QStringLiteral("offen.tsl"));
+    WriteBytes(open, LevelFileBytes(SampleState().level, "Offen"));
+    ASSERT_TRUE(window().OpenFile(open));
+    const DocumentState before = document().state();
+
     const QString missing = Path(QStringLiteral("fehlt.tsl"));
-    EXPECT_FALSE(window().OpenFile(missing));
     const QString big = Path(QStringLiteral("gross.tsl"));
     WriteBytes(big, std::string((std::size_t{4} << 20) + 1, ';'));
-    EXPECT_FALSE(window().OpenFile(big));
+    const QString text = Path(QStringLiteral("text.tsl"));
+    WriteBytes(text, "Nur ein Text, kein [Abschnitt].\n");
+    const QString utf16 = Path(QStringLiteral("utf16.tsl"));
+    WriteBytes(utf16, std::string("[\0C\0o\0n\0f\0i\0g\0]\0", 16));
+    const QString folder = Path(QStringLiteral("ordner.tsl"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString throughAFile = open + QStringLiteral("/level.tsl");
+    for (const QString& path : {missing, big, text, utf16, folder, throughAFile}) {
+        EXPECT_FALSE(window().OpenFile(path));
+    }
+    const auto cannotRead = [](const QString& path, const char* why) {
+        return QString::fromUtf8("tell:Die Level-Datei „%1“ kann nicht gelesen werden: %2")
+            .arg(path, QString::fromUtf8(why));
+    };
     EXPECT_THAT(asker_->asked,
                 ElementsAre(QString::fromUtf8("tell:Die Level-Datei „%1“ gibt es nicht.").arg(missing),
                             QString::fromUtf8("tell:Die Level-Datei „%1“ ist zu groß. Eine Level-Datei hat "
                                               "höchstens 4 MiB.")
-                                .arg(big)));
+                                .arg(big),
+                            QString::fromUtf8("tell:Die Datei „%1“ enthält kein Level.").arg(text),
+                            QString::fromUtf8("tell:Die Datei „%1“ enthält kein Level.").arg(utf16),
+                            cannotRead(folder, "Sie ist ein Ordner."),
+                            cannotRead(throughAFile, "Ein Teil ihres Pfads ist kein Ordner.")));
+    EXPECT_EQ(document().path(), open);
+    EXPECT_TRUE(document().state() == before);
+    EXPECT_FALSE(document().IsModified());
+}
+
+// By the game's rule (the game's tests hold the rule's whole table): one level file, also after "--"
+// or as a file address; options, a second file and addresses elsewhere are refused with a message,
+// and the editor starts with a new level.
+TEST_F(EditorTest, TheCommandLineOpensOneLevelFileByTheGamesRule) {
+    const std::string level = LevelFileBytes(SampleState().level, "Von der Kommandozeile");
+    const QString path = Path(QStringLiteral("stufe.tsl"));
+    WriteBytes(path, level);
+    WriteBytes(Path(QStringLiteral("-x.tsl")), level);
+    const std::string bytes = QFile::encodeName(path).toStdString();
+    const QString usage = QStringLiteral("\nAufruf: tessaroll3000-editor [--] [Level-Datei]");
+    const struct {
+        std::vector<std::string> arguments;
+        QString opened;  // the file the document belongs to afterwards; empty: a new level
+        QString told;    // the message, or nothing
+    } cases[] = {
+        {{bytes}, path, {}},
+        {{"--", "-x.tsl"}, Path(QStringLiteral("-x.tsl")), {}},
+        {{"file://" + bytes}, path, {}},
+        {{"-x.tsl"}, {}, QString::fromUtf8("Die Option „-x.tsl“ kennt der Editor nicht.") + usage},
+        {{bytes, "zweite.tsl"},
+         {},
+         QString::fromUtf8("Der Editor öffnet nur eine Level-Datei; „zweite.tsl“ ist eine zu viel.") + usage},
+        {{"https://www.tessaroll.example/stufe.tsl"},
+         {},
+         QString::fromUtf8("Der Editor öffnet nur Dateien auf diesem Rechner, keine Adresse wie "
+                           "„https://www.tessaroll.example/stufe.tsl“.") +
+             usage},
+    };
+    const QString before = QDir::currentPath();
+    const auto back = qScopeGuard([&] { QDir::setCurrent(before); });
+    ASSERT_TRUE(QDir::setCurrent(folder_.path()));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.arguments));
+        StartEditor();
+        window().OpenCommandLine(c.arguments);
+        EXPECT_EQ(document().path(), c.opened);
+        EXPECT_EQ(document().level().cells, (c.opened.isEmpty() ? Level{} : SampleState().level).cells);
+        if (c.told.isEmpty()) {
+            EXPECT_THAT(asker_->asked, IsEmpty());
+        } else {
+            EXPECT_THAT(asker_->asked, ElementsAre(QStringLiteral("tell:") + c.told));
+        }
+    }
+}
+
+// A name that is no UTF-8 has no QString that names it again: its level opens, from the command line
+// and dropped on the window, as a level not yet saved, and saving asks for a new name.
+TEST_F(EditorTest, AFileWhoseNameIsNoUtf8OpensAndIsSavedUnderANewName) {
+    const std::string level = LevelFileBytes(SampleState().level, "Latin-1");
+    const std::string bytes = QFile::encodeName(folder_.path()).toStdString() +
+                              "/stra\xDF"
+                              "e.tsl";
+    std::ofstream(bytes, std::ios::binary) << level;
+    // QTemporaryDir cannot name it to remove it.
+    const auto removeIt = qScopeGuard([&] { ::unlink(bytes.c_str()); });
+    const QString shown = QFileInfo(QFile::decodeName(bytes.c_str())).absoluteFilePath();
+    const QString told = QString::fromUtf8(
+                             "tell:Der Name der Datei „%1“ ist kein gültiges UTF-8. Der Editor hat das "
+                             "Level geöffnet, kann es aber nicht unter diesem Namen speichern: "
+                             "„Speichern“ fragt nach einem neuen Namen.")
+                             .arg(shown);
+
+    window().OpenCommandLine({bytes});
+    EXPECT_EQ(document().level().cells, SampleState().level.cells);
+    EXPECT_EQ(document().description(), QStringLiteral("Latin-1"));
     EXPECT_TRUE(document().path().isEmpty());
+    EXPECT_FALSE(document().IsModified());
+    EXPECT_THAT(asker_->asked, ElementsAre(told));
+
+    document().Paint({{20, 1}}, 5);
+    const QString saved = Path(QStringLiteral("strasse.tsl"));
+    asker_->paths.push_back(saved);
+    ASSERT_TRUE(window().Save());
+    EXPECT_EQ(document().path(), saved);
+    EXPECT_EQ(FileBytes(saved), LevelFileBytes(document().level(), "Latin-1"));
+    std::ifstream original(bytes, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(original), {}), level);
+
+    // Dropped: the address keeps the bytes that toLocalFile() would turn into replacement characters.
+    StartEditor();
+    QMimeData data;
+    data.setData(QStringLiteral("text/uri-list"),
+                 QByteArray::fromStdString("file://" + QFile::encodeName(folder_.path()).toStdString() +
+                                           "/stra%DFe.tsl\r\n"));
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&window(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&window(), &drop);
+    ASSERT_TRUE(WaitUntil([&] { return !asker_->asked.empty(); }, 5000));
+    EXPECT_EQ(document().level().cells, SampleState().level.cells);
+    EXPECT_THAT(asker_->asked, ElementsAre(told));
 }
 
 // A save that fails leaves the old file as it was and the level modified.

@@ -256,20 +256,66 @@ TEST_F(ReadLevelFileTest, Utf16Fixture) {
                    TBrick{.visible = true, .typ = 5, .left = 700, .top = 20, .right = 750, .bottom = 35});
 }
 
-TEST_F(ReadLevelFileTest, EmptyFileIsAnEmptyLevel) {
-    const LevelReadResult result = ReadLevelFile(WriteFile("empty.tsl", "").string());
-    EXPECT_EQ(result.error, LevelReadError::None);
-    EXPECT_FALSE(result.level.multiplayer);
+TEST_F(ReadLevelFileTest, EmptyFileIsNotALevel) {
+    std::string bytes = "left over";
+    const LevelReadResult result = ReadLevelFile(WriteFile("empty.tsl", "").string(), bytes);
+    EXPECT_EQ(result.error, LevelReadError::NotALevel);
     EXPECT_TRUE(result.level.cells == BrickGrid{});
+    EXPECT_EQ(bytes, "");
 }
 
-TEST_F(ReadLevelFileTest, MissingFileIsNotFound) {
+TEST_F(ReadLevelFileTest, TheBytesOfALevelReadComeWithIt) {
+    const std::string text = "; Beschreibung\r\n[Config]\r\nMultiplayer=1\r\n";
+    std::string bytes = "left over";
+    const LevelReadResult result = ReadLevelFile(WriteFile("duel.tsl", text).string(), bytes);
+    ASSERT_EQ(result.error, LevelReadError::None) << result.detail;
+    EXPECT_TRUE(result.level.multiplayer);
+    EXPECT_EQ(bytes, text);
+}
+
+// A level is a file with a section the reader looks up, named as it compares names.
+TEST(ReadLevelBytesTest, ALevelHasAConfigOrACellSection) {
+    using namespace std::string_literals;
+    const struct {
+        std::string bytes;
+        bool level;
+    } cases[] = {
+        {"", false},
+        {"; nur ein Kommentar\r\n", false},
+        {"Multiplayer=1\nvisible=1\n", false},
+        {"[Config]", true},
+        {"[CONFIG]\n", true},
+        {"[ config ]\n", true},
+        {"[Config", true},  // a header without ']' runs to the end of its line
+        {"[1_1]\n", true},
+        {"[25_15]\n", true},
+        {"[ 7_8 ]\n", true},
+        {"[0_1]\n[26_1]\n[1_0]\n[1_16]\n[01_1]\n[1_1_1]\n[Konfig]\n", false},
+        {"\xFF\xFE"s + std::string("[\0C\0o\0n\0f\0i\0g\0]\0", 16), true},
+        {std::string("[\0C\0o\0n\0f\0i\0g\0]\0", 16), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.bytes));
+        EXPECT_EQ(ReadLevelBytes(c.bytes).error, c.level ? LevelReadError::None : LevelReadError::NotALevel);
+    }
+}
+
+TEST_F(ReadLevelFileTest, MissingFileIsNotFoundAndAFileInThePathIsNoFolder) {
     const std::filesystem::path file = WriteFile("file.tsl", "[1_1]\nvisible=1\n");
-    for (const std::filesystem::path& path :
-         {dir_ / "absent.tsl", dir_ / "absent" / "x.tsl", file / "x.tsl"}) {
-        SCOPED_TRACE(path.string());
-        const LevelReadResult result = ReadLevelFile(path.string());
-        EXPECT_EQ(result.error, LevelReadError::NotFound);
+    const struct {
+        std::filesystem::path path;
+        LevelReadError error;
+    } cases[] = {
+        {dir_ / "absent.tsl", LevelReadError::NotFound},
+        {dir_ / "absent" / "x.tsl", LevelReadError::NotFound},
+        {file / "x.tsl", LevelReadError::PathNotAFolder},
+        {dir_ / (std::string(300, 'n') + ".tsl"), LevelReadError::NameTooLong},
+        {dir_ / std::string(300, 'n') / "x.tsl", LevelReadError::NameTooLong},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.string());
+        const LevelReadResult result = ReadLevelFile(c.path.string());
+        EXPECT_EQ(result.error, c.error);
         EXPECT_FALSE(result.detail.empty());
         EXPECT_EQ(VisibleCount(result.level), 0);
     }
@@ -293,35 +339,37 @@ TEST_F(ReadLevelFileTest, SymbolicLinks) {
     EXPECT_FALSE(loop.detail.empty());
 }
 
-TEST_F(ReadLevelFileTest, DirectoryIsUnreadable) {
-    const LevelReadResult result = ReadLevelFile(dir_.string());
-    EXPECT_EQ(result.error, LevelReadError::Unreadable);
-    EXPECT_FALSE(result.detail.empty());
+TEST_F(ReadLevelFileTest, DirectoryIsAFolder) {
+    for (const std::string& path : {dir_.string(), dir_.string() + "/"}) {
+        const LevelReadResult result = ReadLevelFile(path);
+        EXPECT_EQ(result.error, LevelReadError::Folder);
+        EXPECT_FALSE(result.detail.empty());
+    }
 }
 
-TEST_F(ReadLevelFileTest, DeviceIsUnreadable) {
+TEST_F(ReadLevelFileTest, DeviceIsNotARegularFile) {
     const LevelReadResult result = ReadLevelFile("/dev/null");
-    EXPECT_EQ(result.error, LevelReadError::Unreadable);
+    EXPECT_EQ(result.error, LevelReadError::NotRegular);
     EXPECT_FALSE(result.detail.empty());
 }
 
-TEST_F(ReadLevelFileTest, FifoIsUnreadableWithoutWaitingForAWriter) {
+TEST_F(ReadLevelFileTest, FifoIsNotARegularFileAndNotWaitedFor) {
     const std::filesystem::path fifo = dir_ / "pipe.tsl";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     // No writer ever opens the other end: a reader that opened the FIFO normally would hang here.
     const LevelReadResult result = ReadLevelFile(fifo.string());
-    EXPECT_EQ(result.error, LevelReadError::Unreadable);
+    EXPECT_EQ(result.error, LevelReadError::NotRegular);
     EXPECT_FALSE(result.detail.empty());
 }
 
-TEST_F(ReadLevelFileTest, FileWithoutReadPermissionIsUnreadable) {
+TEST_F(ReadLevelFileTest, FileWithoutReadPermissionIsRefusedForThat) {
     if (::geteuid() == 0) {
         GTEST_SKIP() << "running as root, which can read a file without read permission";
     }
     const std::filesystem::path path = WriteFile("locked.tsl", "[1_1]\nvisible=1\n");
     std::filesystem::permissions(path, std::filesystem::perms::none);
     const LevelReadResult result = ReadLevelFile(path.string());
-    EXPECT_EQ(result.error, LevelReadError::Unreadable);
+    EXPECT_EQ(result.error, LevelReadError::NoPermission);
     EXPECT_FALSE(result.detail.empty());
     EXPECT_EQ(VisibleCount(result.level), 0);
 }

@@ -19,6 +19,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QStringList>
@@ -30,13 +31,17 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <climits>
 #include <deque>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "GameAssets.h"
@@ -650,7 +655,7 @@ TEST_F(MainWindowTest, RefusedLevelsShowTheirMessageAndChangeNothing) {
         {"missing file", false, missing,
          QString::fromUtf8("Die Level-Datei „%1“ gibt es nicht.").arg(QDir::toNativeSeparators(missing))},
         {"folder", false, unreadable,
-         QString::fromUtf8("Die Level-Datei „%1“ kann nicht gelesen werden.")
+         QString::fromUtf8("Die Level-Datei „%1“ kann nicht gelesen werden: Sie ist ein Ordner.")
              .arg(QDir::toNativeSeparators(unreadable))},
     };
     for (const Case& c : cases) {
@@ -1333,26 +1338,94 @@ int VisibleBricks(const BrickGrid& grid) {
     return count;
 }
 
+// A path as the system gives it to a program: its bytes.
+std::string Bytes(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
+
+// "file://" and PATH with every byte escaped that an address must escape (and the letters left).
+std::string FileAddressOf(const std::string& path, const std::string& host = {}) {
+    std::string address = "file://" + host;
+    for (const char c : path) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (std::isalnum(byte) != 0 || c == '/' || c == '-' || c == '.' || c == '_') {
+            address.push_back(c);
+        } else {
+            static const char digits[] = "0123456789ABCDEF";
+            address += {'%', digits[byte >> 4], digits[byte & 15]};
+        }
+    }
+    return address;
+}
+
 TEST_F(MainWindowTest, ALevelOnTheCommandLineLoadsAsLevelLadenWithTheComputerChosenForTwoPaddles) {
+    using Arguments = std::function<std::vector<std::string>(const std::string& path)>;
+    const Arguments alone = [](const std::string& path) { return std::vector<std::string>{path}; };
+    const Arguments afterTheEndOfOptions = [](const std::string& path) {
+        return std::vector<std::string>{"--", path};
+    };
+    const Arguments asAddress = [](const std::string& path) {
+        return std::vector<std::string>{FileAddressOf(path)};
+    };
     struct Case {
         const char* level;
         bool twoPaddles;
+        Arguments arguments;
+        // The level copied into a folder of its own under this name (bytes); empty: the shipped file.
+        std::string copyAs;
+        // The copy named by its bare name, from its folder as the current one; else by its full path.
+        bool bareName = false;
     } const cases[] = {
-        {"01-erste-schritte.tsl", false},
-        {"beispiel.tsl", false},
-        {"duell.tsl", true},
-        {"m1-doppelpass.tsl", true},
+        {"01-erste-schritte.tsl", false, alone, {}},
+        {"beispiel.tsl", false, alone, {}},
+        {"duell.tsl", true, alone, {}},
+        {"m1-doppelpass.tsl", true, alone, {}},
+        {"duell.tsl", true, afterTheEndOfOptions, {}},
+        // After "--" a name that starts with a dash is a file (and Qt never sees it to take it for one
+        // of its options, as QtArgumentsTest shows).
+        {"01-erste-schritte.tsl", false, afterTheEndOfOptions, "-x.tsl", true},
+        {"beispiel.tsl", false, afterTheEndOfOptions, "-style", true},
+        {"m1-doppelpass.tsl", true, asAddress, {}},
+        {"beispiel.tsl",
+         false,
+         [](const std::string& path) { return std::vector<std::string>{FileAddressOf(path, "localhost")}; },
+         {}},
+        {"01-erste-schritte.tsl", false, asAddress, "mit Leerzeichen, Umlaut ä und #.tsl"},
+        // Names that are no UTF-8 (here Latin-1), as they stand and in an address.
+        {"duell.tsl", true, alone, "\xFF\xFE-duell.tsl"},
+        {"01-erste-schritte.tsl", false, asAddress,
+         "stra\xDF"
+         "e.tsl"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.level);
-        const QString path = ShippedLevel(c.level);
+        const QString shipped = ShippedLevel(c.level);
+        std::string path = Bytes(shipped);
+        QTemporaryDir copyFolder;
+        if (!c.copyAs.empty()) {
+            path = Bytes(copyFolder.path()) + "/" + c.copyAs;
+            std::ofstream(path, std::ios::binary) << std::ifstream(Bytes(shipped), std::ios::binary).rdbuf();
+        }
+        // Before QTemporaryDir, which cannot name a name that is no UTF-8 to remove it.
+        const auto removeCopy = qScopeGuard([&] {
+            if (!c.copyAs.empty()) {
+                ::unlink(path.c_str());
+            }
+        });
+        const std::vector<std::string> arguments = c.arguments(c.bareName ? c.copyAs : path);
+        SCOPED_TRACE(::testing::PrintToString(arguments));
+        // A bare name is found from the current folder.
+        const QString before = QDir::currentPath();
+        const auto back = qScopeGuard([&] { QDir::setCurrent(before); });
+        if (c.bareName) {
+            ASSERT_TRUE(QDir::setCurrent(copyFolder.path()));
+        }
         // The same level through the menu, after the opponent a player needs for it.
         TForm1 byMenu;
         byMenu.SetLevelChooser(std::make_unique<ScriptedChooser>(&answers_, &dialogFolders_));
         if (c.twoPaddles) {
             byMenu.Computer1->trigger();
         }
-        answers_.push_back(path);
+        answers_.push_back(shipped);
         byMenu.Levelladen1->trigger();
         ASSERT_TRUE(byMenu.Spielstarten1->isEnabled()) << "the menu did not load the level";
 
@@ -1361,11 +1434,12 @@ TEST_F(MainWindowTest, ALevelOnTheCommandLineLoadsAsLevelLadenWithTheComputerCho
         form_->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
         BoxCloser closer;
-        form().OpenCommandLine({path});
+        form().OpenCommandLine(arguments);
 
         EXPECT_THAT(closer.seen, ::testing::IsEmpty());
         // The next "Level laden" starts in the level's folder.
-        EXPECT_EQ(form().LevelFolder(), QFileInfo(path).absolutePath());
+        const QString levelFolder = c.copyAs.empty() ? QFileInfo(shipped).absolutePath() : copyFolder.path();
+        EXPECT_EQ(QDir(form().LevelFolder()).canonicalPath(), QDir(levelFolder).canonicalPath());
         EXPECT_EQ(form().Computer1->isChecked(), c.twoPaddles);
         EXPECT_FALSE(form().Mensch1->isChecked());
         EXPECT_EQ(form().Multiplayer1->menuAction()->isChecked(), c.twoPaddles);
@@ -1393,31 +1467,53 @@ TEST_F(MainWindowTest, ALevelOnTheCommandLineLoadsAsLevelLadenWithTheComputerCho
 }
 
 TEST_F(MainWindowTest, AnythingButOneLevelFileOnTheCommandLineGetsAMessageAndNoLevel) {
-    const QString single = ShippedLevel("01-erste-schritte.tsl");
-    const QString duel = ShippedLevel("duell.tsl");
-    const QString usage = QStringLiteral("\nAufruf: tessaroll3000 [Level-Datei]");
-    const auto option = [](const char* name) {
-        return QString::fromUtf8("Die Option „%1“ kennt das Spiel nicht.").arg(QLatin1String(name));
+    const std::string single = Bytes(ShippedLevel("01-erste-schritte.tsl"));
+    const std::string duel = Bytes(ShippedLevel("duell.tsl"));
+    const QString usage = QStringLiteral("\nAufruf: tessaroll3000 [--] [Level-Datei]");
+    const auto option = [](const std::string& name) {
+        return QString::fromUtf8("Die Option „%1“ kennt das Spiel nicht.").arg(QString::fromStdString(name));
     };
-    const auto extra = [](const QString& argument) {
+    const auto extra = [](const std::string& argument) {
         return QString::fromUtf8("Das Spiel öffnet nur eine Level-Datei; „%1“ ist eine zu viel.")
-            .arg(argument);
+            .arg(QString::fromStdString(argument));
     };
+    const auto elsewhere = [](const std::string& address) {
+        return QString::fromUtf8("Das Spiel öffnet nur Dateien auf diesem Rechner, keine Adresse wie „%1“.")
+            .arg(QString::fromStdString(address));
+    };
+    const auto malformed = [](const std::string& address) {
+        return QString::fromUtf8("„%1“ ist keine gültige file://-Adresse.")
+            .arg(QString::fromStdString(address));
+    };
+    const std::string web = "http://www.tessaroll.example/duell.tsl";
+    const std::string otherMachine = "file://server" + single;
+    const std::string badEscape = "file://" + single + "%zz";
+    const std::string escapedNul = "file:///tmp/level%00.tsl";
     struct Case {
         const char* name;
-        QStringList arguments;
+        std::vector<std::string> arguments;
         QString text;
     } const cases[] = {
         {"two levels", {single, duel}, extra(duel)},
         {"a two-paddle level and another", {duel, single}, extra(single)},
-        {"an option", {QStringLiteral("--hilfe")}, option("--hilfe")},
-        {"a lone dash", {QStringLiteral("-")}, option("-")},
-        {"an option before the level", {QStringLiteral("-v"), single}, option("-v")},
-        {"an option after the level", {single, QStringLiteral("--vollbild")}, option("--vollbild")},
-        {"an option after a second level", {single, duel, QStringLiteral("-x")}, extra(duel)},
-        {"an empty second argument", {single, QString()}, extra(QString())},
+        {"two levels after the end of the options", {"--", single, duel}, extra(duel)},
+        {"an option", {"--hilfe"}, option("--hilfe")},
+        {"a lone dash", {"-"}, option("-")},
+        {"an option before the level", {"-v", single}, option("-v")},
+        {"an option after the level", {single, "--vollbild"}, option("--vollbild")},
+        {"an option after a second level", {single, duel, "-x"}, extra(duel)},
+        {"an option before the end of the options", {"-x", "--", single}, option("-x")},
+        // After "--" it is a name: a second file.
+        {"an option after the end of the options", {"--", single, "-x"}, extra("-x")},
+        {"the end of the options twice", {"--", single, "--"}, extra("--")},
+        {"an empty second argument", {single, ""}, extra("")},
+        {"an address on the web", {web}, elsewhere(web)},
+        {"a file address of another machine", {otherMachine}, elsewhere(otherMachine)},
+        {"a file address with a broken escape", {badEscape}, malformed(badEscape)},
+        {"a file address with an escaped NUL", {escapedNul}, malformed(escapedNul)},
+        {"a file address without a path", {"file://localhost"}, malformed("file://localhost")},
         // Shown as typed, not as markup.
-        {"markup in an option", {QStringLiteral("-<b>fett</b>")}, option("-<b>fett</b>")},
+        {"markup in an option", {"-<b>fett</b>"}, option("-<b>fett</b>")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1443,7 +1539,7 @@ TEST_F(MainWindowTest, AnythingButOneLevelFileOnTheCommandLineGetsAMessageAndNoL
         EXPECT_FALSE(form().Computer1->isChecked());
 
         // The game goes on as if started without a level.
-        Load(single);
+        Load(QFile::decodeName(single.c_str()));
         EXPECT_EQ(MarksOf(form(), caption), LevelLoaded);
         EXPECT_GT(VisibleBricks(game().grid), 0);
         EXPECT_EQ(closer.seen.size(), 1u);
@@ -1479,11 +1575,30 @@ class BadLevelFileTest : public MainWindowTest, public ::testing::WithParamInter
     }
     // The message that refuses the file SHOWN (as the box names it).
     static QString RefusalText(badfiles::Outcome outcome, const QString& shown) {
+        const QString unreadable =
+            QString::fromUtf8("Die Level-Datei „%1“ kann nicht gelesen werden: ").arg(shown);
         switch (outcome) {
             case badfiles::Outcome::NotFound:
                 return QString::fromUtf8("Die Level-Datei „%1“ gibt es nicht.").arg(shown);
+            case badfiles::Outcome::PathNotAFolder:
+                return unreadable + QString::fromUtf8("Ein Teil ihres Pfads ist kein Ordner.");
+            case badfiles::Outcome::NameTooLong:
+                return unreadable + QString::fromUtf8("Ihr Name oder ihr Pfad ist zu lang.");
+            case badfiles::Outcome::NoPermission:
+                return unreadable + QString::fromUtf8("Die Berechtigung dazu fehlt.");
+            case badfiles::Outcome::Folder:
+                return unreadable + QString::fromUtf8("Sie ist ein Ordner.");
+            case badfiles::Outcome::NotRegular:
+                return unreadable +
+                       QString::fromUtf8(
+                           "Sie ist keine gewöhnliche Datei, sondern etwa eine Pipe oder ein Gerät.");
             case badfiles::Outcome::Unreadable:
-                return QString::fromUtf8("Die Level-Datei „%1“ kann nicht gelesen werden.").arg(shown);
+                // The only one that quotes the system (a loop of links in the table).
+                return unreadable + QString::fromUtf8("Das System meldet „%1“.")
+                                        .arg(QString::fromStdString(
+                                            std::error_code(ELOOP, std::generic_category()).message()));
+            case badfiles::Outcome::NotALevel:
+                return QString::fromUtf8("Die Datei „%1“ enthält kein Level.").arg(shown);
             case badfiles::Outcome::TooLarge:
                 return QString::fromUtf8(
                            "Die Level-Datei „%1“ ist zu groß. Eine Level-Datei hat höchstens 4 MiB.")
@@ -1499,6 +1614,9 @@ TEST_P(BadLevelFileTest, LoadsAsTheLevelRulesSayOrIsRefusedWithAMessageChangingN
     const badfiles::BadLevelFile& file = GetParam();
     if (file.needsPermissions && ::geteuid() == 0) {
         GTEST_SKIP() << "root reads files without read permission";
+    }
+    if (file.nameNotUtf8) {
+        GTEST_SKIP() << "a name that is no UTF-8 cannot come through the dialog, which gives a QString";
     }
     const QString path = QFile::decodeName(file.make(folder_.path().toStdString()).c_str());
     const QString shown = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
@@ -1546,8 +1664,15 @@ TEST_P(BadLevelFileTest, OnTheCommandLineLoadOrAreRefusedAsThroughTheMenu) {
     if (file.vanishes) {
         GTEST_SKIP() << "no dialog comes between naming a file on the command line and reading it";
     }
-    const QString path = QFile::decodeName(file.make(folder_.path().toStdString()).c_str());
-    const QString shown = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+    const std::string path = file.make(folder_.path().toStdString());
+    // QTemporaryDir cannot name a name that is no UTF-8 to remove it.
+    const auto removeIt = qScopeGuard([&] {
+        if (file.nameNotUtf8) {
+            ::unlink(path.c_str());
+        }
+    });
+    const QString shown =
+        QDir::toNativeSeparators(QFileInfo(QFile::decodeName(path.c_str())).absoluteFilePath());
     const QImage pictureBefore = form().level->Picture().copy();
     BoxCloser closer;
     form().OpenCommandLine({path});

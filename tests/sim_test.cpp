@@ -134,7 +134,8 @@ TEST_F(SimTest, LevelPrintsVisibleBricksInGridOrder) {
 
 TEST_F(SimTest, UnreadableLevelFileIsAnErrorForEverySubcommand) {
     const std::string missing = (dir_ / "nirgends.tsl").string();
-    for (const std::string& path : {missing, dir_.string()}) {
+    const std::string noLevel = Write("kein-level.tsl", "Dies ist nur Text.\n");
+    for (const std::string& path : {missing, dir_.string(), noLevel}) {
         for (const std::vector<std::string>& args :
              {std::vector<std::string>{"level", path}, {"check", path}, {"run", path, "--frames", "5"}}) {
             SCOPED_TRACE(args[0] + " " + path);
@@ -172,6 +173,14 @@ TEST_F(SimTest, BadArgumentsPrintUsageAndExit2) {
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_THAT(help.out, HasSubstr("--opponent"));
     EXPECT_EQ(Sim({"--help"}).exitCode, 0);
+    EXPECT_THAT(Sim({"--help"}).out, HasSubstr("--version"));
+
+    // After "--" a name that starts with a dash is the level file.
+    Write("-x.tsl", "[1_1]\nvisible=1\nleft=1\ntop=2\nright=3\nbottom=4\n");
+    const Outcome dashed =
+        SimInShell({"level", "--", "-x.tsl"}, Shell{"cd " + Quote(dir_.string()) + " &&", "/dev/null", ""});
+    EXPECT_EQ(dashed.exitCode, 0) << dashed.err;
+    EXPECT_THAT(dashed.out, HasSubstr(R"("row":1,"col":1)"));
 }
 
 TEST_F(SimTest, CheckNamesEveryProblemByCell) {
@@ -494,6 +503,8 @@ TEST_F(SimTest, OutputThatCannotBeWrittenIsAnError) {
         {"check", Fixture("sim_faulty.tsl")},
         {"run", Fixture("sim_one_brick.tsl")},
         {"run", Fixture("sim_far_brick.tsl"), "--trace"},  // written in parts while it runs
+        {"--version"},
+        {"--help"},
     };
     for (const auto& args : cases) {
         SCOPED_TRACE(::testing::PrintToString(args));
@@ -622,10 +633,32 @@ TEST_P(BadLevelFileTest, PrintsTheLevelTheRulesMakeOfItOrAOneLineError) {
         EXPECT_EQ(Json::parse(o.out), (Json{{"multiplayer", false}, {"bricks", bricks}}));
         return;
     }
-    const std::string reason = file.outcome == Outcome::NotFound ? "' does not exist"
-                               : file.outcome == Outcome::Unreadable
-                                   ? "cannot read level file '"
-                                   : "' is too large (more than 4194304 bytes)";
+    const auto reason = [](Outcome outcome) -> std::string {
+        switch (outcome) {
+            case Outcome::NotFound:
+                return "' does not exist";
+            case Outcome::PathNotAFolder:
+                return "': Not a directory";
+            case Outcome::NameTooLong:
+                return "': File name too long";
+            case Outcome::NoPermission:
+                return "': Permission denied";
+            case Outcome::Folder:
+                return "': Is a directory";
+            case Outcome::NotRegular:
+                return "': Not a regular file";
+            case Outcome::Unreadable:
+                return "': Too many levels of symbolic links";
+            case Outcome::TooLarge:
+                return "' is too large (more than 4194304 bytes)";
+            case Outcome::NotALevel:
+                return "' is not a level file: it has no [Config] section and no cell section ([1_1] to "
+                       "[25_15])";
+            case Outcome::Loads:
+                break;
+        }
+        return {};
+    }(file.outcome);
     EXPECT_EQ(o.exitCode, 1);
     EXPECT_EQ(o.out, "");
     EXPECT_THAT(o.err, HasSubstr(path));

@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "AccessLetters.h"
+#include "CommandLine.h"
 #include "GameAssets.h"
 #include "GameSound.h"
 #include "LevelFile.h"
@@ -523,16 +524,17 @@ void TForm1::Levelladen1Click() {
         return;
     }
     RememberLevelFolder(*chosen);
-    OpenLevelFile(*chosen);
+    OpenLevelFile(QFile::encodeName(*chosen).toStdString());
 }
 
-bool TForm1::OpenLevelFile(const QString& path) {
-    const QFileInfo chosenFile(path);
-    const LevelReadResult read = ReadLevelFile(QFile::encodeName(path).toStdString());
-    const QString shownName = QDir::toNativeSeparators(chosenFile.absoluteFilePath());
+bool TForm1::OpenLevelFile(const std::string& path) {
+    const LevelReadResult read = ReadLevelFile(path);
     if (read.error != LevelReadError::None) {
+        // Shown as the system decodes it; a byte that is no UTF-8 shows as a replacement character.
+        const QFileInfo chosenFile(QFile::decodeName(QByteArray::fromStdString(path)));
+        const QString shownName = QDir::toNativeSeparators(chosenFile.absoluteFilePath());
         ShowBox(this, QMessageBox::NoIcon, QLatin1String(ProductName),
-                QString::fromStdString(LevelReadMessage(read.error, shownName.toStdString())));
+                FromView(LevelReadMessage(read.error, shownName.toStdString(), read.detail)));
         return false;
     }
     if (const std::string_view refusal = LoadLevel(game_, *this, read.level); !refusal.empty()) {
@@ -543,35 +545,25 @@ bool TForm1::OpenLevelFile(const QString& path) {
     return true;
 }
 
-void TForm1::OpenCommandLine(const QStringList& arguments) {
+void TForm1::OpenCommandLine(const std::vector<std::string>& arguments) {
     // Qt has taken the options it knows; the game itself has none, and it opens one level at most.
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString& argument = arguments[i];
-        QString refusal;
-        if (argument.startsWith(QLatin1Char('-'))) {
-            refusal = QString::fromUtf8("Die Option „%1“ kennt das Spiel nicht.").arg(argument);
-        } else if (i > 0) {
-            refusal = QString::fromUtf8("Das Spiel öffnet nur eine Level-Datei; „%1“ ist eine zu viel.")
-                          .arg(argument);
-        } else {
-            continue;
-        }
-        ShowBox(this, QMessageBox::NoIcon, QLatin1String(ProductName),
-                refusal + QString::fromUtf8("\nAufruf: tessaroll3000 [Level-Datei]"));
+    const CommandLineChoice choice = ReadCommandLine(WindowProgram::Game, arguments);
+    if (!choice.refusal.empty()) {
+        ShowBox(this, QMessageBox::NoIcon, QLatin1String(ProductName), FromView(choice.refusal));
         return;
     }
-    if (arguments.isEmpty()) {
+    if (!choice.file) {
         return;
     }
-    const QString& path = arguments.first();
+    const std::string& path = *choice.file;
     Guarded([this, &path] {
         // The level is read once more to learn its kind; one that cannot be read chooses nothing and
         // gets its message from the load.
-        const LevelReadResult read = ReadLevelFile(QFile::encodeName(path).toStdString());
+        const LevelReadResult read = ReadLevelFile(path);
         if (read.error == LevelReadError::None && read.level.multiplayer && game_.Opponent == OpponentNone) {
             Computer1Click();
         }
-        RememberLevelFolder(path);
+        RememberLevelFolder(QFile::decodeName(QByteArray::fromStdString(path)));
         OpenLevelFile(path);
     });
 }

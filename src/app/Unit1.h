@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -171,11 +172,12 @@ class TForm1 final : public QMainWindow, public Platform {
     void Mensch1Click();
     void Beenden1Click();
 
-    // The program's arguments once Qt has taken its own options, without the program's name. None:
-    // nothing happens. One level file: it is loaded as "&Level laden" loads it; for a level with two
-    // paddles the computer is chosen as the opponent first, as a player double-clicking a duel
-    // level expects. Anything else (an option, a second argument): a message box, and no level.
-    void OpenCommandLine(const QStringList& arguments);
+    // The program's arguments once Qt has taken its own options, without the program's name, in the
+    // system's bytes (ReadCommandLine's rule). None: nothing happens. One level file: it is loaded as
+    // "&Level laden" loads it; for a level with two paddles the computer is chosen as the opponent
+    // first, as a player double-clicking a duel level expects. Anything else (an option, a second
+    // file, an address that is no file of this machine): a message box, and no level.
+    void OpenCommandLine(const std::vector<std::string>& arguments);
 
     // The controls, bottom to top of the stacking order. The playfield draws the sprites (ball and
     // paddles) over its picture, and the status panel, its labels and its bevel, widgets above it,
@@ -207,10 +209,11 @@ class TForm1 final : public QMainWindow, public Platform {
     QAction* Pause1 = nullptr;
     QAction* Hilfe1 = nullptr;
 
-    // Reads the level file and loads it as "Level laden" does after its dialog: a file that cannot be
-    // read or a level that does not fit the opponent gets the game's message box and changes nothing.
-    // True when the level was loaded and painted. A failure while painting goes to the caller.
-    bool OpenLevelFile(const QString& path);
+    // Reads the level file at PATH (the system's bytes) and loads it as "Level laden" does after its
+    // dialog: a file that cannot be read or holds no level, or a level that does not fit the
+    // opponent, gets the game's message box and changes nothing. True when the level was loaded and
+    // painted. A failure while painting goes to the caller.
+    bool OpenLevelFile(const std::string& path);
 
     // The off-screen holder of one brick picture at a time while a level is painted.
     QImage BrickStamp;

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -38,6 +39,7 @@
 #include <map>
 
 #include "BrickTypes.h"
+#include "CommandLine.h"
 #include "GameAssets.h"
 #include "LevelCheck.h"
 
@@ -552,25 +554,54 @@ bool EditorWindow::OpenLevel() {
         return false;
     }
     const std::optional<QString> chosen = asker_->ChooseOpenPath(this, folder);
-    return chosen && LoadFile(*chosen);
+    return chosen && LoadFile(QFile::encodeName(*chosen).toStdString());
 }
 
 bool EditorWindow::OpenFile(const QString& path) {
-    return MayDropChanges() && LoadFile(path);
+    return OpenFile(QFile::encodeName(path).toStdString());
 }
 
-bool EditorWindow::LoadFile(const QString& path) {
+bool EditorWindow::OpenFile(const std::string& systemPath) {
+    return MayDropChanges() && LoadFile(systemPath);
+}
+
+void EditorWindow::OpenCommandLine(const std::vector<std::string>& arguments) {
+    const CommandLineChoice choice = ReadCommandLine(WindowProgram::Editor, arguments);
+    if (choice.file) {
+        OpenFile(*choice.file);
+        return;
+    }
+    if (!choice.refusal.empty()) {
+        asker_->Tell(this, QString::fromStdString(choice.refusal));
+    }
+    OfferNewLevelRecovery();
+}
+
+bool EditorWindow::LoadFile(const std::string& systemPath) {
+    const QString path = QFile::decodeName(QByteArray::fromStdString(systemPath));
+    const bool nameKept = QFile::encodeName(path).toStdString() == systemPath;
     const QString absolute = QFileInfo(path).absoluteFilePath();
-    LevelOpenResult opened = OpenLevelFile(absolute);
+    LevelOpenResult opened = nameKept ? OpenLevelFile(absolute) : OpenLevelFile(systemPath);
     if (!opened.ok) {
         statusBar()->showMessage(opened.error);
         asker_->Tell(this, opened.error);
         return false;
     }
     trial_.Cancel();
-    document_->Reset(opened.state, absolute);
+    document_->Reset(opened.state, nameKept ? absolute : QString());
     dropped_ = opened.dropped;
     lossAgreed_ = false;
+    if (!nameKept) {
+        const QString text =
+            QString::fromUtf8(
+                "Der Name der Datei „%1“ ist kein gültiges UTF-8. Der Editor hat das Level "
+                "geöffnet, kann es aber nicht unter diesem Namen speichern: „Speichern“ fragt "
+                "nach einem neuen Namen.")
+                .arg(QDir::toNativeSeparators(absolute));
+        asker_->Tell(this, text);
+        CheckNow();
+        return true;
+    }
     AddRecent(absolute);
 
     const QString recovery = RecoveryPath();
@@ -735,10 +766,15 @@ void EditorWindow::dragEnterEvent(QDragEnterEvent* event) {
 void EditorWindow::dropEvent(QDropEvent* event) {
     const QList<QUrl> urls = event->mimeData()->urls();
     if (!urls.isEmpty() && urls.front().isLocalFile()) {
+        // From the address as it came, not from toLocalFile(), which turns bytes that are no UTF-8
+        // into replacement characters.
+        const FileAddress address = ReadFileAddress(urls.front().toEncoded().toStdString());
+        if (address.kind != FileAddress::Kind::LocalFile) {
+            return;
+        }
         event->acceptProposedAction();
-        const QString path = urls.front().toLocalFile();
         // Not inside the drop: the questions may open boxes, and the drag source waits for us.
-        QTimer::singleShot(0, this, [this, path] { OpenFile(path); });
+        QTimer::singleShot(0, this, [this, path = address.path] { OpenFile(path); });
     }
 }
 

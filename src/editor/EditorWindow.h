@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "AutopilotJob.h"
@@ -105,6 +106,14 @@ class EditorWindow final : public QMainWindow {
     bool NewLevel();
     bool OpenLevel();
     bool OpenFile(const QString& path);
+    // The same for a path in the system's bytes. A name that is not UTF-8 has no QString that names
+    // the file again: its level opens as a level not yet saved, so that saving asks for a new name,
+    // and a message says why.
+    bool OpenFile(const std::string& systemPath);
+    // The program's arguments once Qt has taken its own options, in the system's bytes, by the game's
+    // rule (ReadCommandLine): one level file opens; a command line that is refused is told. Without a
+    // file, or after the refusal, the recovery copy of a new level is offered.
+    void OpenCommandLine(const std::vector<std::string>& arguments);
     bool Save();
     bool SaveAs();
 
@@ -138,8 +147,8 @@ class EditorWindow final : public QMainWindow {
     void UpdateCaption();
     // Asks about unsaved changes; false when the user cancels (or saving fails).
     bool MayDropChanges();
-    // Opens PATH without asking about the level being edited.
-    bool LoadFile(const QString& path);
+    // Opens SYSTEM_PATH without asking about the level being edited.
+    bool LoadFile(const std::string& systemPath);
     bool SaveTo(const QString& path);
     void RemoveRecoveryCopy(const QString& recoveryPath);
     void AddRecent(const QString& path);

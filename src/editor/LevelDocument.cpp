@@ -208,24 +208,24 @@ std::vector<CellRef> ConnectedCells(const Level& level, CellRef start) {
 }
 
 LevelOpenResult OpenLevelFile(const QString& path) {
+    return OpenLevelFile(QFile::encodeName(path).toStdString());
+}
+
+LevelOpenResult OpenLevelFile(const std::string& systemPath) {
     LevelOpenResult result;
-    const LevelReadResult read = ReadLevelFile(QFile::encodeName(path).toStdString());
-    const QString shownName = ShownName(path);
+    std::string bytes;
+    const LevelReadResult read = ReadLevelFile(systemPath, bytes);
     if (read.error != LevelReadError::None) {
-        result.error = QString::fromStdString(LevelReadMessage(read.error, shownName.toStdString()));
+        const QString shownName = ShownName(QFile::decodeName(QByteArray::fromStdString(systemPath)));
+        result.error =
+            QString::fromStdString(LevelReadMessage(read.error, shownName.toStdString(), read.detail));
         return result;
     }
     result.ok = true;
     result.state.level = read.level;
-    // The description and what saving drops come from the same bytes; the level reader has already
-    // refused a file too large, so reading them again is cheap.
-    QFile file(path);
-    if (file.open(QIODevice::ReadOnly)) {
-        const QByteArray bytes = file.read(static_cast<qint64>(MaxLevelFileBytes));
-        const std::string text(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-        result.state.description = QString::fromStdString(ReadLevelDescription(text));
-        result.dropped = DroppedOnSave(text);
-    }
+    // The description and what saving drops come from the same bytes.
+    result.state.description = QString::fromStdString(ReadLevelDescription(bytes));
+    result.dropped = DroppedOnSave(bytes);
     return result;
 }
 

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "LevelFile.h"
@@ -72,6 +73,8 @@ struct LevelOpenResult {
 // Reads a level file: the level (ReadLevelFile's rules and size limit), its description (the
 // comment lines at its top), and what saving would drop.
 LevelOpenResult OpenLevelFile(const QString& path);
+// The same for a path in the system's bytes, which need not be UTF-8.
+LevelOpenResult OpenLevelFile(const std::string& systemPath);
 // What the bytes of a level file hold that LevelFileBytes would not write back: comment lines below
 // the top, keys and sections the game does not read, and keys in cells that are not visible.
 QStringList DroppedOnSave(const std::string& bytes);

@@ -1,21 +1,25 @@
-// The level editor: one window, and optionally the level file to open.
+// The level editor: one window, and optionally the level file to open (tessaroll3000-editor [--] [FILE]).
 
 #include <QApplication>
-#include <QStringList>
 
+#include <string>
+#include <vector>
+
+#include "CommandLine.h"
 #include "EditorWindow.h"
 
 int main(int argc, char** argv) {
-    QApplication application(argc, argv);
+    // --help and --version answer before Qt starts: they need no display.
+    if (const auto status = tessaroll::AnswerInformationRequest(
+            tessaroll::WindowProgram::Editor, std::vector<std::string>(argv + 1, argv + argc))) {
+        return *status;
+    }
+    tessaroll::QtArguments arguments(argc, argv);
+    QApplication application(arguments.Count(), arguments.Values());
     tessaroll::SetUpEditorApplication();
 
     tessaroll::EditorWindow window;
     window.show();
-    const QStringList arguments = QApplication::arguments();
-    if (arguments.size() > 1) {
-        window.OpenFile(arguments.at(1));
-    } else {
-        window.OfferNewLevelRecovery();
-    }
+    window.OpenCommandLine(arguments.ProgramArguments());
     return QApplication::exec();
 }

@@ -406,6 +406,11 @@ const IniFile::Entry* IniFile::FindEntry(std::string_view section, std::string_v
     return &*entry;
 }
 
+bool IniFile::HasSection(std::string_view section) const {
+    const FoldedName name(section);
+    return sectionIndex_.find(name.View()) != sectionIndex_.end();
+}
+
 std::optional<std::string_view> IniFile::ReadString(std::string_view section, std::string_view key) const {
     const Entry* entry = FindEntry(section, key);
     if (entry == nullptr || !entry->hasValue) {

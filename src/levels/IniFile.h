@@ -66,6 +66,9 @@ class IniFile {
 
     // The value of the entry, or nothing when the section or key is missing or the entry has no '='.
     std::optional<std::string_view> ReadString(std::string_view section, std::string_view key) const;
+    // Whether a section of that name heads a part of the file, even one without entries (after Parse
+    // with lookups only the sections looked up are there to be found).
+    bool HasSection(std::string_view section) const;
     // The value converted by ParseIniInteger, or fallback when missing or not a number.
     std::int32_t ReadInteger(std::string_view section, std::string_view key, std::int32_t fallback) const;
     // An integer: 0 is false, any other number true; fallback when missing or not a number.

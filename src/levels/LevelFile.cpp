@@ -27,17 +27,34 @@ LevelReadResult Failure(LevelReadError error, std::string detail) {
     return result;
 }
 
-// A path that does not lead to anything: either the last part is missing or an earlier part is not a
-// directory.
-bool IsMissing(int error) {
-    return error == ENOENT || error == ENOTDIR;
+// What a failed stat or open means for the player.
+LevelReadError ErrorOf(int error) {
+    switch (error) {
+        case ENOENT:
+            return LevelReadError::NotFound;
+        case ENOTDIR:
+            return LevelReadError::PathNotAFolder;
+        case ENAMETOOLONG:
+            return LevelReadError::NameTooLong;
+        case EACCES:
+        case EPERM:
+            return LevelReadError::NoPermission;
+        case EISDIR:
+            return LevelReadError::Folder;
+        default:
+            return LevelReadError::Unreadable;
+    }
 }
 
-std::string NotRegularReason(mode_t mode) {
+LevelReadResult SystemFailure(int error) {
+    return Failure(ErrorOf(error), SystemReason(error));
+}
+
+LevelReadResult NotRegularFailure(mode_t mode) {
     if (S_ISDIR(mode)) {
-        return SystemReason(EISDIR);
+        return Failure(LevelReadError::Folder, SystemReason(EISDIR));
     }
-    return "Not a regular file";
+    return Failure(LevelReadError::NotRegular, "Not a regular file");
 }
 
 // Closes the descriptor on every way out of the reader.
@@ -69,6 +86,57 @@ const IniLookups& LevelLookups() {
         return IniLookups(sections, {"Multiplayer", "visible", "left", "right", "top", "bottom", "typ"});
     }();
     return lookups;
+}
+
+// Whether the reader found any section a level is made of.
+bool HasLevelSection(const IniFile& ini) {
+    if (ini.HasSection("Config")) {
+        return true;
+    }
+    for (int row = 1; row <= BrickRows; ++row) {
+        for (int column = 1; column <= BrickColumns; ++column) {
+            if (ini.HasSection(CellSectionName(row, column))) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// Reads the whole file into BYTES; a result with an error when it cannot.
+LevelReadResult ReadFileBytes(const std::string& path, std::string& bytes) {
+    // The type is checked before opening: opening a FIFO for reading would wait for a writer.
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        return SystemFailure(errno);
+    }
+    if (!S_ISREG(info.st_mode)) {
+        return NotRegularFailure(info.st_mode);
+    }
+
+    // O_NONBLOCK in case the path was swapped for a FIFO after the check; it does not change how a
+    // regular file reads.
+    const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (file.Get() < 0) {
+        return SystemFailure(errno);
+    }
+    if (::fstat(file.Get(), &info) != 0) {
+        return Failure(LevelReadError::Unreadable, SystemReason(errno));
+    }
+    if (!S_ISREG(info.st_mode)) {
+        return NotRegularFailure(info.st_mode);
+    }
+
+    if (static_cast<std::uintmax_t>(info.st_size) > MaxLevelFileBytes) {
+        return Failure(LevelReadError::TooLarge, SystemReason(EFBIG));
+    }
+
+    // A file that grows while it is read is cut one byte past the limit and refused by the caller.
+    bytes.reserve(static_cast<std::size_t>(info.st_size));
+    if (const int error = ReadAtMostBytes(file.Get(), bytes, MaxLevelFileBytes + 1); error != 0) {
+        return Failure(LevelReadError::Unreadable, SystemReason(error));
+    }
+    return {};
 }
 
 }  // namespace
@@ -103,65 +171,67 @@ LevelReadResult ReadLevelBytes(std::string bytes) {
     if (bytes.size() > MaxLevelFileBytes) {
         return Failure(LevelReadError::TooLarge, SystemReason(EFBIG));
     }
+    const IniFile ini = IniFile::Parse(std::move(bytes), LevelLookups());
+    if (!HasLevelSection(ini)) {
+        return Failure(LevelReadError::NotALevel,
+                       "it has no [Config] section and no cell section ([1_1] to [25_15])");
+    }
     LevelReadResult result;
-    result.level = ReadLevel(IniFile::Parse(std::move(bytes), LevelLookups()));
+    result.level = ReadLevel(ini);
     return result;
 }
 
-std::string LevelReadMessage(LevelReadError error, std::string_view shownName) {
-    const std::string file = "Die Level-Datei „" + std::string(shownName) + "“ ";
+std::string LevelReadMessage(LevelReadError error, std::string_view shownName, std::string_view detail) {
+    const std::string name(shownName);
+    const std::string file = "Die Level-Datei „" + name + "“ ";
+    const std::string unreadable = file + "kann nicht gelesen werden: ";
     switch (error) {
         case LevelReadError::None:
             break;
         case LevelReadError::NotFound:
             return file + "gibt es nicht.";
+        case LevelReadError::PathNotAFolder:
+            return unreadable + "Ein Teil ihres Pfads ist kein Ordner.";
+        case LevelReadError::NameTooLong:
+            return unreadable + "Ihr Name oder ihr Pfad ist zu lang.";
+        case LevelReadError::NoPermission:
+            return unreadable + "Die Berechtigung dazu fehlt.";
+        case LevelReadError::Folder:
+            return unreadable + "Sie ist ein Ordner.";
+        case LevelReadError::NotRegular:
+            return unreadable + "Sie ist keine gewöhnliche Datei, sondern etwa eine Pipe oder ein Gerät.";
         case LevelReadError::Unreadable:
-            return file + "kann nicht gelesen werden.";
+            if (detail.empty()) {
+                return file + "kann nicht gelesen werden.";
+            }
+            return unreadable + "Das System meldet „" + std::string(detail) + "“.";
         case LevelReadError::TooLarge:
             static_assert(MaxLevelFileBytes == std::size_t{4} << 20, "the message names the limit");
             return file + "ist zu groß. Eine Level-Datei hat höchstens 4 MiB.";
+        case LevelReadError::NotALevel:
+            return "Die Datei „" + name + "“ enthält kein Level.";
     }
     return {};
 }
 
 LevelReadResult ReadLevelFile(const std::string& path) {
-    // The type is checked before opening: opening a FIFO for reading would wait for a writer.
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) {
-        const int error = errno;
-        return Failure(IsMissing(error) ? LevelReadError::NotFound : LevelReadError::Unreadable,
-                       SystemReason(error));
-    }
-    if (!S_ISREG(info.st_mode)) {
-        return Failure(LevelReadError::Unreadable, NotRegularReason(info.st_mode));
-    }
-
-    // O_NONBLOCK in case the path was swapped for a FIFO after the check; it does not change how a
-    // regular file reads.
-    const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (file.Get() < 0) {
-        const int error = errno;
-        return Failure(IsMissing(error) ? LevelReadError::NotFound : LevelReadError::Unreadable,
-                       SystemReason(error));
-    }
-    if (::fstat(file.Get(), &info) != 0) {
-        return Failure(LevelReadError::Unreadable, SystemReason(errno));
-    }
-    if (!S_ISREG(info.st_mode)) {
-        return Failure(LevelReadError::Unreadable, NotRegularReason(info.st_mode));
-    }
-
-    if (static_cast<std::uintmax_t>(info.st_size) > MaxLevelFileBytes) {
-        return Failure(LevelReadError::TooLarge, SystemReason(EFBIG));
-    }
-
-    // A file that grows while it is read is cut one byte past the limit and refused below.
     std::string bytes;
-    bytes.reserve(static_cast<std::size_t>(info.st_size));
-    if (const int error = ReadAtMostBytes(file.Get(), bytes, MaxLevelFileBytes + 1); error != 0) {
-        return Failure(LevelReadError::Unreadable, SystemReason(error));
+    if (LevelReadResult failed = ReadFileBytes(path, bytes); failed.error != LevelReadError::None) {
+        return failed;
     }
     return ReadLevelBytes(std::move(bytes));
+}
+
+LevelReadResult ReadLevelFile(const std::string& path, std::string& bytes) {
+    bytes.clear();
+    LevelReadResult result = ReadFileBytes(path, bytes);
+    if (result.error == LevelReadError::None) {
+        result = ReadLevelBytes(bytes);
+    }
+    if (result.error != LevelReadError::None) {
+        std::string().swap(bytes);
+    }
+    return result;
 }
 
 }  // namespace tessaroll

@@ -17,6 +17,7 @@
 #include <new>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,7 @@
 #include "LevelStart.h"
 #include "PlayLevel.h"
 #include "TerminalText.h"
+#include "Version.h"
 
 namespace {
 
@@ -67,12 +69,20 @@ std::optional<Level> LoadOrReport(const std::string& path) {
         case LevelReadError::NotFound:
             Fail("level file '" + path + "' does not exist");
             return std::nullopt;
+        case LevelReadError::PathNotAFolder:
+        case LevelReadError::NameTooLong:
+        case LevelReadError::NoPermission:
+        case LevelReadError::Folder:
+        case LevelReadError::NotRegular:
         case LevelReadError::Unreadable:
             Fail("cannot read level file '" + path + "': " + result.detail);
             return std::nullopt;
         case LevelReadError::TooLarge:
             Fail("level file '" + path + "' is too large (more than " + std::to_string(MaxLevelFileBytes) +
                  " bytes)");
+            return std::nullopt;
+        case LevelReadError::NotALevel:
+            Fail("'" + path + "' is not a level file: " + result.detail);
             return std::nullopt;
     }
     return std::nullopt;
@@ -284,6 +294,7 @@ int Main(int argc, char** argv) {
     CLI::App app{"Plays and checks Tessaroll 3000 levels without a window."};
     app.name("tessaroll-sim");
     app.require_subcommand(1, 1);
+    app.set_version_flag("--version", std::string("tessaroll-sim ") + ProgramVersion);
 
     std::string levelPath;
     CLI::App* level = app.add_subcommand("level", "Print the level's bricks as one JSON object.");
@@ -344,7 +355,10 @@ int Main(int argc, char** argv) {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         if (e.get_exit_code() == 0) {
-            return app.exit(e);  // --help
+            // --help or --version, on stdout; one that cannot be written there fails as any output.
+            std::ostringstream answer;
+            const int status = app.exit(e, answer);
+            return WriteOutput(answer.str()) ? status : ExitCannotWrite;
         }
         Fail(e.what());
         const auto chosen = app.get_subcommands();
