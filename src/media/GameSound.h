@@ -35,9 +35,10 @@ enum class SoundState : std::uint8_t {
 // in one folder (by default the folder of the running program file, never the working folder).
 // One sound plays at a time: starting a sound drops whatever of the previous one is still queued.
 //
-// Everything that touches SDL runs on a sound thread of the object's own: starting the driver (with
-// no sound server SDL and libasound spend some 100 ms trying servers that are not there), opening
-// and closing the device, reading and converting the files, queueing the samples. The game's thread
+// Everything that touches SDL runs on a sound thread of the object's own: starting the driver,
+// opening and closing the device (with no sound server and no card SDL falls back to ALSA, and
+// shutting that driver down waits up to 100 ms for its hot-plug thread to wake), reading and
+// converting the files, queueing the samples. The game's thread
 // only hands requests over and reads what the sound thread reported, under a lock that the sound
 // thread holds for a few instructions at a time and never across an SDL call, so no call here waits
 // for the sound system (except Settle and PendingBytes, which are for tests and tools). Construction
