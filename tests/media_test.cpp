@@ -9,12 +9,15 @@
 #include <QColor>
 #include <QImage>
 
+#include <atomic>
 #include <chrono>
 #include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <future>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -242,7 +245,60 @@ void PrintTo(SoundSource source, std::ostream* out) {
     *out << names[static_cast<int>(source)];
 }
 
+void PrintTo(SoundState state, std::ostream* out) {
+    static const char* const names[] = {"Starting", "Open", "Resting", "Silent"};
+    *out << names[static_cast<int>(state)];
+}
+
 namespace {
+
+// The sound thread answers within milliseconds; this is only how long a test waits at most.
+constexpr std::chrono::milliseconds kAnswer = 10s;
+
+// Whether the sound thread has started: the device is open, or known to be missing.
+bool Started(const GameSound& sound) {
+    return sound.Settle(kAnswer) && sound.State() != SoundState::Starting;
+}
+
+// Plays NAME and returns what the sound thread queued for it.
+SoundSource PlayNow(GameSound& sound, std::string_view name) {
+    sound.Play(name);
+    EXPECT_TRUE(sound.Settle(kAnswer)) << "the sound thread did not answer";
+    return sound.LastQueued();
+}
+
+bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+// The threads of this process whose names begin with PREFIX: SDL's ("SDLAudio": those that feed a
+// sound device; "SDL": all of them, the audio driver's hot-plug thread among them) or the sound
+// thread of a GameSound ("GameSound").
+int ThreadsNamed(std::string_view prefix) {
+    int count = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        const std::vector<char> name = ReadFile(task.path() / "comm");
+        if (std::string_view(name.data(), name.size()).substr(0, prefix.size()) == prefix) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+int SdlThreads(std::string_view prefix) {
+    return ThreadsNamed(prefix);
+}
+
+int AudioThreads() {
+    return ThreadsNamed("SDLAudio");
+}
 
 class DummySoundTest : public testing::Test {
   protected:
@@ -268,13 +324,12 @@ TEST_F(DummySoundTest, SoundsComeFromTheProgramFolderNotTheWorkingFolder) {
     const test::ScopedWorkingFolder inTemp(folder.Path());
 
     GameSound sound;
+    ASSERT_TRUE(Started(sound));
     ASSERT_TRUE(sound.HasDevice());
     EXPECT_TRUE(std::filesystem::equivalent(sound.SoundFolder(), kProgramFolder));
     EXPECT_EQ(sound.PathFor("chop.wav"), sound.SoundFolder() / "chop.wav");
-    sound.Play("chop.wav");
-    EXPECT_EQ(sound.LastQueued(), SoundSource::File);
-    sound.Play("nur-hier.wav");
-    EXPECT_EQ(sound.LastQueued(), SoundSource::Fallback);
+    EXPECT_EQ(PlayNow(sound, "chop.wav"), SoundSource::File);
+    EXPECT_EQ(PlayNow(sound, "nur-hier.wav"), SoundSource::Fallback);
 }
 
 TEST_F(DummySoundTest, MissingOrUnreadableFilesPlayTheAlertToneQuietly) {
@@ -291,9 +346,9 @@ TEST_F(DummySoundTest, MissingOrUnreadableFilesPlayTheAlertToneQuietly) {
     std::filesystem::create_directory(folder.Path() / "ordner.wav");
 
     GameSound sound(folder.Path());
+    ASSERT_TRUE(Started(sound));
     ASSERT_TRUE(sound.HasDevice());
-    sound.Play("chop.wav");
-    EXPECT_EQ(sound.LastQueued(), SoundSource::File);
+    EXPECT_EQ(PlayNow(sound, "chop.wav"), SoundSource::File);
     const std::size_t chopBytes = sound.LastQueuedBytes();
     EXPECT_GT(chopBytes, 0u);
 
@@ -303,10 +358,10 @@ TEST_F(DummySoundTest, MissingOrUnreadableFilesPlayTheAlertToneQuietly) {
         SCOPED_TRACE(name);
         testing::internal::CaptureStderr();
         testing::internal::CaptureStdout();
-        sound.Play(name);
+        const SoundSource played = PlayNow(sound, name);
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-        EXPECT_EQ(sound.LastQueued(), SoundSource::Fallback);
+        EXPECT_EQ(played, SoundSource::Fallback);
         EXPECT_GT(sound.LastQueuedBytes(), 0u);
         alertBytes = alertBytes == 0 ? sound.LastQueuedBytes() : alertBytes;
         EXPECT_EQ(sound.LastQueuedBytes(), alertBytes) << "always the same alert tone";
@@ -364,13 +419,13 @@ TEST_F(DummySoundTest, DamagedHeadersPlayTheAlertToneOrWhatIsLeftOfTheSound) {
     };
 
     GameSound sound(folder.Path());
+    ASSERT_TRUE(Started(sound));
     ASSERT_TRUE(sound.HasDevice());
-    sound.Play("fehlt.wav");
+    ASSERT_EQ(PlayNow(sound, "fehlt.wav"), SoundSource::Fallback);
     const std::size_t alertBytes = sound.LastQueuedBytes();
     ASSERT_GT(alertBytes, 0u);
     WriteFile(folder.Path() / "chop.wav", chop);
-    sound.Play("chop.wav");
-    ASSERT_EQ(sound.LastQueued(), SoundSource::File);
+    ASSERT_EQ(PlayNow(sound, "chop.wav"), SoundSource::File);
     const std::size_t chopBytes = sound.LastQueuedBytes();
 
     for (const DamagedWav& c : cases) {
@@ -381,10 +436,10 @@ TEST_F(DummySoundTest, DamagedHeadersPlayTheAlertToneOrWhatIsLeftOfTheSound) {
         WriteFile(folder.Path() / fileName, bytes);
         testing::internal::CaptureStderr();
         testing::internal::CaptureStdout();
-        sound.Play(fileName);
+        const SoundSource played = PlayNow(sound, fileName);
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-        EXPECT_EQ(sound.LastQueued(), c.plays);
+        EXPECT_EQ(played, c.plays);
         if (c.plays == SoundSource::Fallback) {
             EXPECT_EQ(sound.LastQueuedBytes(), alertBytes);
         } else {
@@ -396,26 +451,28 @@ TEST_F(DummySoundTest, DamagedHeadersPlayTheAlertToneOrWhatIsLeftOfTheSound) {
 
 TEST_F(DummySoundTest, EachFileIsReadOnceAndKept) {
     WriteFile(folder.Path() / "chop.wav", ReadFile(kAssetsFolder / "chop.wav"));
+    // Asked for at once, as the game does, and read as soon as the device is open.
     GameSound sound(folder.Path());
-    ASSERT_TRUE(sound.HasDevice());
     sound.Preload("chop.wav");
     sound.Preload("button.wav");  // not there at start-up
+    ASSERT_TRUE(Started(sound));
+    ASSERT_TRUE(sound.HasDevice());
 
     std::filesystem::remove(folder.Path() / "chop.wav");
     WriteFile(folder.Path() / "button.wav", ReadFile(kAssetsFolder / "button.wav"));
-    sound.Play("chop.wav");
-    EXPECT_EQ(sound.LastQueued(), SoundSource::File) << "preloaded, so the file is no longer needed";
-    sound.Play("button.wav");
-    EXPECT_EQ(sound.LastQueued(), SoundSource::Fallback) << "missing at start-up stays the alert tone";
+    EXPECT_EQ(PlayNow(sound, "chop.wav"), SoundSource::File) << "preloaded, so the file is no longer needed";
+    EXPECT_EQ(PlayNow(sound, "button.wav"), SoundSource::Fallback)
+        << "missing at start-up stays the alert tone";
 }
 
 TEST_F(DummySoundTest, NewSoundDropsWhatIsLeftOfThePreviousOne) {
     GameSound sound;
-    ASSERT_TRUE(sound.HasDevice());
     sound.Preload("chop.wav");
-    sound.Play("fehlt.wav");  // the alert tone, 260 ms
+    ASSERT_TRUE(Started(sound));
+    ASSERT_TRUE(sound.HasDevice());
+    ASSERT_EQ(PlayNow(sound, "fehlt.wav"), SoundSource::Fallback);  // the alert tone, 260 ms
     const std::size_t alertBytes = sound.LastQueuedBytes();
-    sound.Play("chop.wav");
+    ASSERT_EQ(PlayNow(sound, "chop.wav"), SoundSource::File);
     const std::size_t chopBytes = sound.LastQueuedBytes();
     ASSERT_GT(alertBytes, chopBytes);
     const std::size_t pending = sound.PendingBytes();
@@ -423,68 +480,121 @@ TEST_F(DummySoundTest, NewSoundDropsWhatIsLeftOfThePreviousOne) {
     EXPECT_LE(pending, chopBytes) << "the rest of the alert tone is still queued";
 }
 
-bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
-
-// SDL's threads of this process whose names begin with PREFIX ("SDLAudio": those that feed a sound
-// device; "SDL": all of them, the audio driver's hot-plug thread among them).
-int SdlThreads(std::string_view prefix) {
-    int count = 0;
-    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-        const std::vector<char> name = ReadFile(task.path() / "comm");
-        if (std::string_view(name.data(), name.size()).substr(0, prefix.size()) == prefix) {
-            ++count;
-        }
-    }
-    return count;
-}
-
-int AudioThreads() {
-    return SdlThreads("SDLAudio");
-}
-
 TEST_F(DummySoundTest, SuspendedSoundKeepsNoThreadAndComesBackInTheSameFormat) {
     GameSound sound;
-    ASSERT_TRUE(sound.HasDevice());
     sound.Preload("chop.wav");
+    ASSERT_TRUE(Started(sound));
+    ASSERT_TRUE(sound.HasDevice());
     // The thread names itself once it runs.
     ASSERT_TRUE(WaitUntil([] { return AudioThreads() == 1; }, std::chrono::seconds(5)));
-
-    sound.Play("chop.wav");
+    ASSERT_EQ(PlayNow(sound, "chop.wav"), SoundSource::File);
     const std::size_t chopBytes = sound.LastQueuedBytes();
-    EXPECT_FALSE(sound.Suspend()) << "refused while the chop is still playing";
-    EXPECT_FALSE(sound.Suspended());
-    ASSERT_TRUE(WaitUntil([&] { return sound.PendingBytes() == 0; }, std::chrono::seconds(5)));
 
-    EXPECT_TRUE(sound.Suspend());
-    EXPECT_TRUE(sound.Suspended());
+    // A rest asked for while a sound plays lets it play out first.
+    ASSERT_EQ(PlayNow(sound, "fehlt.wav"), SoundSource::Fallback);  // the alert tone, 260 ms
+    sound.Suspend();
+    EXPECT_GT(sound.PendingBytes(), 0u) << "the alert tone was cut off";
+    EXPECT_EQ(sound.State(), SoundState::Open);
+    ASSERT_TRUE(WaitUntil([&] { return sound.Suspended(); }, std::chrono::seconds(5)));
     EXPECT_TRUE(sound.HasDevice());
-    // The device closes on a thread of its own, and the driver with it.
+    // The device closes on the sound thread, and the driver with it.
     EXPECT_TRUE(WaitUntil([] { return SdlThreads("SDL") == 0; }, std::chrono::seconds(5)));
-    EXPECT_TRUE(sound.Suspend()) << "suspending twice changes nothing";
+    sound.Suspend();
+    ASSERT_TRUE(sound.Settle(kAnswer));
+    EXPECT_TRUE(sound.Suspended()) << "suspending twice changes nothing";
 
     sound.Resume();
+    ASSERT_TRUE(sound.Settle(kAnswer));
     EXPECT_FALSE(sound.Suspended());
     EXPECT_TRUE(WaitUntil([] { return AudioThreads() == 1; }, std::chrono::seconds(5)));
-    sound.Play("chop.wav");
-    EXPECT_EQ(sound.LastQueued(), SoundSource::File);
+    EXPECT_EQ(PlayNow(sound, "chop.wav"), SoundSource::File);
     EXPECT_EQ(sound.LastQueuedBytes(), chopBytes) << "the sound kept its converted form";
 
-    // Play opens a suspended device by itself.
-    ASSERT_TRUE(WaitUntil([&] { return sound.PendingBytes() == 0; }, std::chrono::seconds(5)));
-    ASSERT_TRUE(sound.Suspend());
-    sound.Play("button.wav");
+    // Play opens a resting device by itself, and its sound is queued whole.
+    sound.Suspend();
+    ASSERT_TRUE(WaitUntil([&] { return sound.Suspended(); }, std::chrono::seconds(5)));
+    EXPECT_EQ(PlayNow(sound, "chop.wav"), SoundSource::File);
     EXPECT_FALSE(sound.Suspended());
-    EXPECT_EQ(sound.LastQueued(), SoundSource::File);
+    EXPECT_EQ(sound.LastQueuedBytes(), chopBytes);
     EXPECT_GT(sound.PendingBytes(), 0u);
+    // A Play right after a Suspend takes the rest back.
+    sound.Suspend();
+    EXPECT_EQ(PlayNow(sound, "button.wav"), SoundSource::File);
+    ASSERT_TRUE(WaitUntil([&] { return sound.PendingBytes() == 0; }, std::chrono::seconds(5)));
+    std::this_thread::sleep_for(200ms);  // longer than a rest would wait after the sound's end
+    EXPECT_EQ(sound.State(), SoundState::Open);
+}
+
+// The game builds its windows while the sound thread starts the driver: nothing in the constructor
+// waits for it, and the first hit, asked for before the device is open, is kept and plays in full.
+TEST_F(DummySoundTest, ConstructionLeavesTheDriverToTheSoundThread) {
+    const auto chopFile = ParseWav16(ReadFile(kAssetsFolder / "chop.wav"));
+    ASSERT_TRUE(chopFile.has_value());
+    // The dummy device takes our format, 16-bit mono at the file's rate: the chop queues unchanged.
+    const std::size_t chopFileBytes = 2 * chopFile->samples.size();
+
+    std::promise<void> release;
+    const std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> holding{false};
+    GameSound sound(kProgramFolder, [&] {
+        holding = true;
+        released.wait_for(kAnswer);
+        holding = false;
+    });
+    // Had the constructor waited for the start, the sound thread would have given up holding.
+    ASSERT_TRUE(WaitUntil([&] { return holding.load(); }, std::chrono::seconds(5)));
+    EXPECT_EQ(sound.State(), SoundState::Starting);
+    EXPECT_FALSE(sound.HasDevice());
+    EXPECT_EQ(SdlThreads("SDL"), 0) << "the driver started before the sound thread was let go";
+    EXPECT_FALSE(sound.Settle(0ms));
+
+    sound.Preload("chop.wav");
+    sound.Play("fehlt.wav");
+    sound.Play("chop.wav");  // the last of several sounds asked for meanwhile is the one that plays
+    EXPECT_EQ(sound.LastQueued(), SoundSource::None);
+    release.set_value();
+    ASSERT_TRUE(sound.Settle(kAnswer));
+    EXPECT_EQ(sound.State(), SoundState::Open);
+    EXPECT_EQ(sound.LastQueued(), SoundSource::File);
+    EXPECT_EQ(sound.LastQueuedBytes(), chopFileBytes) << "the first sound was not queued whole";
+    const std::size_t pending = sound.PendingBytes();
+    EXPECT_GT(pending, 0u);
+    EXPECT_LE(pending, chopFileBytes);
+}
+
+// The game may end before its sound thread has the driver going: the object then goes without
+// starting it, leaving no thread behind and saying nothing.
+TEST_F(DummySoundTest, DestructionWhileTheSoundThreadStartsIsClean) {
+    for (const bool asked : {false, true}) {
+        SCOPED_TRACE(asked ? "with sounds asked for" : "with nothing asked for");
+        std::promise<void> entered;
+        std::future<void> inHook = entered.get_future();
+        std::promise<void> release;
+        const std::shared_future<void> released = release.get_future().share();
+        testing::internal::CaptureStderr();
+        {
+            auto sound = std::make_unique<GameSound>(kProgramFolder, [&] {
+                entered.set_value();
+                released.wait_for(kAnswer);
+            });
+            EXPECT_EQ(inHook.wait_for(kAnswer), std::future_status::ready);
+            if (asked) {
+                sound->Preload("chop.wav");
+                sound->Play("chop.wav");
+                sound->Suspend();
+            }
+            // Let go of the sound thread while the destructor is already waiting for it.
+            std::thread releaser([&] {
+                std::this_thread::sleep_for(50ms);
+                release.set_value();
+            });
+            sound.reset();
+            releaser.join();
+        }
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_EQ(ThreadsNamed("GameSound"), 0);
+        EXPECT_EQ(SdlThreads("SDL"), 0) << "a driver thread was left behind";
+    }
 }
 
 TEST(NoSoundDevice, GameRunsSilently) {
@@ -500,14 +610,18 @@ TEST(NoSoundDevice, GameRunsSilently) {
             environment.Set("PULSE_SERVER", c.server);
         }
         GameSound sound;
+        ASSERT_TRUE(Started(sound));
+        EXPECT_EQ(sound.State(), SoundState::Silent);
         EXPECT_FALSE(sound.HasDevice());
         testing::internal::CaptureStderr();
         sound.Preload("chop.wav");
         sound.Play("chop.wav");
-        sound.Play("fehlt.wav");
+        sound.Suspend();
+        sound.Resume();
+        EXPECT_EQ(PlayNow(sound, "fehlt.wav"), SoundSource::None);
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-        EXPECT_EQ(sound.LastQueued(), SoundSource::None);
         EXPECT_EQ(sound.PendingBytes(), 0u);
+        EXPECT_EQ(sound.State(), SoundState::Silent);
     }
 }
 
@@ -544,9 +658,9 @@ TEST(NoSoundDevice, SoundLibraryComplaintsStayOffTheTerminal) {
         testing::internal::CaptureStderr();
         {
             GameSound sound;
+            EXPECT_TRUE(Started(sound));
             EXPECT_EQ(sound.HasDevice(), c.device);
-            sound.Play("chop.wav");
-            EXPECT_EQ(sound.LastQueued(), c.device ? SoundSource::File : SoundSource::None);
+            EXPECT_EQ(PlayNow(sound, "chop.wav"), c.device ? SoundSource::File : SoundSource::None);
         }
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     }
@@ -562,23 +676,23 @@ TEST(NoSoundDevice, NoDriverThreadStaysWithoutADeviceOrWhileTheSoundRests) {
         ScopedEnvironment environment;
         UseAlsaConfiguration(c, folder, environment);
         GameSound sound;
+        ASSERT_TRUE(Started(sound));
         ASSERT_EQ(sound.HasDevice(), c.device);
         if (!c.device) {
             EXPECT_EQ(SdlThreads("SDL"), 0);
-            sound.Play("chop.wav");
+            EXPECT_EQ(PlayNow(sound, "chop.wav"), SoundSource::None);
             EXPECT_EQ(SdlThreads("SDL"), 0);
             continue;
         }
         // With a device the driver watches for others.
         ASSERT_TRUE(WaitUntil([] { return SdlThreads("SDLHotplug") == 1; }, std::chrono::seconds(5)));
-        sound.Play("chop.wav");
-        ASSERT_TRUE(WaitUntil([&] { return sound.PendingBytes() == 0; }, std::chrono::seconds(5)));
-        ASSERT_TRUE(sound.Suspend());
-        // The device closes on a thread of its own, and the driver with it.
+        EXPECT_EQ(PlayNow(sound, "chop.wav"), SoundSource::File);
+        sound.Suspend();
+        // Once the chop has played out the device closes, and the driver with it.
         EXPECT_TRUE(WaitUntil([] { return SdlThreads("SDL") == 0; }, std::chrono::seconds(5)));
+        EXPECT_TRUE(sound.Suspended());
         // The next sound starts it all again.
-        sound.Play("button.wav");
-        EXPECT_EQ(sound.LastQueued(), SoundSource::File);
+        EXPECT_EQ(PlayNow(sound, "button.wav"), SoundSource::File);
         EXPECT_TRUE(WaitUntil([] { return SdlThreads("SDLAudio") == 1; }, std::chrono::seconds(5)));
     }
 }
@@ -596,6 +710,7 @@ TEST(SoundSetUp, LeavesInterruptAndTerminateToTheProgram) {
             struct sigaction during {};
             ASSERT_EQ(sigaction(signal, nullptr, &before), 0);
             GameSound sound;
+            ASSERT_TRUE(Started(sound));  // the sound thread has started the driver, or failed to
             EXPECT_EQ(sound.HasDevice(), std::string(driver) == "dummy");
             ASSERT_EQ(sigaction(signal, nullptr, &during), 0);
             EXPECT_EQ(during.sa_handler, before.sa_handler);
@@ -606,17 +721,24 @@ TEST(SoundSetUp, LeavesInterruptAndTerminateToTheProgram) {
 
 TEST_F(DummySoundTest, PlayGameSoundUsesTheProcessWideSound) {
     PlayGameSound("chop.wav");  // none set: nothing happens
+    SuspendGameSound();
     {
         GameSound sound;
+        ASSERT_TRUE(Started(sound));
         ASSERT_TRUE(sound.HasDevice());
         SetGameSound(&sound);
         PlayGameSound("chop.wav");
+        ASSERT_TRUE(sound.Settle(kAnswer));
         EXPECT_EQ(sound.LastQueued(), SoundSource::File);
         PlayGameSound("fehlt.wav");
+        ASSERT_TRUE(sound.Settle(kAnswer));
         EXPECT_EQ(sound.LastQueued(), SoundSource::Fallback);
+        SuspendGameSound();
+        EXPECT_TRUE(WaitUntil([&] { return sound.Suspended(); }, std::chrono::seconds(5)));
     }
     // The sound that died took itself out: this must not reach freed memory.
     PlayGameSound("chop.wav");
+    SuspendGameSound();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -645,26 +767,37 @@ class PulsePlaybackTest : public testing::Test {
         alert = *alertFile;
     }
 
+    // When the sounds start: once the device has been open a while, as in a game, or right after
+    // the object was made, before its sound thread has the device open.
+    enum class Begin { DeviceOpen, AtOnce };
+
     // Starts a recording, lets PLAY start sounds, waits until they must have ended and returns
     // what reached the sink.
-    test::Pcm16 Record(const std::function<void(GameSound&)>& play, std::chrono::milliseconds soundLength) {
+    test::Pcm16 Record(const std::function<void(GameSound&)>& play, std::chrono::milliseconds soundLength,
+                       Begin begin = Begin::DeviceOpen) {
         const std::filesystem::path file = server.Folder() / "recording.wav";
         if (!server.StartRecording(file, kRecordRate)) {
             ADD_FAILURE() << server.Problem();
             return {};
         }
         GameSound sound;
-        if (!sound.HasDevice()) {
+        sound.Preload("chop.wav");
+        if (begin == Begin::AtOnce) {
+            play(sound);
+        }
+        if (!Started(sound) || !sound.HasDevice()) {
             ADD_FAILURE() << "SDL could not open the private server\n" << server.Log();
             return {};
         }
-        sound.Preload("chop.wav");
-        // As in the game, the device is open well before the first sound.
+        // A fresh null sink renders its first stream late: what was played at once arrives that
+        // much later, and the sounds played below are not to depend on it.
         if (!server.WaitForSinkLatencyBelow(50ms)) {
             ADD_FAILURE() << server.Problem();
             return {};
         }
-        play(sound);
+        if (begin == Begin::DeviceOpen) {
+            play(sound);
+        }
         std::this_thread::sleep_for(soundLength + 400ms);
         EXPECT_TRUE(server.StopRecording()) << server.Log();
         const auto recording = ParseWav16(ReadFile(file));
@@ -699,11 +832,41 @@ TEST_F(PulsePlaybackTest, ChopArrivesInFull) {
     EXPECT_NEAR(test::Peak(recording), test::Peak(chop), test::Peak(chop) / 20.0);
 }
 
+// The first hit of the game may come before the sound thread has the device open: it plays in full
+// once it is.
+TEST_F(PulsePlaybackTest, SoundAskedForBeforeTheDeviceIsOpenArrivesInFull) {
+    const test::Pcm16 recording =
+        Record([](GameSound& sound) { sound.Play("chop.wav"); }, Length(chop), Begin::AtOnce);
+    const double expected = test::LoudSeconds(chop, kLoud);
+    const double recorded = test::LoudSeconds(recording, kLoud);
+    EXPECT_GE(recorded, 0.8 * expected) << "sound cut short";
+    EXPECT_LE(recorded, 1.2 * expected) << "more than one chop";
+    EXPECT_NEAR(test::Peak(recording), test::Peak(chop), test::Peak(chop) / 20.0);
+}
+
+// A rest asked for while a sound plays lets it play out; the sound after the rest opens the device
+// again on the sound thread and arrives in full too.
+TEST_F(PulsePlaybackTest, SoundsBeforeAndAfterARestArriveInFull) {
+    const test::Pcm16 recording = Record(
+        [](GameSound& sound) {
+            sound.Play("chop.wav");
+            sound.Suspend();
+            ASSERT_TRUE(WaitUntil([&] { return sound.Suspended(); }, 5s)) << "the device never rested";
+            sound.Play("chop.wav");
+            ASSERT_TRUE(sound.Settle(kAnswer));
+            ASSERT_EQ(sound.State(), SoundState::Open);
+        },
+        Length(chop));
+    const double expected = test::LoudSeconds(chop, kLoud);
+    const double recorded = test::LoudSeconds(recording, kLoud);
+    EXPECT_GE(recorded, 2 * 0.8 * expected) << "a chop was cut short";
+    EXPECT_LE(recorded, 2 * 1.2 * expected) << "more than two chops";
+}
+
 TEST_F(PulsePlaybackTest, NewSoundCutsOffThePlayingOne) {
     const test::Pcm16 recording = Record(
         [](GameSound& sound) {
-            sound.Play("fehlt.wav");  // the 260 ms alert tone
-            ASSERT_EQ(sound.LastQueued(), SoundSource::Fallback);
+            ASSERT_EQ(PlayNow(sound, "fehlt.wav"), SoundSource::Fallback);  // the 260 ms alert tone
             // Wait until the device has taken the first part of the alert tone, so it is playing.
             const std::size_t queued = sound.LastQueuedBytes();
             const auto end = std::chrono::steady_clock::now() + 2s;

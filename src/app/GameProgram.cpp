@@ -31,7 +31,9 @@ GameProgram::GameProgram() : qtTexts_(std::make_unique<QTranslator>()) {
         QApplication::installTranslator(qtTexts_.get());
     }
 
-    // The sounds lie beside the program file; both are read once now, not during the first hit.
+    // The sounds lie beside the program file. The sound's own thread starts SDL's driver, opens the
+    // device and reads both while the windows are built and shown, never before the first frame;
+    // a hit before it is ready plays once the device is open.
     sound_ = std::make_unique<GameSound>();
     sound_->Preload("chop.wav");
     sound_->Preload("button.wav");

@@ -327,15 +327,12 @@ TForm1::TForm1(QWidget* parent)
     FormCreate();
 
     // The sound device sleeps between sounds, so that its threads do not keep waking the processor:
-    // it is closed a while after the last sound has played out (our sounds are under 0.1 s long),
-    // during a game as well, and the next sound opens it again.
+    // it is closed a while after the last sound (our sounds are under 0.1 s long; one still playing
+    // is let play out), during a game as well, and the next sound opens it again. The sound's own
+    // thread does the closing and opening, never this one.
     soundRest_.setSingleShot(true);
     soundRest_.setInterval(std::chrono::milliseconds(300));
-    connect(&soundRest_, &QTimer::timeout, this, [this] {
-        if (!SuspendGameSound()) {
-            soundRest_.start();
-        }
-    });
+    connect(&soundRest_, &QTimer::timeout, this, [] { SuspendGameSound(); });
     soundRest_.start();
 
     // The playfield has its fixed size; the window takes the menu bar's height on top, whatever the

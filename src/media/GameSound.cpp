@@ -4,10 +4,15 @@
 
 #include <SDL.h>
 #include <dlfcn.h>
+#ifdef __linux__
+#include <pthread.h>
+#endif
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <type_traits>
@@ -31,6 +36,17 @@ constexpr Uint16 kWantedFrames = 512;
 constexpr std::uintmax_t kLargestSoundFile = 16u << 20;
 
 std::atomic<GameSound*> processSound{nullptr};
+
+// How long the device and a sound server still play once SDL's queue has run dry (SDL's own device
+// buffers, PulseAudio's few tens of milliseconds): a rest closes the device only this long after the
+// last sound's end, so that closing never cuts its tail off.
+constexpr std::chrono::milliseconds kPlayOutTail{100};
+
+// SDL's audio is one per process: the sound threads of several objects take turns at it.
+std::mutex& SdlAudio() {
+    static std::mutex lock;
+    return lock;
+}
 
 // libasound's error handler type, declared here so that the game needs no sound library headers.
 using AlsaErrorHandler = void (*)(const char* file, int line, const char* function, int error,
@@ -85,47 +101,252 @@ std::vector<char> ReadSoundFile(const std::filesystem::path& path) {
 
 GameSound::GameSound() : GameSound(ProgramFolder()) {}
 
-GameSound::GameSound(std::filesystem::path soundFolder) : folder_(std::move(soundFolder)) {
-    if (!StartDriver()) {
-        return;  // no usable audio driver at all: the game runs silently
-    }
-    SDL_AudioSpec wanted{};
-    wanted.freq = kWantedRate;
-    wanted.format = AUDIO_S16SYS;
-    wanted.channels = kWantedChannels;
-    wanted.samples = kWantedFrames;
-    wanted.callback = nullptr;  // fed through SDL_QueueAudio
-    SDL_AudioSpec obtained{};
-    device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, SDL_AUDIO_ALLOW_ANY_CHANGE);
-    if (device_ == 0) {
-        // No server and no card: silent for good. The driver goes too, or its hot-plug thread would
-        // keep waking the processor for a device the game never uses.
-        StopDriver();
-        return;
-    }
-    deviceFrames_ = obtained.samples;
-    deviceRate_ = obtained.freq;
-    deviceFormat_ = obtained.format;
-    deviceChannels_ = obtained.channels;
+GameSound::GameSound(std::filesystem::path soundFolder) : GameSound(std::move(soundFolder), nullptr) {}
 
+GameSound::GameSound(std::filesystem::path soundFolder, std::function<void()> beforeStart)
+    : folder_(std::move(soundFolder)), beforeStart_(std::move(beforeStart)) {
     try {
         const QByteArray tone = ResourceBytes("alert.wav");
-        alertTone_ = ConvertWav(tone.constData(), static_cast<std::size_t>(tone.size()));
+        alertWav_.assign(tone.begin(), tone.end());
     } catch (...) {
         // Without the built-in tone a missing file is simply silent.
     }
-    // The device plays silence while its queue is empty.
-    SDL_PauseAudioDevice(device_, 0);
+    try {
+        soundThread_ = std::thread([this] { Run(); });
+    } catch (...) {
+        state_ = SoundState::Silent;  // no thread to be had: the game runs silently
+    }
 }
 
 GameSound::~GameSound() {
     GameSound* self = this;
     processSound.compare_exchange_strong(self, nullptr);
-    FinishClosing();
-    if (device_ != 0) {
-        SDL_CloseAudioDevice(device_);
+    if (soundThread_.joinable()) {
+        {
+            const std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        wakeSoundThread_.notify_all();
+        soundThread_.join();
     }
+}
+
+// ---- Asked for on the game's thread ----
+
+void GameSound::Preload(std::string_view fileName) noexcept {
+    {
+        const std::lock_guard lock(mutex_);
+        if (state_ == SoundState::Silent) {
+            return;
+        }
+        try {
+            requests_.preload.emplace_back(fileName);
+        } catch (...) {
+            return;  // out of memory: the sound is read when it is played
+        }
+        ++asked_;
+    }
+    wakeSoundThread_.notify_one();
+}
+
+void GameSound::Play(std::string_view fileName) noexcept {
+    {
+        const std::lock_guard lock(mutex_);
+        if (state_ == SoundState::Silent) {
+            return;
+        }
+        try {
+            requests_.play.emplace(fileName);  // our names fit into the string itself: no allocation
+        } catch (...) {
+            return;  // out of memory: no sound this time
+        }
+        rest_ = false;
+        ++asked_;
+    }
+    wakeSoundThread_.notify_one();
+}
+
+void GameSound::Suspend() noexcept {
+    {
+        const std::lock_guard lock(mutex_);
+        if (state_ == SoundState::Silent) {
+            return;
+        }
+        rest_ = true;
+        ++asked_;
+    }
+    wakeSoundThread_.notify_one();
+}
+
+void GameSound::Resume() noexcept {
+    {
+        const std::lock_guard lock(mutex_);
+        if (state_ == SoundState::Silent) {
+            return;
+        }
+        requests_.open = true;
+        rest_ = false;
+        ++asked_;
+    }
+    wakeSoundThread_.notify_one();
+}
+
+SoundState GameSound::State() const noexcept {
+    const std::lock_guard lock(mutex_);
+    return state_;
+}
+
+bool GameSound::HasDevice() const noexcept {
+    const SoundState state = State();
+    return state == SoundState::Open || state == SoundState::Resting;
+}
+
+SoundSource GameSound::LastQueued() const noexcept {
+    const std::lock_guard lock(mutex_);
+    return lastSource_;
+}
+
+std::size_t GameSound::LastQueuedBytes() const noexcept {
+    const std::lock_guard lock(mutex_);
+    return lastBytes_;
+}
+
+bool GameSound::Settle(std::chrono::milliseconds limit) const noexcept {
+    std::unique_lock lock(mutex_);
+    const std::uint64_t ticket = asked_;
+    return settled_.wait_for(lock, limit, [&] {
+        return state_ == SoundState::Silent || (state_ != SoundState::Starting && answered_ >= ticket);
+    });
+}
+
+std::size_t GameSound::PendingBytes() const noexcept {
+    std::unique_lock lock(mutex_);
+    if (state_ == SoundState::Silent) {
+        return 0;
+    }
+    const std::uint64_t ticket = ++asked_;  // a request for a fresh look at the queue
+    wakeSoundThread_.notify_one();
+    settled_.wait_for(lock, std::chrono::seconds(10), [&] {
+        return state_ == SoundState::Silent || (state_ != SoundState::Starting && answered_ >= ticket);
+    });
+    return pendingBytes_;
+}
+
+// ---- The sound thread ----
+
+void GameSound::Run() noexcept {
+#ifdef __linux__
+    pthread_setname_np(pthread_self(), "GameSound");
+#endif
+    if (beforeStart_) {
+        try {
+            beforeStart_();
+        } catch (...) {
+            // Whatever it threw, the sound starts as usual.
+        }
+    }
+    bool started = false;
+    {
+        const std::lock_guard sdl(SdlAudio());
+        started = Start();
+    }
+    {
+        const std::lock_guard lock(mutex_);
+        state_ = started ? SoundState::Open : SoundState::Silent;
+        if (!started) {
+            requests_ = Requests{};
+        }
+    }
+    settled_.notify_all();
+
+    std::uint64_t taken = 0;
+    // While a rest waits for the last sound to end: when to look again.
+    bool lookAgain = false;
+    Clock::time_point lookAgainAt{};
+    for (;;) {
+        Requests requests;
+        bool rest = false;
+        {
+            std::unique_lock lock(mutex_);
+            const auto asked = [&] { return stop_ || asked_ != taken; };
+            if (lookAgain) {
+                wakeSoundThread_.wait_until(lock, lookAgainAt, asked);
+            } else {
+                wakeSoundThread_.wait(lock, asked);
+            }
+            if (stop_) {
+                break;
+            }
+            requests = std::move(requests_);
+            requests_ = Requests{};
+            rest = rest_;
+            taken = asked_;
+        }
+        lookAgain = false;
+        std::size_t pending = 0;
+        if (started) {
+            const std::lock_guard sdl(SdlAudio());
+            try {
+                if (requests.play) {
+                    // A sound after a rest opens the device first; it plays in full all the same.
+                    if (device_ == 0) {
+                        OpenDevice(false);
+                    }
+                    Queue(*requests.play);
+                } else if (requests.open && device_ == 0) {
+                    OpenDevice(false);
+                }
+                for (const std::string& name : requests.preload) {
+                    Find(name);
+                }
+            } catch (...) {
+                // Out of memory while caching a new name: no sound this time, tried again next time.
+            }
+            if (const std::optional<Clock::time_point> at = rest ? Rest() : std::nullopt) {
+                lookAgain = true;
+                lookAgainAt = *at;
+            }
+            pending = device_ != 0 ? SDL_GetQueuedAudioSize(device_) : 0;
+        }
+        {
+            const std::lock_guard lock(mutex_);
+            if (started) {
+                state_ = device_ != 0 ? SoundState::Open : SoundState::Resting;
+            }
+            lastSource_ = queuedSource_;
+            lastBytes_ = queuedBytes_;
+            pendingBytes_ = pending;
+            answered_ = taken;
+        }
+        settled_.notify_all();
+    }
+
+    const std::lock_guard sdl(SdlAudio());
+    CloseDevice();
     StopDriver();
+}
+
+bool GameSound::Stopping() const {
+    const std::lock_guard lock(mutex_);
+    return stop_;
+}
+
+bool GameSound::Start() {
+    if (Stopping() || !StartDriver()) {
+        return false;  // no usable audio driver at all: the game runs silently
+    }
+    if (Stopping() || !OpenDevice(true)) {
+        // No server and no card: silent for good. The driver goes too, or its hot-plug thread would
+        // keep waking the processor for a device the game never uses.
+        StopDriver();
+        return false;
+    }
+    try {
+        alertTone_ = ConvertWav(alertWav_.data(), alertWav_.size());
+    } catch (...) {
+        // Without the built-in tone a missing file is simply silent.
+    }
+    return true;
 }
 
 bool GameSound::StartDriver() {
@@ -158,96 +379,96 @@ void GameSound::StopDriver() {
     audioInitialised_ = false;
 }
 
-void GameSound::Preload(std::string_view fileName) noexcept {
-    if (!HasDevice()) {
-        return;
-    }
-    FinishClosing();
-    try {
-        Find(fileName);
-    } catch (...) {
-        // Out of memory: the sound is tried again when it is played.
-    }
-}
-
-bool GameSound::Suspend() noexcept {
-    if (device_ == 0) {
-        return true;
-    }
-    if (SDL_GetQueuedAudioSize(device_) > 0) {
+bool GameSound::OpenDevice(bool firstTime) {
+    if (!StartDriver()) {
         return false;
     }
-    // SDL lets the device's thread play out two more buffers before it ends, and waits for it: some
-    // 25 ms, which would hold up the game's frames. The closing runs on a thread of its own; every
-    // other call here waits for it first.
-    const SDL_AudioDeviceID device = device_;
-    const bool driver = audioInitialised_;
-    device_ = 0;
-    audioInitialised_ = false;
-    suspended_ = true;
-    const auto close = [device, driver] {
-        SDL_CloseAudioDevice(device);
-        if (driver) {
-            QuitAudioDriver();
-        }
-    };
-    try {
-        closing_ = std::thread(close);
-    } catch (...) {
-        close();  // no thread to be had: closed here
+    SDL_AudioSpec wanted{};
+    wanted.callback = nullptr;  // fed through SDL_QueueAudio
+    SDL_AudioSpec obtained{};
+    if (firstTime) {
+        wanted.freq = kWantedRate;
+        wanted.format = AUDIO_S16SYS;
+        wanted.channels = kWantedChannels;
+        wanted.samples = kWantedFrames;
+        device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, SDL_AUDIO_ALLOW_ANY_CHANGE);
+    } else {
+        // Exactly the format the sounds were converted to; SDL converts for the hardware if need be.
+        wanted.freq = deviceRate_;
+        wanted.format = deviceFormat_;
+        wanted.channels = deviceChannels_;
+        wanted.samples = deviceFrames_;
+        device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
     }
+    if (device_ == 0) {
+        // After a rest: the server went away. Silent, and tried again at the next sound.
+        StopDriver();
+        return false;
+    }
+    if (firstTime) {
+        deviceFrames_ = obtained.samples;
+        deviceRate_ = obtained.freq;
+        deviceFormat_ = obtained.format;
+        deviceChannels_ = obtained.channels;
+    }
+    // The device plays silence while its queue is empty.
+    SDL_PauseAudioDevice(device_, 0);
     return true;
 }
 
-void GameSound::FinishClosing() noexcept {
-    if (closing_.joinable()) {
-        closing_.join();
+void GameSound::CloseDevice() {
+    if (device_ != 0) {
+        // SDL lets the device's thread play out two more buffers before it ends, and waits for it:
+        // some 25 ms, spent here on the sound thread.
+        SDL_CloseAudioDevice(device_);
+        device_ = 0;
     }
 }
 
-void GameSound::Resume() noexcept {
-    FinishClosing();
-    if (!suspended_ || !StartDriver()) {
-        return;
-    }
-    // Exactly the format the sounds were converted to; SDL converts for the hardware if need be.
-    SDL_AudioSpec wanted{};
-    wanted.freq = deviceRate_;
-    wanted.format = deviceFormat_;
-    wanted.channels = deviceChannels_;
-    wanted.samples = deviceFrames_;
-    wanted.callback = nullptr;
-    device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
+void GameSound::Queue(std::string_view fileName) {
+    queuedSource_ = SoundSource::None;
+    queuedBytes_ = 0;
     if (device_ == 0) {
-        // The server went away: silent, and tried again at the next sound.
-        StopDriver();
         return;
     }
-    suspended_ = false;
-    SDL_PauseAudioDevice(device_, 0);
+    const Clip& clip = Find(fileName);
+    const bool fromFile = !clip.samples.empty();
+    const std::vector<std::uint8_t>& samples = fromFile ? clip.samples : alertTone_;
+    // Only one sound at a time: what is left of the previous one goes.
+    SDL_ClearQueuedAudio(device_);
+    if (!samples.empty() &&
+        SDL_QueueAudio(device_, samples.data(), static_cast<Uint32>(samples.size())) == 0) {
+        queuedSource_ = fromFile ? SoundSource::File : SoundSource::Fallback;
+        queuedBytes_ = samples.size();
+        playedOut_ = Clock::now() + PlayingTime(samples.size());
+    }
 }
 
-void GameSound::Play(std::string_view fileName) noexcept {
-    Resume();
+std::optional<GameSound::Clock::time_point> GameSound::Rest() {
     if (device_ == 0) {
-        return;
+        return std::nullopt;  // resting already
     }
-    try {
-        const Clip& clip = Find(fileName);
-        const bool fromFile = !clip.samples.empty();
-        const std::vector<std::uint8_t>& samples = fromFile ? clip.samples : alertTone_;
-        // Only one sound at a time: what is left of the previous one goes.
-        SDL_ClearQueuedAudio(device_);
-        lastSource_ = SoundSource::None;
-        lastBytes_ = 0;
-        if (!samples.empty() &&
-            SDL_QueueAudio(device_, samples.data(), static_cast<Uint32>(samples.size())) == 0) {
-            lastSource_ = fromFile ? SoundSource::File : SoundSource::Fallback;
-            lastBytes_ = samples.size();
-        }
-    } catch (...) {
-        // Out of memory while caching a new name: no sound this time.
+    const Clock::time_point now = Clock::now();
+    // Should the device have fallen behind, what is still queued decides.
+    if (const Uint32 queued = SDL_GetQueuedAudioSize(device_); queued > 0) {
+        playedOut_ = std::max(playedOut_, now + PlayingTime(queued));
     }
+    if (const Clock::time_point closeAt = playedOut_ + kPlayOutTail; now < closeAt) {
+        return closeAt;
+    }
+    CloseDevice();
+    StopDriver();
+    return std::nullopt;
+}
+
+GameSound::Clock::duration GameSound::PlayingTime(std::size_t bytes) const {
+    const std::uint64_t frameBytes = SDL_AUDIO_BITSIZE(deviceFormat_) / 8u * deviceChannels_;
+    if (frameBytes == 0 || deviceRate_ <= 0) {
+        return {};
+    }
+    const std::uint64_t frames = bytes / frameBytes;
+    return std::chrono::duration_cast<Clock::duration>(
+        std::chrono::microseconds(frames * 1'000'000u / static_cast<std::uint64_t>(deviceRate_)));
 }
 
 std::filesystem::path GameSound::PathFor(std::string_view fileName) const {
@@ -255,10 +476,6 @@ std::filesystem::path GameSound::PathFor(std::string_view fileName) const {
         return {};
     }
     return folder_ / std::filesystem::path(fileName);
-}
-
-std::size_t GameSound::PendingBytes() const noexcept {
-    return device_ != 0 ? SDL_GetQueuedAudioSize(device_) : 0;
 }
 
 std::filesystem::path GameSound::ProgramFolder() {
@@ -350,9 +567,10 @@ void PlayGameSound(std::string_view fileName) noexcept {
     }
 }
 
-bool SuspendGameSound() noexcept {
-    GameSound* sound = processSound.load();
-    return sound == nullptr || sound->Suspend();
+void SuspendGameSound() noexcept {
+    if (GameSound* sound = processSound.load()) {
+        sound->Suspend();
+    }
 }
 
 }  // namespace tessaroll
