@@ -25,7 +25,7 @@ editor | no-editor) ;;
 *) echo "EDITOR is \"$editor\", not editor or no-editor" >&2; exit 2 ;;
 esac
 readonly appId=example.tessaroll.Tessaroll3000
-readonly editorId=$appId.Editor
+readonly editorId=${appId}Editor
 readonly levelType=application/x-tessaroll3000-level
 failures=0
 
