@@ -143,6 +143,9 @@ expect_adopted_exit() {
 }
 
 begin_step "a level file opened with xdg-open starts the game with the level"
+# The game's entry names its command by its full path in /usr/games; unpacked here, that lies in
+# the root.
+sed -i "s|^Exec=/usr/|Exec=$root/usr/|" "$root"/usr/share/applications/*.desktop
 update-mime-database "$root/usr/share/mime" >/dev/null || fail "update-mime-database failed on the package's level type"
 update-desktop-database "$root/usr/share/applications" || fail "update-desktop-database failed"
 start_game "${desktop_env[@]}" xdg-open "$single"

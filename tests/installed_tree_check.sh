@@ -5,14 +5,15 @@
 # and the metadata must pass their validators, and a desktop must know a level file by the installed
 # type.
 #
-#   installed_tree_check.sh PREFIX GAMEDIR SOURCE VERSION EDITOR
+#   installed_tree_check.sh PREFIX GAMEDIR SOURCE VERSION EDITOR [PLACE]
 #
 # PREFIX is the installed prefix (e.g. ROOT/usr), GAMEDIR the folder below it with the link to the
 # game (bin for cmake --install, games in the Debian package), SOURCE the source tree (for the list
 # of levels), VERSION the project's version. EDITOR is "editor" when the tree was built with the
 # level editor (its program, desktop entry, icons, metadata and manual page must then be there as
-# well) and "no-editor" when not (then none of them may be). Prints every failed check; exit 1 when
-# there was one.
+# well) and "no-editor" when not (then none of them may be). PLACE is where the tree is meant to lie
+# (/usr for an unpacked package; default PREFIX): the desktop entry names the game's command there.
+# Prints every failed check; exit 1 when there was one.
 set -uo pipefail
 
 prefix=${1:?usage: installed_tree_check.sh PREFIX GAMEDIR SOURCE VERSION editor|no-editor}
@@ -20,6 +21,7 @@ gameDir=${2:?}
 source=${3:?}
 version=${4:?}
 editor=${5:?}
+place=${6:-$prefix}
 case $editor in
 editor | no-editor) ;;
 *) echo "EDITOR is \"$editor\", not editor or no-editor" >&2; exit 2 ;;
@@ -81,9 +83,10 @@ fi
 # The sizes of the desktop's icon theme that both programs' icons come in.
 readonly iconSizes=(16 22 24 32 48 64 128 256)
 
-# A desktop entry: valid, starting COMMAND with the file it is given, offered for level files, with
-# an icon that is installed in every size, and naming the X11 window class of COMMAND's windows
-# (the display test compares it with the real windows').
+# A desktop entry: valid, starting COMMAND (a name on the search path, or a full path in PLACE) with
+# the file it is given, offered for level files, with an icon that is installed in every size, and
+# naming the X11 window class of COMMAND's windows (the display test compares it with the real
+# windows').
 check_entry() {
     local id=$1 command=$2 wmClass=$3 desktop=$prefix/share/applications/$1.desktop out icon size png
     if [ ! -f "$desktop" ]; then
@@ -96,7 +99,10 @@ check_entry() {
         fail "desktop-file-validate $id.desktop: $out"
     fi
     entry() { sed -n "s/^$1=//p" "$desktop"; }
-    [ "$(entry Exec)" = "$command %f" ] || fail "Exec of $id.desktop is \"$(entry Exec)\""
+    [ "$(entry Exec)" = "$command %f" ] || fail "Exec of $id.desktop is \"$(entry Exec)\", not \"$command %f\""
+    case $command in
+    /*) [ -x "$prefix${command#"$place"}" ] || fail "the command $command of $id.desktop is not in the tree" ;;
+    esac
     [ "$(entry 'Categories')" = "Game;ArcadeGame;" ] || fail "Categories of $id.desktop is \"$(entry Categories)\""
     [ "$(entry MimeType)" = "$levelType;" ] || fail "MimeType of $id.desktop is \"$(entry MimeType)\""
     [ -n "$(entry 'Comment\[de\]')" ] && [ -n "$(entry Comment)" ] || fail "$id.desktop has no English and German comment"
@@ -137,7 +143,7 @@ check_metainfo() {
     grep -q "<release version=\"$version\"" "$metainfo" || fail "the metadata $id has no release $version"
 }
 
-check_entry "$appId" tessaroll3000 tessaroll3000
+check_entry "$appId" "$place/$gameDir/tessaroll3000" tessaroll3000
 check_metainfo "$appId" tessaroll3000
 editorProgram=$prefix/bin/tessaroll3000-editor
 if [ "$editor" = editor ]; then
@@ -190,7 +196,10 @@ if [ -f "$mimeXml" ]; then
     # game must open it, in xdg-mime's way and in GLib's (file managers, gio open); the editor must be
     # offered as well ("Öffnen mit"). GLib offers only entries whose program is in the search path.
     mkdir -p "$mimeScratch/share/applications" "$mimeScratch/config"
-    cp "$prefix"/share/applications/*.desktop "$mimeScratch/share/applications/" 2>/dev/null
+    # The entries as they read once the tree lies in PLACE: here their full paths lead into PREFIX.
+    for desktop in "$prefix"/share/applications/*.desktop; do
+        sed "s|^Exec=$place/|Exec=$prefix/|" "$desktop" >"$mimeScratch/share/applications/$(basename "$desktop")"
+    done
     update-desktop-database "$mimeScratch/share/applications"
     if command -v xdg-mime >/dev/null && command -v gio >/dev/null; then
         chooser=(env -u KDE_FULL_SESSION -u GNOME_DESKTOP_SESSION_ID -u DESKTOP_SESSION

@@ -177,7 +177,7 @@ END
     fi
     # The installed tree check wants the project's version (the metadata's release), without the
     # Debian revision.
-    bash "$ScriptDir/installed_tree_check.sh" "$scratch/usr" games "$source" "${version%-*}" "$editor" ||
+    bash "$ScriptDir/installed_tree_check.sh" "$scratch/usr" games "$source" "${version%-*}" "$editor" /usr ||
         failures=$((failures + 1))
     [ "$failures" = 0 ] || exit 1
     ;;
