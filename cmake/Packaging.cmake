@@ -1,12 +1,28 @@
-# The Debian package: cpack -G DEB in a build tree (Release, installed under /usr) makes
-# tessaroll3000_<version>_amd64.deb. Its files are exactly what cmake --install puts in place: the game,
-# tessaroll-sim and, where the tree builds it, the level editor.
+# The Debian package: scripts/package builds it (an optimised tree with Debian's build flags,
+# installed under /usr) and makes tessaroll3000_<version>-<revision>_amd64.deb with cpack -G DEB. Its
+# files are exactly what cmake --install puts in place: the game, tessaroll-sim and, where the tree
+# builds it, the level editor.
+
+# The package's version is that of the top entry of its Debian changelog: the project's version and a
+# Debian revision (a package of software that is released on its own, not made for Debian alone).
+file(STRINGS ${PROJECT_SOURCE_DIR}/packaging/debian/changelog changelogTop LIMIT_COUNT 1)
+if(NOT changelogTop MATCHES "^tessaroll3000 \\(([^ ()-]+)-([0-9]+)\\) ")
+  message(FATAL_ERROR "packaging/debian/changelog does not begin with an entry \"tessaroll3000 (VERSION-REVISION)\": "
+                      "${changelogTop}")
+endif()
+if(NOT CMAKE_MATCH_1 STREQUAL PROJECT_VERSION)
+  message(FATAL_ERROR "packaging/debian/changelog is for version ${CMAKE_MATCH_1}, the project is ${PROJECT_VERSION}: "
+                      "add an entry for ${PROJECT_VERSION}")
+endif()
+set(TESSAROLL_DEBIAN_REVISION ${CMAKE_MATCH_2})
+set(TESSAROLL_DEBIAN_VERSION ${PROJECT_VERSION}-${TESSAROLL_DEBIAN_REVISION})
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tessaroll3000)
 set(CPACK_PACKAGE_VENDOR "Das Tessaroll-Team")
 set(CPACK_PACKAGE_CONTACT "Das Tessaroll-Team <team@tessaroll.example>")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_DEBIAN_PACKAGE_RELEASE ${TESSAROLL_DEBIAN_REVISION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "brick-breaking arcade game with a German user interface")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
@@ -27,9 +43,9 @@ second one at the top is steered by a second player on the numeric keypad
 or by the computer. Bricks score points; some make the paddles wider or
 narrower, the ball smaller or larger, or give an extra life.
 
-Levels are INI-format text files; several come with the game. The package
-also contains tessaroll-sim, a console tool that checks levels and plays
-them frame by frame without a window.")
+Levels are INI-format text files; 19 come with the game, 14 for one player
+and 5 for two paddles. The package also contains tessaroll-sim, a console
+tool that checks levels and plays them frame by frame without a window.")
 if(TARGET tessaroll3000-editor)
   string(APPEND CPACK_DEBIAN_PACKAGE_DESCRIPTION "
 

@@ -13,6 +13,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QMimeData>
@@ -491,7 +493,7 @@ TEST(EditorProgramSetUp, NamesTheSettingsAndTheDesktopEntryOfTheEditor) {
     const QString application = QCoreApplication::applicationName();
     const QString desktopFile = QGuiApplication::desktopFileName();
     SetUpEditorApplication();
-    EXPECT_EQ(QGuiApplication::desktopFileName(), QStringLiteral("example.tessaroll.Tessaroll3000.Editor"));
+    EXPECT_EQ(QGuiApplication::desktopFileName(), QStringLiteral("example.tessaroll.Tessaroll3000Editor"));
     EXPECT_EQ(QCoreApplication::organizationName(), QStringLiteral("Tessaroll"));
     EXPECT_EQ(QCoreApplication::applicationName(), QStringLiteral("tessaroll3000-editor"));
     // The desktop entry that the name points at is the one the package installs.
@@ -513,6 +515,21 @@ TEST(EditorProgramSetUp, NamesTheSettingsAndTheDesktopEntryOfTheEditor) {
 
 // ---------------------------------------------------------------------------------------------------
 // Undo of the flag and the description, the caption
+
+// The window shows the editor's own icon in every size it carries, the picture its desktop entry
+// shows, and not the game's.
+TEST_F(EditorTest, TheWindowShowsTheEditorsOwnIcon) {
+    const QIcon icon = window().windowIcon();
+    for (const int size : {32, 48, 64, 128, 256}) {
+        SCOPED_TRACE(size);
+        const QImage shown = icon.pixmap(QSize(size, size)).toImage().convertToFormat(QImage::Format_ARGB32);
+        const auto picture = [size](const std::string& name) {
+            return LoadPicture(name + std::to_string(size)).convertToFormat(QImage::Format_ARGB32);
+        };
+        EXPECT_EQ(shown, picture("editor-icon-"));
+        EXPECT_NE(shown, picture("icon-"));
+    }
+}
 
 TEST_F(EditorTest, MultiplayerAndDescriptionAreUndoneWithTheKeys) {
     EXPECT_EQ(window().windowTitle(), QString::fromUtf8("Tessaroll 3000 Editor – Unbenannt"));

@@ -2,13 +2,15 @@
 # Starts the game as the Debian package installs it, on a virtual X display with a window manager:
 # unpacked into a scratch root and started through its command link in usr/games. The main window
 # must appear; the open dialog must start in the installed levels (a level that lies only there is
-# loaded by its bare name); Spiel, Beenden must end the game with exit status 0. Then the command of
-# the installed desktop entry, given a level file as a desktop gives it, must start the game with
-# that level loaded.
+# loaded by its bare name); Spiel, Beenden must end the game with exit status 0. Then xdg-open of a
+# level file, with the package's desktop entries and level type alone, must start the installed game
+# with that level loaded, and the editor's entry must open it in the editor; the windows' class must
+# be the one their entries name.
 #
 #   installed_game_test.sh PACKAGE
 #
-# Needs Xvfb, openbox, xdotool, xprop, xwininfo and ImageMagick (scripts/install-deps test).
+# Needs Xvfb, openbox, xdotool, xprop, xwininfo, ImageMagick, xdg-utils, gio and the MIME and desktop
+# database tools (scripts/install-deps test).
 set -uo pipefail
 
 package=${1:?usage: installed_game_test.sh PACKAGE}
@@ -55,7 +57,8 @@ playfield_is() { [ "$(playfield_corner)" = "$1" ]; }
 # ---------------------------------------------------------------------------------------------------
 
 make_work_folder installed
-require_tools Xvfb openbox xdotool xprop xwininfo import convert dpkg-deb timeout
+require_tools Xvfb openbox xdotool xprop xwininfo import convert dpkg-deb timeout xdg-open gio \
+    update-mime-database update-desktop-database
 [ -f "$package" ] || fail "no package at $package"
 
 begin_step "unpacking the package"
@@ -98,19 +101,81 @@ begin_step "quitting with Spiel, Beenden"
 menu s b
 expect_clean_exit
 
-begin_step "the desktop entry's command for a level file, as a desktop runs it"
-entry=$root/usr/share/applications/example.tessaroll.Tessaroll3000.desktop
-exec=$(sed -n 's/^Exec=//p' "$entry" 2>/dev/null)
-[ "${exec#* }" = "%f" ] || fail "the desktop entry's command is \"$exec\", not a command with %f"
-program=$(PATH=$root/usr/games command -v "${exec%% *}") ||
-    fail "the desktop entry's command ${exec%% *} is not in usr/games"
-start_game "$program" "$single"
-await_first_window
-mainWindow=$(await_window "$Caption") || exit 1
+# A desktop's way: xdg-open, as GNOME's and most file managers open a file (through GLib), with the
+# package's desktop entries, its level type and the caches the system's triggers make from them,
+# and no other; the programs found in the package's usr/games and usr/bin.
+desktop_env=(/usr/bin/env -u KDE_FULL_SESSION -u GNOME_DESKTOP_SESSION_ID -u DESKTOP_SESSION
+             XDG_CURRENT_DESKTOP=GNOME DBUS_SESSION_BUS_ADDRESS=disabled:
+             XDG_DATA_DIRS="$root/usr/share" XDG_CONFIG_DIRS="$work/config"
+             PATH="$root/usr/games:$root/usr/bin:$PATH")
+
+# The class of the X11 window ID (WM_CLASS, its second word), which a desktop matches with the
+# entry's StartupWMClass.
+window_class() { x xprop -id "$1" WM_CLASS | sed -n 's/^WM_CLASS(STRING) = "[^"]*", "\([^"]*\)"$/\1/p'; }
+entry_key() { sed -n "s/^$2=//p" "$root/usr/share/applications/$1.desktop"; }
+
+# Adopts the program that a launcher started (and then left) as the one under test: the process of
+# the visible window captioned CAPTION (its id in adoptedWindow), which must run PROGRAM with the file
+# ARGUMENT.
+any_window_named() {
+    local id
+    for id in $(x xdotool search --onlyvisible --name . 2>/dev/null); do
+        [ "$(x xdotool getwindowname "$id" 2>/dev/null)" = "$1" ] && { echo "$id"; return 0; }
+    done
+    return 1
+}
+adopt_launched() {
+    local caption=$1 program=$2 argument=$3
+    wait_for "$WaitLimit" any_window_named "$caption" >/dev/null ||
+        fail "no window \"$caption\" appeared (see $work/game.log)"
+    adoptedWindow=$(any_window_named "$caption")
+    gamePid=$(x xdotool getwindowpid "$adoptedWindow") || fail "the window \"$caption\" names no process"
+    [ "$(readlink "/proc/$gamePid/exe")" = "$(readlink -f "$program")" ] ||
+        fail "the window \"$caption\" belongs to $(readlink "/proc/$gamePid/exe"), not $program"
+    tr '\0' '\n' <"/proc/$gamePid/cmdline" | grep -q -x -F "$argument" ||
+        fail "$program was started with \"$(tr '\0' ' ' <"/proc/$gamePid/cmdline")\", not with $argument"
+}
+
+# A program that this script did not start itself ends; its exit status is its parent's to know.
+expect_adopted_exit() {
+    wait_for "$WaitLimit" game_gone || fail "$1 still runs ${WaitLimit} s after it was told to quit"
+    gamePid=
+}
+
+begin_step "a level file opened with xdg-open starts the game with the level"
+# The game's entry names its command by its full path in /usr/games; unpacked here, that lies in
+# the root.
+sed -i "s|^Exec=/usr/|Exec=$root/usr/|" "$root"/usr/share/applications/*.desktop
+update-mime-database "$root/usr/share/mime" >/dev/null || fail "update-mime-database failed on the package's level type"
+update-desktop-database "$root/usr/share/applications" || fail "update-desktop-database failed"
+start_game "${desktop_env[@]}" xdg-open "$single"
+wait_for "$WaitLimit" game_gone || fail "xdg-open did not return"
+wait "$gamePid" || fail "xdg-open $single failed (see $work/game.log)"
+adopt_launched "$Caption" "$root/usr/lib/tessaroll3000/tessaroll3000" "$single"
+mainWindow=$adoptedWindow
 await_active "$mainWindow" "main"
-wait_for "$WaitLimit" playfield_is "$Cream" || fail "the level $single on the command line was not loaded"
+wait_for "$WaitLimit" playfield_is "$Cream" || fail "the level $single opened with xdg-open was not loaded"
+class=$(window_class "$mainWindow")
+[ "$class" = "$(entry_key example.tessaroll.Tessaroll3000 StartupWMClass)" ] ||
+    fail "the game's window class is \"$class\", the desktop entry's StartupWMClass \"$(entry_key example.tessaroll.Tessaroll3000 StartupWMClass)\""
 menu s b
-expect_clean_exit
+expect_adopted_exit "the game"
+
+editorEntry=$root/usr/share/applications/example.tessaroll.Tessaroll3000Editor.desktop
+if [ -f "$editorEntry" ]; then
+    begin_step "the editor's entry, as \"Öffnen mit\" starts it, opens the level in the editor"
+    start_game "${desktop_env[@]}" gio launch "$editorEntry" "$single"
+    wait_for "$WaitLimit" game_gone || fail "gio launch did not return"
+    wait "$gamePid" || fail "gio launch $editorEntry $single failed (see $work/game.log)"
+    adopt_launched "Tessaroll 3000 Editor – $(basename "$single")" "$root/usr/bin/tessaroll3000-editor" "$single"
+    editorWindow=$adoptedWindow
+    class=$(window_class "$editorWindow")
+    [ "$class" = "$(entry_key example.tessaroll.Tessaroll3000Editor StartupWMClass)" ] ||
+        fail "the editor's window class is \"$class\", its entry's StartupWMClass \"$(entry_key example.tessaroll.Tessaroll3000Editor StartupWMClass)\""
+    await_active "$editorWindow" "of the editor"
+    x xdotool key ctrl+q
+    expect_adopted_exit "the editor"
+fi
 
 passed=1
 log "all steps passed"

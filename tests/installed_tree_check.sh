@@ -5,14 +5,15 @@
 # and the metadata must pass their validators, and a desktop must know a level file by the installed
 # type.
 #
-#   installed_tree_check.sh PREFIX GAMEDIR SOURCE VERSION EDITOR
+#   installed_tree_check.sh PREFIX GAMEDIR SOURCE VERSION EDITOR [PLACE]
 #
 # PREFIX is the installed prefix (e.g. ROOT/usr), GAMEDIR the folder below it with the link to the
 # game (bin for cmake --install, games in the Debian package), SOURCE the source tree (for the list
 # of levels), VERSION the project's version. EDITOR is "editor" when the tree was built with the
 # level editor (its program, desktop entry, icons, metadata and manual page must then be there as
-# well) and "no-editor" when not (then none of them may be). Prints every failed check; exit 1 when
-# there was one.
+# well) and "no-editor" when not (then none of them may be). PLACE is where the tree is meant to lie
+# (/usr for an unpacked package; default PREFIX): the desktop entry names the game's command there.
+# Prints every failed check; exit 1 when there was one.
 set -uo pipefail
 
 prefix=${1:?usage: installed_tree_check.sh PREFIX GAMEDIR SOURCE VERSION editor|no-editor}
@@ -20,12 +21,13 @@ gameDir=${2:?}
 source=${3:?}
 version=${4:?}
 editor=${5:?}
+place=${6:-$prefix}
 case $editor in
 editor | no-editor) ;;
 *) echo "EDITOR is \"$editor\", not editor or no-editor" >&2; exit 2 ;;
 esac
 readonly appId=example.tessaroll.Tessaroll3000
-readonly editorId=$appId.Editor
+readonly editorId=${appId}Editor
 readonly levelType=application/x-tessaroll3000-level
 failures=0
 
@@ -78,10 +80,15 @@ else
     fail "the installed tessaroll-sim does not read the installed level ${first:-(none)}"
 fi
 
-# A desktop entry: valid, starting COMMAND with the file it is given, offered for level files, with
-# an icon that is installed in every size.
+# The sizes of the desktop's icon theme that both programs' icons come in.
+readonly iconSizes=(16 22 24 32 48 64 128 256)
+
+# A desktop entry: valid, starting COMMAND (a name on the search path, or a full path in PLACE) with
+# the file it is given, offered for level files, with an icon that is installed in every size, and
+# naming the X11 window class of COMMAND's windows (the display test compares it with the real
+# windows').
 check_entry() {
-    local id=$1 command=$2 desktop=$prefix/share/applications/$1.desktop out icon size png
+    local id=$1 command=$2 wmClass=$3 desktop=$prefix/share/applications/$1.desktop out icon size png
     if [ ! -f "$desktop" ]; then
         fail "no desktop entry $desktop"
         return
@@ -92,14 +99,19 @@ check_entry() {
         fail "desktop-file-validate $id.desktop: $out"
     fi
     entry() { sed -n "s/^$1=//p" "$desktop"; }
-    [ "$(entry Exec)" = "$command %f" ] || fail "Exec of $id.desktop is \"$(entry Exec)\""
+    [ "$(entry Exec)" = "$command %f" ] || fail "Exec of $id.desktop is \"$(entry Exec)\", not \"$command %f\""
+    case $command in
+    /*) [ -x "$prefix${command#"$place"}" ] || fail "the command $command of $id.desktop is not in the tree" ;;
+    esac
     [ "$(entry 'Categories')" = "Game;ArcadeGame;" ] || fail "Categories of $id.desktop is \"$(entry Categories)\""
     [ "$(entry MimeType)" = "$levelType;" ] || fail "MimeType of $id.desktop is \"$(entry MimeType)\""
     [ -n "$(entry 'Comment\[de\]')" ] && [ -n "$(entry Comment)" ] || fail "$id.desktop has no English and German comment"
     [ -n "$(entry 'Name\[de\]')" ] || [ "$id" = "$appId" ] || fail "$id.desktop has no German name"
+    [ "$(entry StartupWMClass)" = "$wmClass" ] ||
+        fail "StartupWMClass of $id.desktop is \"$(entry StartupWMClass)\", not the windows' class $wmClass"
     icon=$(entry Icon)
     [ "$icon" = "$id" ] || fail "the icon of $id.desktop is \"$icon\", not the application id"
-    for size in 32 48 64 128 256; do
+    for size in "${iconSizes[@]}"; do
         png=$prefix/share/icons/hicolor/${size}x${size}/apps/$icon.png
         if [ -n "$icon" ] && [ -f "$png" ] && [ "$(identify -format '%wx%h' "$png" 2>/dev/null)" = "${size}x${size}" ]; then
             ok "icon $icon ${size}x${size}"
@@ -131,13 +143,20 @@ check_metainfo() {
     grep -q "<release version=\"$version\"" "$metainfo" || fail "the metadata $id has no release $version"
 }
 
-check_entry "$appId" tessaroll3000
+check_entry "$appId" "$place/$gameDir/tessaroll3000" tessaroll3000
 check_metainfo "$appId" tessaroll3000
 editorProgram=$prefix/bin/tessaroll3000-editor
 if [ "$editor" = editor ]; then
     [ -f "$editorProgram" ] && [ -x "$editorProgram" ] || fail "no program bin/tessaroll3000-editor"
-    check_entry "$editorId" tessaroll3000-editor
+    check_entry "$editorId" tessaroll3000-editor tessaroll3000-editor
     check_metainfo "$editorId" tessaroll3000-editor
+    # The editor's icon is a picture of its own in every size, not the game's.
+    same=()
+    for size in "${iconSizes[@]}"; do
+        cmp -s "$prefix/share/icons/hicolor/${size}x${size}/apps/$appId.png" \
+            "$prefix/share/icons/hicolor/${size}x${size}/apps/$editorId.png" && same+=("$size")
+    done
+    [ ${#same[@]} = 0 ] || fail "the editor's icon is the game's in the sizes ${same[*]}"
 else
     # A tree without the editor offers none of its files.
     leftovers=$(find "$prefix" -name '*tessaroll3000-editor*' -o -name "$editorId.*" 2>/dev/null)
@@ -171,6 +190,36 @@ if [ -f "$mimeXml" ]; then
     else
         fail "the level ${level:-(none)} is \"$seen\", not $levelType, with the installed type"
     fi
+    # What opens a level file on a system with only these files: the installed desktop entries, the
+    # cache of their types that the system's trigger makes with update-desktop-database, no user's
+    # choice (empty configuration folders) and no desktop of its own (xdg-utils' generic way). The
+    # game must open it, in xdg-mime's way and in GLib's (file managers, gio open); the editor must be
+    # offered as well ("Öffnen mit"). GLib offers only entries whose program is in the search path.
+    mkdir -p "$mimeScratch/share/applications" "$mimeScratch/config"
+    # The entries as they read once the tree lies in PLACE: here their full paths lead into PREFIX.
+    for desktop in "$prefix"/share/applications/*.desktop; do
+        sed "s|^Exec=$place/|Exec=$prefix/|" "$desktop" >"$mimeScratch/share/applications/$(basename "$desktop")"
+    done
+    update-desktop-database "$mimeScratch/share/applications"
+    if command -v xdg-mime >/dev/null && command -v gio >/dev/null; then
+        chooser=(env -u KDE_FULL_SESSION -u GNOME_DESKTOP_SESSION_ID -u DESKTOP_SESSION
+                 XDG_CURRENT_DESKTOP=X-Generic DBUS_SESSION_BUS_ADDRESS=disabled:
+                 XDG_CONFIG_HOME="$mimeScratch/config" XDG_CONFIG_DIRS="$mimeScratch/config"
+                 PATH="$prefix/$gameDir:$prefix/bin:$PATH")
+        default=$("${chooser[@]}" xdg-mime query default "$levelType" 2>&1)
+        [ "$default" = "$appId.desktop" ] || fail "xdg-mime names \"$default\" for $levelType, not $appId.desktop"
+        offers=$("${chooser[@]}" gio mime "$levelType" 2>&1)
+        grep -q "^Default application for .$levelType.: $appId.desktop$" <<<"$offers" ||
+            fail "gio does not open $levelType with $appId.desktop: $offers"
+        if [ "$editor" = editor ]; then
+            # The applications registered for the type, and so offered under "Öffnen mit".
+            sed -n '/^Registered applications:/,/^[^\t]/p' <<<"$offers" | grep -q "^.$editorId.desktop$" ||
+                fail "gio does not offer $editorId.desktop for $levelType: $offers"
+        fi
+        ok "a level file opens with $default (xdg-mime, gio)"
+    else
+        fail "no xdg-mime or gio (scripts/install-deps test installs xdg-utils and libglib2.0-bin)"
+    fi
     unset XDG_DATA_HOME XDG_DATA_DIRS
     grep -q "<comment xml:lang=\"de\">Tessaroll-3000-Level</comment>" "$mimeXml" ||
         fail "the level type has no German comment"
@@ -179,19 +228,75 @@ else
     fail "no description of the level type at $mimeXml"
 fi
 
-# The manual pages, compressed, rendering without complaints.
-pages=(man6/tessaroll3000.6.gz man1/tessaroll-sim.1.gz)
-[ "$editor" = no-editor ] || pages+=(man6/tessaroll3000-editor.6.gz)
+# The manual pages: in English where man looks first, in German where man -L de finds them, each
+# compressed and rendering without complaints.
+manDir=$prefix/share/man
+pages=(man6/tessaroll3000.6 man1/tessaroll-sim.1)
+[ "$editor" = no-editor ] || pages+=(man6/tessaroll3000-editor.6)
 for page in "${pages[@]}"; do
-    file=$prefix/share/man/$page
-    if [ -f "$file" ] && gzip -t "$file" 2>/dev/null &&
-        warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$file" 2>&1 >/dev/null) &&
-        [ -z "$warnings" ]; then
-        ok "manual page $page"
+    for file in "$manDir/$page.gz" "$manDir/de/$page.gz"; do
+        if [ -f "$file" ] && gzip -t "$file" 2>/dev/null &&
+            warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$file" 2>&1 >/dev/null) &&
+            [ -z "$warnings" ]; then
+            ok "manual page ${file#"$manDir/"}"
+        else
+            fail "manual page $file missing, not gzip or with warnings: ${warnings:-}"
+        fi
+    done
+    name=$(basename "$page" | sed 's/\.[0-9]$//')
+    [ "$(MANPATH=$manDir LC_ALL=C.UTF-8 man -w "$name" 2>&1)" = "$manDir/$page.gz" ] ||
+        fail "man $name does not show $manDir/$page.gz"
+    [ "$(MANPATH=$manDir LC_ALL=C.UTF-8 man -L de -w "$name" 2>&1)" = "$manDir/de/$page.gz" ] ||
+        fail "man -L de $name does not show $manDir/de/$page.gz"
+done
+
+# German pages are hyphenated as German, not with groff's English patterns, which break "spei-chern"
+# as "spe-ichern" and "zwi-schen" as "zwis-chen": German never divides ch, ck, sch or the vowel pairs
+# ei, ie, au, eu, äu. Every line break that ends in a hyphen, at every width from 40 to 80 columns,
+# as man -L de shows the page (man-db takes the language from the folder) and as the page's text
+# alone sets it (the page names its patterns, for a viewer that does not know the folder).
+word_divisions() {
+    awk '{ if (left != "") { print left "|" $1; left = "" } if ($NF ~ /‐$/) { left = $NF; sub(/‐$/, "", left) } }'
+}
+for page in "${pages[@]}"; do
+    name=$(basename "$page" | sed 's/\.[0-9]$//')
+    breaks=$(for width in $(seq 40 80); do
+        MANPATH=$manDir LC_ALL=C.UTF-8 MANWIDTH=$width man -L de -E UTF-8 "$name" 2>/dev/null | word_divisions
+        zcat "$manDir/de/$page.gz" | LC_ALL=C.UTF-8 MANWIDTH=$width man -E UTF-8 -l - 2>/dev/null | word_divisions
+    done | sort -u)
+    wrong=$(grep -E -i 'c\|h|c\|k|s\|ch|sc\|h|e\|i|i\|e|a\|u|e\|u|ä\|u' <<<"$breaks" | tr '\n' ' ')
+    if [ -z "$breaks" ]; then
+        fail "man -L de $name hyphenates no word at any width from 40 to 80"
+    elif [ -n "$wrong" ]; then
+        fail "man -L de $name divides words where German does not: $wrong"
     else
-        fail "manual page $file missing, not gzip or with warnings: ${warnings:-}"
+        ok "man -L de $name: $(grep -c . <<<"$breaks") word divisions, all German"
     fi
 done
+
+# The index of the pages as mandb makes it (in a scratch cache, for these pages alone): apropos
+# finds the game by its kind, and the tool's page points to the editor's.
+manScratch=$(mktemp -d "${TMPDIR:-/tmp}/tessaroll-man.XXXXXX")
+printf 'MANDATORY_MANPATH %s\nMANDB_MAP %s %s\n' "$manDir" "$manDir" "$manScratch" >"$manScratch/man.conf"
+if out=$(LC_ALL=C.UTF-8 mandb -q -C "$manScratch/man.conf" 2>&1) && [ -z "$out" ]; then
+    found=$(LC_ALL=C.UTF-8 apropos -C "$manScratch/man.conf" breakout 2>&1)
+    if grep -q '^tessaroll3000 (6) *- ' <<<"$found"; then
+        ok "apropos breakout: $found"
+    else
+        fail "apropos breakout does not find tessaroll3000(6): $found"
+    fi
+else
+    fail "mandb on the installed pages: $out"
+fi
+rm -rf "$manScratch"
+if [ "$editor" = editor ]; then
+    for language in en de; do
+        seeAlso=$(MANPATH=$manDir LC_ALL=C.UTF-8 MANWIDTH=200 man -L "$language" tessaroll-sim 2>/dev/null |
+            sed -n '/^\(SEE ALSO\|SIEHE AUCH\)/,/^[^ ]/p')
+        grep -q 'tessaroll3000-editor(6)' <<<"$seeAlso" ||
+            fail "tessaroll-sim(1) ($language) does not name tessaroll3000-editor(6) under SEE ALSO: $seeAlso"
+    done
+fi
 
 [ "$failures" = 0 ] || { echo "$failures checks failed" >&2; exit 1; }
 echo "all checks passed"

@@ -145,6 +145,10 @@ std::vector<PictureCase> AllPictures() {
     for (const int size : {32, 48, 64, 128, 256}) {
         cases.push_back({"icon-" + std::to_string(size), [size] { return IconPicture(size); }, Container::Png,
                          size, size, 8});
+        // The level editor's window icon.
+        const std::string editorIcon = "editor-icon-" + std::to_string(size);
+        cases.push_back(
+            {editorIcon, [editorIcon] { return LoadPicture(editorIcon); }, Container::Png, size, size, 8});
     }
     return cases;
 }

@@ -4,15 +4,17 @@
 #   package_test.sh install SOURCE BUILD VERSION EDITOR
 #                                                  cmake --install of the build tree BUILD into a
 #                                                  scratch prefix, then the installed tree is checked
-#   package_test.sh build SOURCE WORK              configures an optimised tree of the programs in
-#                                                  WORK/tree (Debian's build flags, prefix /usr) and
-#                                                  makes the package there with cpack -G DEB
+#   package_test.sh build SOURCE WORK              makes the package in WORK/tree with scripts/package,
+#                                                  the recipe the README gives (an optimised tree with
+#                                                  Debian's build flags, prefix /usr)
 #   package_test.sh contents SOURCE WORK VERSION EDITOR
 #                                                  unpacks the package into a scratch root and checks
-#                                                  its fields and the installed tree
-#   package_test.sh lintian WORK                   lintian: no errors, no warnings but the known ones
+#                                                  its fields, its programs' hardening, that they name
+#                                                  no folder of the build, and the installed tree
+#   package_test.sh lintian WORK                   lintian --pedantic: no tag but the known ones
 #
-# EDITOR is "editor" when the trees build the level editor, "no-editor" when they do not.
+# VERSION is the package's (project version and Debian revision, e.g. 1.0.0-1). EDITOR is "editor"
+# when the trees build the level editor, "no-editor" when they do not.
 # The package is built from a tree of its own: the tests' tree may be built with the sanitizers,
 # whose programs need the sanitizer run-time. WORK persists, so later runs only rebuild what changed.
 set -euo pipefail
@@ -33,6 +35,25 @@ the_package() {
     echo "$found"
 }
 
+# Debian's hardening in the program file ELF (named NAME in messages): the stack protector, a
+# position-independent program, and the relocations read-only after they were all bound at the
+# start (relro and now).
+check_hardening() {
+    local elf=$1 name=$2 bad=() symbols
+    symbols=$(readelf --dyn-syms -W "$elf")
+    grep -E -q ' __stack_chk_fail(@|$)' <<<"$symbols" || bad+=("no stack protector (__stack_chk_fail)")
+    grep -q 'Type: *DYN' <<<"$(readelf -h "$elf")" || bad+=("not position-independent")
+    grep -q 'GNU_RELRO' <<<"$(readelf -l -W "$elf")" || bad+=("no RELRO segment")
+    grep -E -q '\(FLAGS\).*BIND_NOW|\(FLAGS_1\).*NOW' <<<"$(readelf -d -W "$elf")" ||
+        bad+=("not bound at start (BIND_NOW)")
+    if [ ${#bad[@]} = 0 ]; then
+        echo "ok: $name: stack protector, PIE, RELRO, BIND_NOW"
+    else
+        echo "FAILED: $name: ${bad[*]}" >&2
+        return 1
+    fi
+}
+
 case $step in
 install)
     source=$1 build=$2 version=$3 editor=$4
@@ -44,20 +65,8 @@ install)
 build)
     source=$1 work=$2
     mkdir -p "$work"
-    # Debian's build flags (hardening included), as a Debian build of the package would use them.
-    export DEB_BUILD_MAINT_OPTIONS=hardening=+all
-    cmake -S "$source" -B "$work/tree" -G Ninja \
-        -DCMAKE_BUILD_TYPE=Release \
-        -DCMAKE_INSTALL_PREFIX=/usr \
-        -DTESSAROLL_BUILD_TESTS=OFF -DTESSAROLL_BUILD_BENCH=OFF -DTESSAROLL_SANITIZE=OFF \
-        -DTESSAROLL_SOURCE_LEVELS_FALLBACK=OFF \
-        "-DCMAKE_CXX_FLAGS=$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
-        "-DCMAKE_EXE_LINKER_FLAGS=$(dpkg-buildflags --get LDFLAGS)"
-    cmake --build "$work/tree"
-    rm -f "$work"/tree/tessaroll3000_*.deb
-    (cd "$work/tree" && cpack -G DEB)
+    bash "$source/scripts/package" --no-install "$work/tree"
     package=$(the_package "$work")
-    echo "built $package"
     dpkg-deb --info "$package"
     dpkg-deb --contents "$package"
     ;;
@@ -66,7 +75,7 @@ contents)
     source=$1 work=$2 version=$3 editor=$4
     package=$(the_package "$work")
     [ "$(basename "$package")" = "tessaroll3000_${version}_amd64.deb" ] ||
-        { echo "the package is called $(basename "$package")" >&2; exit 1; }
+        { echo "the package is called $(basename "$package"), not tessaroll3000_${version}_amd64.deb" >&2; exit 1; }
     field() { dpkg-deb --field "$package" "$1"; }
     failures=0
     expect_field() {
@@ -78,7 +87,14 @@ contents)
         fi
     }
     expect_field Package '^tessaroll3000$'
+    # The project's version with a Debian revision, as the top entry of the Debian changelog says.
     expect_field Version "^${version//./\\.}$"
+    expect_field Version '^[0-9][0-9.]*-[0-9]+$'
+    changelogVersion=$(dpkg-parsechangelog -l "$source/packaging/debian/changelog" -S Version)
+    [ "$changelogVersion" = "$version" ] || {
+        echo "FAILED: the Debian changelog is for $changelogVersion, the package is $version" >&2
+        failures=$((failures + 1))
+    }
     expect_field Architecture '^amd64$'
     expect_field Section '^games$'
     expect_field Maintainer '^[^<]+ <[^@>]+@[^>]+>$'
@@ -105,7 +121,7 @@ contents)
     doc=$scratch/usr/share/doc/tessaroll3000
     if grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' "$doc/copyright" &&
         gzip -t "$doc/changelog.Debian.gz" &&
-        zcat "$doc/changelog.Debian.gz" | head -n 1 | grep -q "^tessaroll3000 ($version) "; then
+        zcat "$doc/changelog.Debian.gz" | cmp -s - "$source/packaging/debian/changelog"; then
         echo "ok: copyright and changelog.Debian.gz"
     else
         echo "FAILED: no machine-readable copyright or no changelog.Debian.gz for $version" >&2
@@ -119,17 +135,49 @@ contents)
             echo "FAILED: $elf is not stripped" >&2
             failures=$((failures + 1))
         fi
-        # A package's program knows no folder of the tree it was built from.
-        if grep -q -F "$source" "$scratch/$elf"; then
-            echo "FAILED: $elf holds the build's source folder $source" >&2
-            failures=$((failures + 1))
-        fi
+        # A package's program knows no folder of the tree it was built from: not the source tree,
+        # not the build folder.
+        for folder in "$source" "$work"; do
+            if grep -a -q -F "$folder/" "$scratch/$elf"; then
+                echo "FAILED: $elf holds the build's folder $folder: $(grep -a -o -F "$folder/" "$scratch/$elf" | sort | uniq -c)" >&2
+                failures=$((failures + 1))
+            fi
+        done
+        check_hardening "$scratch/$elf" "$elf" || failures=$((failures + 1))
         if ldd "$scratch/$elf" | grep -E -q 'not found|asan|ubsan|/work/|/tmp/'; then
             echo "FAILED: $elf links libraries from outside the system: $(ldd "$scratch/$elf")" >&2
             failures=$((failures + 1))
         fi
     done
-    bash "$ScriptDir/installed_tree_check.sh" "$scratch/usr" games "$source" "$version" "$editor" ||
+    # Every file of the programs was compiled with Debian's flags; fortify shows in a program only
+    # where it calls a C function whose buffer size the compiler knows.
+    unflagged=$(python3 - "$work/tree/compile_commands.json" "-ffile-prefix-map=$source=." 2>&1 <<'END'
+import json, sys
+commands = json.load(open(sys.argv[1]))
+needed = ["-D_FORTIFY_SOURCE=2", "-fstack-protector-strong", sys.argv[2]]
+print("\n".join(c["file"] for c in commands if not all(flag in c["command"].split() for flag in needed))
+      if commands else "no files")
+END
+)
+    if [ -n "$unflagged" ]; then
+        echo "FAILED: compiled without Debian's flags or the source folder's mapping: $unflagged" >&2
+        failures=$((failures + 1))
+    else
+        echo "ok: every file compiled with -D_FORTIFY_SOURCE=2 -fstack-protector-strong -ffile-prefix-map"
+    fi
+    fortified=()
+    for elf in "${elves[@]}"; do
+        grep -E -q ' __[a-z]+_chk(@|$)' <<<"$(readelf --dyn-syms -W "$scratch/$elf")" && fortified+=("$elf")
+    done
+    if [ ${#fortified[@]} = 0 ]; then
+        echo "FAILED: no program calls a fortified C function (__*_chk): _FORTIFY_SOURCE was not in effect" >&2
+        failures=$((failures + 1))
+    else
+        echo "ok: fortified calls (__*_chk) in ${fortified[*]}"
+    fi
+    # The installed tree check wants the project's version (the metadata's release), without the
+    # Debian revision.
+    bash "$ScriptDir/installed_tree_check.sh" "$scratch/usr" games "$source" "${version%-*}" "$editor" /usr ||
         failures=$((failures + 1))
     [ "$failures" = 0 ] || exit 1
     ;;
@@ -137,29 +185,28 @@ contents)
 lintian)
     work=$1
     package=$(the_package "$work")
-    # Warnings that stay, each for a reason:
-    # - wrong-name-for-changelog-of-native-package: the version carries no Debian revision, so
-    #   lintian takes the package for a native one, whose changelog is changelog.gz; the Debian
-    #   changelog of this package is changelog.Debian.gz all the same.
+    # Tags that stay, each for a reason (the README's package section gives the same ones):
     # - package-section-games-but-has-usr-bin: /usr/bin/tessaroll-sim (and the level editor
     #   /usr/bin/tessaroll3000-editor, where it is built) are tools for level authors, not games; the
     #   game itself is in /usr/games.
-    known='wrong-name-for-changelog-of-native-package|package-section-games-but-has-usr-bin'
+    # - initial-upload-closes-no-bugs: the first upload to Debian's archive closes the bug that
+    #   announced the package there; this package is not in Debian's archive, and there is no such bug.
+    # - executable-in-usr-lib (experimental): the game reads its sounds from the folder of its program
+    #   file, so the program lies with them in /usr/lib/tessaroll3000, and /usr/games/tessaroll3000
+    #   points to it.
+    known='package-section-games-but-has-usr-bin|initial-upload-closes-no-bugs|executable-in-usr-lib'
     status=0
-    report=$(lintian --info --tag-display-limit 0 "$package" 2>&1) || status=$?
+    report=$(lintian --pedantic --display-experimental --info --tag-display-limit 0 "$package" 2>&1) || status=$?
     echo "$report"
     # 1 means errors were found, anything above that lintian itself failed.
     if [ "$status" -gt 1 ]; then
         echo "FAILED: lintian could not check the package (exit status $status)" >&2
         exit 1
     fi
-    if grep -E -q '^E: ' <<<"$report"; then
-        echo "FAILED: lintian reports errors" >&2
-        exit 1
-    fi
-    unknown=$(grep -E '^W: ' <<<"$report" | grep -E -v ": ($known)( |$)" || true)
+    # Errors, warnings, information, pedantic and experimental tags alike.
+    unknown=$(grep -E '^[EWIPX]: ' <<<"$report" | grep -E -v "^[EWIPX]: [^:]+: ($known)( |$)" || true)
     if [ -n "$unknown" ]; then
-        echo "FAILED: lintian warnings without a reason to keep them:" >&2
+        echo "FAILED: lintian tags without a reason to keep them:" >&2
         echo "$unknown" >&2
         exit 1
     fi

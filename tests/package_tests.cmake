@@ -20,14 +20,16 @@ set_tests_properties(install.Tree PROPERTIES TIMEOUT 120 LABELS install)
 
 # The package's own tree lives on in the build folder, so that a later run only rebuilds what changed.
 set(packageWork ${CMAKE_CURRENT_BINARY_DIR}/package)
-set(packageFile ${packageWork}/tree/tessaroll3000_${PROJECT_VERSION}_amd64.deb)
+set(packageFile ${packageWork}/tree/tessaroll3000_${TESSAROLL_DEBIAN_VERSION}_amd64.deb)
+# Built by scripts/package, the recipe the README gives, with at most four compile jobs.
 add_test(NAME package.Build
          COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/package_test.sh build ${PROJECT_SOURCE_DIR} ${packageWork})
-set_tests_properties(package.Build PROPERTIES TIMEOUT 900 PROCESSORS 2 LABELS package
+set_tests_properties(package.Build PROPERTIES TIMEOUT 900 PROCESSORS 4 LABELS package
+                                              ENVIRONMENT CMAKE_BUILD_PARALLEL_LEVEL=4
                                               FIXTURES_SETUP tessaroll_package)
 add_test(NAME package.Contents
          COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/package_test.sh contents ${PROJECT_SOURCE_DIR}
-                 ${packageWork} ${PROJECT_VERSION} ${editorParts})
+                 ${packageWork} ${TESSAROLL_DEBIAN_VERSION} ${editorParts})
 add_test(NAME package.Lintian
          COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/package_test.sh lintian ${packageWork})
 set_tests_properties(package.Contents package.Lintian PROPERTIES

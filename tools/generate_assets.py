@@ -12,7 +12,8 @@ Written files:
   assets/paddle.bmp                 100 x 10, 24-bit
   assets/panel.bmp                  141 x 95, 24-bit checkerboard
   assets/icon.ico                   32 x 32, 16 colours
-  assets/icon-{32,48,64,128,256}.png
+  assets/icon-{16,22,24,32,48,64,128,256}.png
+  assets/editor-icon-{16,22,24,32,48,64,128,256}.png  the level editor's icon
   assets/chop.wav, button.wav, alert.wav  16-bit mono 44.1 kHz
   docs/assets.png                   contact sheet of all pictures
 """
@@ -41,7 +42,9 @@ BRICK_W, BRICK_H = 50, 20
 BALL_SIZE = 18
 PADDLE_W, PADDLE_H = 100, 10
 PANEL_W, PANEL_H = 141, 95
-ICON_PNG_SIZES = (32, 48, 64, 128, 256)
+# The sizes of the PNG icons: the window icons the programs carry (32 … 256) and the smaller ones
+# that menus, panels and file managers ask the desktop's icon theme for (16, 22, 24).
+ICON_PNG_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
 
 SAMPLE_RATE = 44100
 PEAK_LEVEL = 16000  # about -6 dBFS
@@ -641,7 +644,63 @@ def icon_shapes():
     return shapes
 
 
+# The level editor's icon: the game's frame and brick rows, with a fifth row being drawn (a red
+# brick, one half painted, one empty cell of the grid) and a pencil whose tip is at the end of the
+# stroke. Its colours follow the game's palette, with the pencil's own after them.
+EDITOR_ICON_PALETTE = ICON_PALETTE + [
+    (196, 198, 206),  # 16 grid line of an empty cell
+    (246, 158, 36),  # 17 pencil body
+    (192, 104, 16),  # 18 pencil body, shaded side
+    (238, 206, 150),  # 19 bare wood at the tip
+    (214, 216, 224),  # 20 metal ferrule
+    (240, 128, 150),  # 21 eraser
+]
+
+
+def pencil_part(t0, t1, w0, w1, colour):
+    """A quadrilateral of the pencil, from T0 to T1 along its axis (icon units from the tip),
+    W0 and W1 wide there; the axis runs from the tip up and to the right at 45 degrees."""
+    tip_x, tip_y = 16.6, 26.2
+    ax, ay = math.sqrt(0.5), -math.sqrt(0.5)  # along the pencil
+    nx, ny = -ay, ax  # across it
+    corners = []
+    for t, w, side in ((t0, w0, -1), (t1, w1, -1), (t1, w1, 1), (t0, w0, 1)):
+        corners.append((tip_x + ax * t + nx * side * w / 2, tip_y + ay * t + ny * side * w / 2))
+    return ("poly", tuple(corners), colour)
+
+
+def editor_icon_shapes():
+    """Painter's-order shape list of the editor's icon, in the same units as icon_shapes()."""
+    shapes = [shape for shape in icon_shapes() if shape[0] == "rect" and shape[1][1] < 23]
+    y0 = 23
+    # The new row: a finished red brick, one painted up to the pencil, one empty grid cell.
+    shapes.append(("rect", (3, y0, 11, y0 + 4), 4))
+    shapes.append(("rect", (3, y0, 11, y0 + 1), 6))
+    shapes.append(("rect", (3, y0 + 3, 11, y0 + 4), 2))
+    for x0 in (12, 21):
+        shapes.append(("rect", (x0, y0, x0 + 8, y0 + 4), 16))
+        shapes.append(("rect", (x0 + 0.6, y0 + 0.6, x0 + 7.4, y0 + 3.4), 1))
+    shapes.append(("rect", (12, y0, 17, y0 + 4), 4))
+    shapes.append(("rect", (12, y0, 17, y0 + 1), 6))
+    shapes.append(("rect", (12, y0 + 3, 17, y0 + 4), 2))
+    # The pencil, outlined in the frame's colour so that it stands out from the bricks below.
+    length, width = 19.5, 4.6
+    shapes.append(pencil_part(-0.9, length + 0.8, 0.6, width + 1.6, 0))
+    shapes.append(pencil_part(0, 4.2, 0.0, width, 19))
+    shapes.append(pencil_part(0, 1.5, 0.0, width * 1.5 / 4.2, 15))
+    shapes.append(pencil_part(4.2, 14.5, width, width, 17))
+    shapes.append(pencil_part(4.2, 14.5, width / 3, width / 3, 18))
+    shapes.append(pencil_part(14.5, 16.3, width, width, 20))
+    shapes.append(pencil_part(16.3, length, width, width, 21))
+    return shapes
+
+
 def shape_contains(kind, geo, u, v):
+    if kind == "poly":  # a convex polygon, its corners in either order
+        crossings = []
+        for (x0, y0), (x1, y1) in zip(geo, geo[1:] + geo[:1]):
+            crossings.append((x1 - x0) * (v - y0) - (y1 - y0) * (u - x0))
+        return all(c >= 0 for c in crossings) or all(c <= 0 for c in crossings)
     if kind == "rect":
         x0, y0, x1, y1 = geo
         return x0 <= u < x1 and y0 <= v < y1
@@ -655,20 +714,24 @@ def shape_contains(kind, geo, u, v):
 
 
 def shape_bounds(kind, geo):
+    if kind == "poly":
+        xs, ys = [x for x, _ in geo], [y for _, y in geo]
+        return min(xs), min(ys), max(xs), max(ys)
     if kind == "circle":
         cx, cy, r = geo
         return cx - r, cy - r, cx + r, cy + r
     return geo
 
 
-def rasterise_icon(size):
+def rasterise_icon(size, shapes=None, palette=ICON_PALETTE):
     """Returns (indices, rgb): the dominant palette index per pixel (crisp, for
-    the 16-colour icon) and the anti-aliased average colour per pixel."""
+    the 16-colour icon) and the anti-aliased average colour per pixel. SHAPES
+    (default: the game's icon) index PALETTE."""
     ss = 8 if size <= 128 else 4
     n = size * ss
     k = n / ICON_UNITS
     grid = [0] * (n * n)
-    for kind, geo, colour in icon_shapes():
+    for kind, geo, colour in shapes if shapes is not None else icon_shapes():
         x0, y0, x1, y1 = shape_bounds(kind, geo)
         for j in range(max(0, math.floor(y0 * k) - 1), min(n, math.ceil(y1 * k) + 1)):
             v = (j + 0.5) / k
@@ -678,7 +741,7 @@ def rasterise_icon(size):
     indices, rgb = [], Image(size, size)
     for y in range(size):
         for x in range(size):
-            counts = [0] * len(ICON_PALETTE)
+            counts = [0] * len(palette)
             for j in range(y * ss, (y + 1) * ss):
                 row = j * n
                 for i in range(x * ss, (x + 1) * ss):
@@ -688,7 +751,7 @@ def rasterise_icon(size):
             rgb.set(
                 x,
                 y,
-                tuple(sum(counts[c] * ICON_PALETTE[c][ch] for c in range(16)) / total for ch in range(3)),
+                tuple(sum(counts[c] * palette[c][ch] for c in range(len(palette))) / total for ch in range(3)),
             )
     return indices, rgb.finish()
 
@@ -1016,9 +1079,9 @@ def draw_frame(img, x, y, w, h, colour=(200, 180, 130)):
     img.fill_rect(x + w, y, 1, h, colour)
 
 
-def make_contact_sheet(bricks, ball, paddle, panel, icon32, icon_pngs):
+def make_contact_sheet(bricks, ball, paddle, panel, icon32, icon_pngs, editor_pngs):
     zoom, margin = 4, 28
-    width, height = 1080, 1340
+    width, height = 1080, 1720
     sheet = Image(width, height, CREAM)
     draw_text(sheet, margin, 22, "Tessaroll 3000 – Grafiken", scale=3)
     draw_text(sheet, margin, 56, "alle Bilder 4-fach vergrößert, außer den PNG-Symbolen (1-fach)")
@@ -1057,6 +1120,25 @@ def make_contact_sheet(bricks, ball, paddle, panel, icon32, icon_pngs):
     for size in (32, 48, 64, 128):
         sheet.blit(icon_pngs[size], x, y_small + 26 + 128 - size)
         x += size + 20
+
+    # The icons of the desktop's menus and panels: the game's small sizes, the level editor's own.
+    y = y_small + 26 + 128 + 40
+    draw_text(sheet, margin, y, "Symbole des Level-Editors und kleine Symbole des Spiels")
+    y += 34
+    draw_text(sheet, margin, y, "editor-icon-256.png")
+    sheet.blit(editor_pngs[256], margin, y + 26)
+    small_x = margin + 256 + 40
+    draw_text(sheet, small_x, y, "editor-icon-16, -22, -24, -32, -48, -64, -128.png")
+    x = small_x
+    for size in (16, 22, 24, 32, 48, 64, 128):
+        sheet.blit(editor_pngs[size], x, y + 26 + 128 - size)
+        x += size + 20
+    y += 26 + 128 + 30
+    draw_text(sheet, small_x, y, "icon-16, -22, -24.png")
+    x = small_x
+    for size in (16, 22, 24):
+        sheet.blit(icon_pngs[size], x, y + 26 + 24 - size)
+        x += size + 20
     return sheet
 
 
@@ -1087,15 +1169,18 @@ def main():
     icon32 = Image(32, 32)
     icon32.pixels = [ICON_PALETTE[i] for i in icon_indices]
     icon_pngs = {}
+    editor_pngs = {}
     for size in ICON_PNG_SIZES:
         icon_pngs[size] = rasterise_icon(size)[1]
         write_file(asset("icon-%d.png" % size), png(icon_pngs[size], alpha=True))
+        editor_pngs[size] = rasterise_icon(size, editor_icon_shapes(), EDITOR_ICON_PALETTE)[1]
+        write_file(asset("editor-icon-%d.png" % size), png(editor_pngs[size], alpha=True))
 
     write_wav(asset("chop.wav"), make_chop())
     write_wav(asset("button.wav"), make_button())
     write_wav(asset("alert.wav"), make_alert())
 
-    sheet = make_contact_sheet(bricks, ball, paddle, panel, icon32, icon_pngs)
+    sheet = make_contact_sheet(bricks, ball, paddle, panel, icon32, icon_pngs, editor_pngs)
     write_file(os.path.join(DOCS_DIR, "assets.png"), png(sheet))
 
 

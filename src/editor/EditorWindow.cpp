@@ -37,6 +37,7 @@
 
 #include <array>
 #include <map>
+#include <string>
 
 #include "BrickTypes.h"
 #include "CommandLine.h"
@@ -68,7 +69,7 @@ void SetUpEditorApplication() {
     QApplication::setApplicationName(QStringLiteral("tessaroll3000-editor"));
     // The name of the installed desktop entry: desktops (Wayland's application id among them) find
     // the editor's name and icon through it.
-    QGuiApplication::setDesktopFileName(QStringLiteral("example.tessaroll.Tessaroll3000.Editor"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("example.tessaroll.Tessaroll3000Editor"));
     // The dialogs' own buttons and labels in German, as in the game, where the system has Qt's
     // translations. The translator lives as long as the application.
     auto* qtTexts = new QTranslator(QCoreApplication::instance());
@@ -202,11 +203,12 @@ EditorWindow::EditorWindow(QWidget* parent)
           return QProcess::startDetached(program, arguments);
       }) {
     setAcceptDrops(true);
-    // The game's icon: the editor belongs to it.
+    // The editor's own icon (the game's bricks with a pencil), the same picture as its desktop
+    // entry's, so that a task bar tells the editor's window from the game's.
     QIcon icon;
     for (const int size : {32, 48, 64, 128, 256}) {
         try {
-            icon.addPixmap(QPixmap::fromImage(IconPicture(size)));
+            icon.addPixmap(QPixmap::fromImage(LoadPicture("editor-icon-" + std::to_string(size))));
         } catch (const ResourceNotFound&) {
             // A size the program lacks: the others do.
         }
