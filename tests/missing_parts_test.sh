@@ -8,6 +8,7 @@
 #   ohne-geraet   no sound server and no sound card: the game plays silently, and says nothing
 #   ohne-schrift  no font at all: the window still appears and the game draws and plays
 #   ohne-bild     a brick type with no picture: the error box, then the game starts and plays
+#   ohne-sitzungsbus  no session bus: the game starts none (it runs no dbus-launch)
 #
 # Each time the main window must appear, a level is loaded through the open dialog, the game is
 # started and its frames run, and Spiel, Beenden ends it with exit status 0; the game's output may
@@ -308,6 +309,21 @@ play_case ohne-schrift klang.tsl no any "$FontlessMenu"
 prepare_case ohne-bild disk
 cp "$programDir/chop.wav" "$programDir/button.wav" "$caseDir/"
 play_case ohne-bild ohne-bild.tsl box files "$DiskNotice"
+
+# No session bus: no address, none in the runtime folder. D-Bus would fork the game to start one
+# with dbus-launch (for Qt's accessibility and SDL's audio driver), from the sound thread as well,
+# and such a child can hang for good, the game with it. The game must run no dbus-launch: the one
+# first on the search path here only notes that it ran.
+prepare_case ohne-sitzungsbus -DBUS_SESSION_BUS_ADDRESS SDL_AUDIODRIVER=dummy \
+    "PATH=$work/ohne-sitzungsbus/bin:$PATH"
+mkdir "$caseDir/bin"
+printf '#!/bin/sh\necho "$@" >>%q\nexit 1\n' "$caseDir/dbus-launch-ran" >"$caseDir/bin/dbus-launch"
+chmod +x "$caseDir/bin/dbus-launch"
+[ ! -e "$work/runtime/bus" ] || fail "the runtime folder has a session bus"
+cp "$programDir/chop.wav" "$programDir/button.wav" "$caseDir/"
+play_case ohne-sitzungsbus klang.tsl no any "$Nothing"
+[ ! -e "$caseDir/dbus-launch-ran" ] ||
+    fail "the game ran dbus-launch to start a session bus ($(head -n 1 "$caseDir/dbus-launch-ran"))"
 
 passed=1
 log "all runs passed"

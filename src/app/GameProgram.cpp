@@ -1,6 +1,9 @@
 #include "GameProgram.h"
 
 #include <QApplication>
+#include <QByteArray>
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -16,6 +19,18 @@ namespace tessaroll {
 void PrepareGameProcess() {
     if (qEnvironmentVariableIsEmpty("QT_XCB_NO_MITSHM")) {
         qputenv("QT_XCB_NO_MITSHM", "1");
+    }
+    // With no session bus to find (no address given, none in the runtime folder), D-Bus would try to
+    // start one for Qt's accessibility and for SDL's audio driver by forking the game and running
+    // dbus-launch. SDL does so on the sound thread while the game's thread builds its windows, and a
+    // child forked in that moment can hang for good before it runs anything, on a lock another thread
+    // held (seen under the address sanitizer). The game needs no session bus of its own: without one
+    // it talks to none.
+    const QByteArray runtimeFolder = qgetenv("XDG_RUNTIME_DIR");
+    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS") &&
+        (runtimeFolder.isEmpty() ||
+         !QFileInfo::exists(QFile::decodeName(runtimeFolder) + QStringLiteral("/bus")))) {
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
     }
     // The game keeps no settings. Qt's file dialog would write its history and view to the user's
     // configuration folder; nothing can be created below /dev/null, so it finds and keeps nothing.
