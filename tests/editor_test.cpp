@@ -699,8 +699,9 @@ TEST_F(EditorTest, TheCommandLineOpensOneLevelFileByTheGamesRule) {
     }
 }
 
-// A name that is no UTF-8 has no QString that names it again: its level opens, from the command line
-// and dropped on the window, as a level not yet saved, and saving asks for a new name.
+// A name that is no UTF-8 has no QString that names it again: its level opens, from the command line,
+// dropped on the window and chosen in the open dialog, as a level not yet saved, and saving asks for
+// a new name.
 TEST_F(EditorTest, AFileWhoseNameIsNoUtf8OpensAndIsSavedUnderANewName) {
     const std::string level = LevelFileBytes(SampleState().level, "Latin-1");
     const std::string bytes = QFile::encodeName(folder_.path()).toStdString() +
@@ -744,6 +745,13 @@ TEST_F(EditorTest, AFileWhoseNameIsNoUtf8OpensAndIsSavedUnderANewName) {
     QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&window(), &drop);
     ASSERT_TRUE(WaitUntil([&] { return !asker_->asked.empty(); }, 5000));
+    EXPECT_EQ(document().level().cells, SampleState().level.cells);
+    EXPECT_THAT(asker_->asked, ElementsAre(told));
+
+    // Chosen in the open dialog, which hands the name over with the stray byte replaced.
+    StartEditor();
+    asker_->paths.push_back(QFile::decodeName(bytes.c_str()));
+    EXPECT_TRUE(window().OpenLevel());
     EXPECT_EQ(document().level().cells, SampleState().level.cells);
     EXPECT_THAT(asker_->asked, ElementsAre(told));
 }

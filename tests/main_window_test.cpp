@@ -1615,9 +1615,7 @@ TEST_P(BadLevelFileTest, LoadsAsTheLevelRulesSayOrIsRefusedWithAMessageChangingN
     if (file.needsPermissions && ::geteuid() == 0) {
         GTEST_SKIP() << "root reads files without read permission";
     }
-    if (file.nameNotUtf8) {
-        GTEST_SKIP() << "a name that is no UTF-8 cannot come through the dialog, which gives a QString";
-    }
+    // As the dialog hands it over: a name that is no UTF-8 with its stray bytes replaced.
     const QString path = QFile::decodeName(file.make(folder_.path().toStdString()).c_str());
     const QString shown = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
     if (file.vanishes) {

@@ -33,6 +33,7 @@
 
 #include "AccessLetters.h"
 #include "CommandLine.h"
+#include "FileNames.h"
 #include "GameAssets.h"
 #include "GameSound.h"
 #include "LevelFile.h"
@@ -521,7 +522,12 @@ void TForm1::Levelladen1Click() {
         return;
     }
     RememberLevelFolder(*chosen);
-    OpenLevelFile(QFile::encodeName(*chosen).toStdString());
+    // The dialog hands the name over as text: a name that is not UTF-8 is found by how it was shown.
+    const QString shownName = QFileInfo(*chosen).fileName();
+    OpenLevelFile(FindFileShownAs(QFile::encodeName(*chosen).toStdString(), [&shownName](
+                                                                                std::string_view name) {
+        return QFile::decodeName(QByteArray(name.data(), static_cast<qsizetype>(name.size()))) == shownName;
+    }));
 }
 
 bool TForm1::OpenLevelFile(const std::string& path) {

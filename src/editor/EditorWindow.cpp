@@ -41,6 +41,7 @@
 
 #include "BrickTypes.h"
 #include "CommandLine.h"
+#include "FileNames.h"
 #include "GameAssets.h"
 #include "LevelCheck.h"
 
@@ -556,7 +557,15 @@ bool EditorWindow::OpenLevel() {
         return false;
     }
     const std::optional<QString> chosen = asker_->ChooseOpenPath(this, folder);
-    return chosen && LoadFile(QFile::encodeName(*chosen).toStdString());
+    if (!chosen) {
+        return false;
+    }
+    // The dialog hands the name over as text: a name that is not UTF-8 is found by how it was shown.
+    const QString shownName = QFileInfo(*chosen).fileName();
+    return LoadFile(FindFileShownAs(QFile::encodeName(*chosen).toStdString(), [&shownName](
+                                                                                  std::string_view name) {
+        return QFile::decodeName(QByteArray(name.data(), static_cast<qsizetype>(name.size()))) == shownName;
+    }));
 }
 
 bool EditorWindow::OpenFile(const QString& path) {
