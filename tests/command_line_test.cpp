@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "CommandLine.h"
+#include "shell_support.h"
 
 namespace tessaroll {
 namespace {
@@ -103,20 +104,8 @@ struct ProgramRun {
     std::string err;
 };
 
-std::string Quote(const std::string& word) {
-    std::string q = "'";
-    for (char c : word) {
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return q + "'";
-}
-
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using tessaroll::testing::Quote;
+using tessaroll::testing::ReadAll;
 
 // Runs PROGRAM as a user without a display would: the X platform asked for, no display to reach.
 // Its stdout goes to STDOUT_TO (nothing: a file, read back into out).

@@ -20,6 +20,7 @@
 
 #include "LevelWriter.h"
 #include "bad_level_files.h"
+#include "shell_support.h"
 
 namespace {
 
@@ -45,20 +46,8 @@ struct Outcome {
     }
 };
 
-std::string Quote(const std::string& word) {
-    std::string q = "'";
-    for (char c : word) {
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return q + "'";
-}
-
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using tessaroll::testing::Quote;
+using tessaroll::testing::ReadAll;
 
 class SimTest : public ::testing::Test {
   protected:
