@@ -42,8 +42,7 @@ set_tests_properties(display.PlayAndQuit PROPERTIES
     TIMEOUT 360 PROCESSORS 2 LABELS display)
 
 # The game on a headless Wayland compositor (weston) draws its playfield natively there, pixel for
-# pixel as on X11, for a level of free bricks, one of the grid and a two-paddle level, each given on
-# the command line (weston has no input).
+# pixel as on X11, for every shipped level, each given on the command line (weston has no input).
 add_test(NAME display.WaylandPlayfield
          COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/wayland_display_test.sh $<TARGET_FILE:tessaroll3000>
                  ${PROJECT_SOURCE_DIR}/levels)

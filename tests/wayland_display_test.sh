@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# The game on a Wayland desktop draws its playfield exactly as on X11. Each level is started with its
-# file on the command line, once on a virtual X display with a window manager and once on a headless
-# Wayland compositor (weston, which has no input there), and the Wayland screenshot must hold the
-# X11 window's 765 x 560 playfield pixel for pixel: background, bricks, ball, paddles and the status
-# panel. The game runs natively on Wayland: it is given no X display to fall back to.
+# The game on a Wayland desktop draws its playfield exactly as on X11. Each shipped level is started
+# with its file on the command line, once on a virtual X display with a window manager and once on a
+# headless Wayland compositor (weston, which has no input there), and the Wayland screenshot must
+# hold the X11 window's 765 x 560 playfield pixel for pixel: background, bricks, ball, paddles and
+# the status panel. The game runs natively on Wayland: it is given no X display to fall back to.
 #
 #   wayland_display_test.sh PROGRAM LEVELS
 #
@@ -21,15 +21,15 @@ readonly FieldHeight=560
 readonly BallCorner=375,520  # the ball's see-through top-left pixel at the start: the background
 readonly Cream=253,241,200
 readonly Caption="Tessaroll 3000        www.tessaroll.example"
-# Free bricks, a level of the usual grid, and a two-paddle level (paddle 2 at the top, against the
-# computer).
-readonly Levels=(festung.tsl 01-erste-schritte.tsl m1-doppelpass.tsl)
 
 readonly OverallLimit=${TESSAROLL_DISPLAY_TEST_LIMIT:-300}
 readonly WaitLimit=20
 
 program=${1:?usage: wayland_display_test.sh PROGRAM LEVELS}
-levels=${2:?usage: wayland_display_test.sh PROGRAM LEVELS}
+levels=$(cd "${2:?usage: wayland_display_test.sh PROGRAM LEVELS}" && pwd) || exit 1
+# Every shipped level: the grid, free bricks, and the two-paddle levels with paddle 2 at the top
+# (against the computer).
+mapfile -t Levels < <(cd "$levels" && ls -- *.tsl)
 
 step="setting up"
 # shellcheck source=tests/display_support.sh
