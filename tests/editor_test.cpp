@@ -573,6 +573,38 @@ DocumentState SampleState() {
     return state;
 }
 
+// "Speichern unter": the name typed, the file written. The level's own recovery name is a name like
+// any other: saving there keeps what it saved.
+TEST_F(EditorTest, SaveAsWritesTheFileNamed) {
+    struct Case {
+        const char* name;
+        const char* typed;
+        const char* written;
+    } const cases[] = {
+        {"no extension", "ohne", "ohne.tsl"},
+        {"a dot at the end", "punkt.", "punkt.tsl"},
+        {"another extension", "probe.txt", "probe.txt"},
+        {"the open level's recovery name", "offen.tsl~", "offen.tsl~"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartEditor();
+        const QString open = Path(QStringLiteral("offen.tsl"));
+        WriteBytes(open, LevelFileBytes(SampleState().level, "Offen"));
+        ASSERT_TRUE(window().OpenFile(open));
+        document().Paint({{20, 3}}, 5);
+        const DocumentState edited = document().state();
+        asker_->paths.push_back(Path(QString::fromUtf8(c.typed)));
+        ASSERT_TRUE(window().SaveAs());
+        const QString written = Path(QString::fromUtf8(c.written));
+        EXPECT_EQ(document().path(), written);
+        EXPECT_FALSE(document().IsModified());
+        EXPECT_EQ(FileBytes(written), LevelFileBytes(edited.level, "Offen"));
+        EXPECT_EQ(FileBytes(open), LevelFileBytes(SampleState().level, "Offen"));
+        QFile::remove(written);
+    }
+}
+
 TEST_F(EditorTest, SavedLevelsOpenAgainTheSame) {
     document().Reset(SampleState(), {});
     document().Paint({{20, 1}}, 5);

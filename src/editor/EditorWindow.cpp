@@ -645,7 +645,10 @@ bool EditorWindow::SaveAs() {
     if (!chosen || chosen->isEmpty()) {
         return false;
     }
-    if (QFileInfo(*chosen).suffix().isEmpty()) {
+    // A name without an extension gets the level files' own; "punkt." has its dot already.
+    if (chosen->endsWith(QLatin1Char('.'))) {
+        *chosen += QStringLiteral("tsl");
+    } else if (QFileInfo(*chosen).suffix().isEmpty()) {
         *chosen += QStringLiteral(".tsl");
     }
     return SaveTo(QFileInfo(*chosen).absoluteFilePath());
@@ -672,7 +675,11 @@ bool EditorWindow::SaveTo(const QString& path) {
         asker_->Tell(this, *failure);
         return false;
     }
-    RemoveRecoveryCopy(oldRecovery);
+    // The old recovery copy goes, unless it is the very file just saved ("Speichern unter" the
+    // level's own recovery name).
+    if (QFileInfo(oldRecovery) != QFileInfo(path)) {
+        RemoveRecoveryCopy(oldRecovery);
+    }
     RemoveRecoveryCopy(RecoveryPath());
     dropped_.clear();
     AddRecent(path);
