@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -603,6 +604,27 @@ TEST_F(EditorTest, SaveAsWritesTheFileNamed) {
         EXPECT_EQ(FileBytes(open), LevelFileBytes(SampleState().level, "Offen"));
         QFile::remove(written);
     }
+}
+
+// Pasting an empty clipboard into the description (Ctrl+V, or the middle button's selection) pastes
+// nothing: Qt's text box alone would crash.
+TEST_F(EditorTest, AnEmptyClipboardPastesNothingIntoTheDescription) {
+    QPlainTextEdit* description = window().DescriptionEdit();
+    description->setFocus();
+    for (const QClipboard::Mode mode : {QClipboard::Clipboard, QClipboard::Selection}) {
+        QGuiApplication::clipboard()->clear(mode);
+        if (mode == QClipboard::Clipboard) {
+            QTest::keyClick(description, Qt::Key_V, Qt::ControlModifier);
+        }
+        QGuiApplication::clipboard()->setMimeData(new QMimeData, mode);
+        if (mode == QClipboard::Clipboard) {
+            description->paste();
+        } else {
+            QTest::mouseClick(description->viewport(), Qt::MiddleButton);
+        }
+    }
+    EXPECT_EQ(document().description(), QString());
+    EXPECT_FALSE(document().IsModified());
 }
 
 TEST_F(EditorTest, SavedLevelsOpenAgainTheSame) {

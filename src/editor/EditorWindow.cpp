@@ -49,6 +49,27 @@ namespace tessaroll {
 
 namespace {
 
+// The description's text box. Qt 6.4's text boxes crash when an empty clipboard is pasted into them
+// (Ctrl+V, or the middle button's selection, with no data or none at all): such a paste inserts
+// nothing here.
+class DescriptionBox final : public QPlainTextEdit {
+  public:
+    using QPlainTextEdit::QPlainTextEdit;
+
+  protected:
+    bool canInsertFromMimeData(const QMimeData* source) const override {
+        return HasData(source) && QPlainTextEdit::canInsertFromMimeData(source);
+    }
+    void insertFromMimeData(const QMimeData* source) override {
+        if (HasData(source)) {
+            QPlainTextEdit::insertFromMimeData(source);
+        }
+    }
+
+  private:
+    static bool HasData(const QMimeData* source) { return source != nullptr && !source->formats().isEmpty(); }
+};
+
 constexpr char RecentKey[] = "ZuletztGeoeffnet";
 constexpr int RecentLimit = 8;
 // The eraser's place in the palette's button group (the types have their numbers).
@@ -351,7 +372,7 @@ QWidget* EditorWindow::BuildSidePanel() {
     layout->setContentsMargins(0, 0, 0, 0);
 
     layout->addWidget(new QLabel(QStringLiteral("Beschreibung:"), side));
-    description_ = new QPlainTextEdit(side);
+    description_ = new DescriptionBox(side);
     description_->setFixedHeight(60);
     // The description's history is the level's: Ctrl+Z in the field undoes the level's last step.
     description_->setUndoRedoEnabled(false);
