@@ -954,6 +954,11 @@ TEST_F(EditorTest, UnsavedChangesAreAskedAboutBeforeClosing) {
     EXPECT_THAT(asker_->asked,
                 ElementsAre(QStringLiteral("unsaved:Unbenannt"), QStringLiteral("unsaved:Unbenannt"),
                             QStringLiteral("unsaved:Unbenannt")));
+    // The program then ends with the changes discarded: the window goes with its level still
+    // modified, and nothing the level reports while it dies may reach the window's own parts, which
+    // are gone by then (the undefined-behaviour sanitizer's run watches it).
+    EXPECT_TRUE(document().IsModified());
+    window_.reset();
 }
 
 TEST_F(EditorTest, SpeichernInTheUnsavedBoxSavesBeforeClosing) {

@@ -284,6 +284,10 @@ EditorWindow::EditorWindow(QWidget* parent)
 
 EditorWindow::~EditorWindow() {
     trial_.Cancel();
+    // The level dies with the window's children, once this destructor is done; what it and its
+    // history report then (a modified level is no longer modified) must not reach this window.
+    document_->undoStack()->disconnect(this);
+    document_->disconnect(this);
 }
 
 void EditorWindow::BuildMenu() {
