@@ -1001,6 +1001,37 @@ TEST_F(EditorTest, TheRecoveryCopyIsOfferedOnTheNextOpenAndRemovedOnSave) {
     EXPECT_EQ(FileBytes(path), LevelFileBytes(edited.level, "Alt"));
 }
 
+// A link where the recovery copy belongs (to the level itself, or to any file) is never offered as a
+// copy and never written through: the copy replaces the link.
+TEST_F(EditorTest, ALinkInTheRecoveryCopysPlaceIsReplacedNeverWrittenThrough) {
+    const QString path = Path(QStringLiteral("verlinkt.tsl"));
+    const QString other = Path(QStringLiteral("anderes.txt"));
+    WriteBytes(path, LevelFileBytes(SampleState().level, "Verlinkt"));
+    WriteBytes(other, "nicht anfassen\n");
+    for (const QString& target : {path, other}) {
+        SCOPED_TRACE(target.toStdString());
+        StartEditor();
+        const std::string before = FileBytes(target);
+        QFile::remove(path + QStringLiteral("~"));
+        ASSERT_TRUE(QFile::link(target, path + QStringLiteral("~")));
+        ASSERT_TRUE(window().OpenFile(path));
+        EXPECT_THAT(asker_->asked, IsEmpty()) << "a link is offered as a recovery copy";
+        // Also a link that turns up while the level is open.
+        for (const int column : {7, 8}) {
+            if (column == 8) {
+                QFile::remove(path + QStringLiteral("~"));
+                ASSERT_TRUE(QFile::link(target, path + QStringLiteral("~")));
+            }
+            document().Paint({{12, column}}, 4);
+            window().WriteRecoveryCopy();
+            EXPECT_EQ(FileBytes(target), before);
+            const QFileInfo copy(path + QStringLiteral("~"));
+            EXPECT_FALSE(copy.isSymLink());
+            EXPECT_EQ(FileBytes(copy.filePath()), LevelFileBytes(document().level(), "Verlinkt"));
+        }
+    }
+}
+
 TEST_F(EditorTest, ANewLevelsRecoveryCopyIsOfferedAtTheNextStart) {
     document().Paint({{5, 5}, {6, 6}}, 4);
     const DocumentState edited = document().state();

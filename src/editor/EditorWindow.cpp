@@ -641,7 +641,7 @@ bool EditorWindow::LoadFile(const std::string& systemPath) {
     AddRecent(absolute);
 
     const QString recovery = RecoveryPath();
-    if (QFileInfo::exists(recovery)) {
+    if (IsRecoveryCopy(recovery)) {
         const LevelOpenResult copy = OpenLevelFile(recovery);
         const bool take = copy.ok && asker_->AskRestore(this, QString::fromUtf8("Für „%1“ gibt es eine "
                                                                                 "Wiederherstellungskopie mit "
@@ -723,6 +723,11 @@ QString EditorWindow::RecoveryPath() const {
 void EditorWindow::WriteRecoveryCopy() {
     const QString path = RecoveryPath();
     QDir().mkpath(QFileInfo(path).absolutePath());
+    // A link in the copy's place is replaced by the copy, never written through: it may point at the
+    // level itself or at any other file.
+    if (QFileInfo(path).isSymLink()) {
+        QFile::remove(path);
+    }
     if (const std::optional<QString> failure = WriteLevelFile(path, document_->state())) {
         statusBar()->showMessage(QString::fromUtf8("Keine Wiederherstellungskopie: %1").arg(*failure), 5000);
     }
@@ -730,7 +735,7 @@ void EditorWindow::WriteRecoveryCopy() {
 
 void EditorWindow::OfferNewLevelRecovery() {
     const QString recovery = RecoveryPath();
-    if (!document_->path().isEmpty() || !QFileInfo::exists(recovery)) {
+    if (!document_->path().isEmpty() || !IsRecoveryCopy(recovery)) {
         return;
     }
     const LevelOpenResult copy = OpenLevelFile(recovery);
@@ -741,6 +746,12 @@ void EditorWindow::OfferNewLevelRecovery() {
     } else {
         RemoveRecoveryCopy(recovery);
     }
+}
+
+bool EditorWindow::IsRecoveryCopy(const QString& recoveryPath) {
+    // The editor writes its copies as files of their own; a link there (to the level, say) is none.
+    const QFileInfo copy(recoveryPath);
+    return copy.isFile() && !copy.isSymLink();
 }
 
 void EditorWindow::RemoveRecoveryCopy(const QString& recoveryPath) {

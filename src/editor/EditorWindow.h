@@ -150,6 +150,8 @@ class EditorWindow final : public QMainWindow {
     // Opens SYSTEM_PATH without asking about the level being edited.
     bool LoadFile(const std::string& systemPath);
     bool SaveTo(const QString& path);
+    // Whether a recovery copy stands at RECOVERYPATH: a file, not a link.
+    static bool IsRecoveryCopy(const QString& recoveryPath);
     void RemoveRecoveryCopy(const QString& recoveryPath);
     void AddRecent(const QString& path);
     void FillRecentMenu();
