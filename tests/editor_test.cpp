@@ -870,6 +870,34 @@ TEST_F(FailedSaveTest, WhenTheDiskTakesNoMore) {
         });
 }
 
+// A name or key quoted in the list of what saving drops is cut short, however long its line.
+TEST(EditorFiles, WhatSavingWouldDropQuotesLongLinesCutShort) {
+    const std::string longName(1 << 20, 'x');
+    const QString cutName = QString(80, QLatin1Char('x')) + QChar(0x2026);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        QString shown;
+    } const cases[] = {
+        {"a line of a megabyte without '='", "[Config]\r\n" + longName + "\r\n",
+         QString::fromUtf8("Zeile 2: „%1“ ohne „=“").arg(cutName)},
+        {"four megabytes of '['", "[Config]\r\n" + std::string(4 << 20, '['),
+         QString::fromUtf8("Zeile 2: Abschnitt [%1] liegt außerhalb des Rasters")
+             .arg(QString(80, QLatin1Char('[')) + QChar(0x2026))},
+        {"a key of a megabyte", "[Config]\r\n" + longName + "=1\r\n",
+         QString::fromUtf8("Zeile 2: Schlüssel „%1“ in [config] liest das Spiel nicht").arg(cutName)},
+        {"a short key stays whole", "[Config]\r\nAutor=ich\r\n",
+         QString::fromUtf8("Zeile 2: Schlüssel „Autor“ in [config] liest das Spiel nicht")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QStringList dropped = DroppedOnSave(c.bytes);
+        ASSERT_EQ(dropped.size(), 1);
+        ASSERT_LE(dropped[0].size(), 200) << "the line is quoted whole";
+        EXPECT_EQ(dropped[0], c.shown);
+    }
+}
+
 TEST_F(EditorTest, WhatSavingWouldDropIsNamedBeforeTheFirstSaveOverTheFile) {
     const QString path = Path(QStringLiteral("fremd.tsl"));
     const std::string bytes =
@@ -1264,6 +1292,8 @@ TEST(EditorTrial, TheResultLine) {
     EXPECT_EQ(OutcomeText(won), QString::fromUtf8("Gewonnen nach 8123 Frames (2:01), 2 Leben übrig"));
     won.frames = 3;
     EXPECT_EQ(OutcomeText(won), QString::fromUtf8("Gewonnen nach 3 Frames (0:00), 2 Leben übrig"));
+    won.frames = 1;  // a level without bricks
+    EXPECT_EQ(OutcomeText(won), QString::fromUtf8("Gewonnen nach 1 Frame (0:00), 2 Leben übrig"));
     PlayOutcome hopeless;
     hopeless.result = PlayResult::Unfinishable;
     EXPECT_EQ(OutcomeText(hopeless), QStringLiteral("Nicht zu schaffen"));

@@ -100,8 +100,9 @@ QString OutcomeText(const PlayOutcome& outcome) {
     }
     // A frame lasts 15 ms in the game.
     const std::int64_t seconds = outcome.frames * 15 / 1000;
-    return QString::fromUtf8("Gewonnen nach %1 Frames (%2:%3), %4 Leben übrig")
+    return QString::fromUtf8("Gewonnen nach %1 %2 (%3:%4), %5 Leben übrig")
         .arg(outcome.frames)
+        .arg(outcome.frames == 1 ? QStringLiteral("Frame") : QStringLiteral("Frames"))
         .arg(seconds / 60)
         .arg(seconds % 60, 2, 10, QLatin1Char('0'))
         .arg(outcome.lives);

@@ -87,6 +87,21 @@ QString Text(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// A name or key quoted from a line of the file, cut short after 80 characters: a line may be
+// megabytes long, and the list of what saving drops must stay readable and quick to show.
+QString Quoted(std::string_view text) {
+    constexpr qsizetype Longest = 80;
+    QString quoted = Text(text.substr(0, std::min<std::size_t>(text.size(), Longest * 4)));
+    if (quoted.size() > Longest || text.size() > static_cast<std::size_t>(Longest) * 4) {
+        quoted.truncate(Longest);
+        if (quoted.back().isHighSurrogate()) {
+            quoted.chop(1);
+        }
+        quoted += QChar(0x2026);
+    }
+    return quoted;
+}
+
 // The cell a section name stands for, when the game reads it as one.
 std::optional<CellRef> CellOfSection(std::string_view name) {
     const std::size_t underscore = name.find('_');
@@ -275,11 +290,11 @@ QStringList DroppedOnSave(const std::string& bytes) {
             if (!sectionCounts) {
                 dropped << QString::fromUtf8("Zeile %1: Abschnitt [%2] kommt ein zweites Mal vor")
                                .arg(lineNumber)
-                               .arg(Text(name));
+                               .arg(Quoted(name));
             } else if (section != "config" && !cell) {
                 dropped << QString::fromUtf8("Zeile %1: Abschnitt [%2] liegt außerhalb des Rasters")
                                .arg(lineNumber)
-                               .arg(Text(name));
+                               .arg(Quoted(name));
             }
             continue;
         }
@@ -295,19 +310,19 @@ QStringList DroppedOnSave(const std::string& bytes) {
         const std::string folded = Folded(key);
         const bool known = section == "config" ? folded == "multiplayer" : cellKeys.count(folded) != 0;
         if (equals == std::string_view::npos) {
-            dropped << QString::fromUtf8("Zeile %1: „%2“ ohne „=“").arg(lineNumber).arg(Text(key));
+            dropped << QString::fromUtf8("Zeile %1: „%2“ ohne „=“").arg(lineNumber).arg(Quoted(key));
         } else if (!known) {
             dropped << QString::fromUtf8("Zeile %1: Schlüssel „%2“ in [%3] liest das Spiel nicht")
                            .arg(lineNumber)
-                           .arg(Text(key), Text(section));
+                           .arg(Quoted(key), Quoted(section));
         } else if (!keysSeen.insert(folded).second) {
             dropped << QString::fromUtf8("Zeile %1: Schlüssel „%2“ in [%3] kommt ein zweites Mal vor")
                            .arg(lineNumber)
-                           .arg(Text(key), Text(section));
+                           .arg(Quoted(key), Quoted(section));
         } else if (cell && !cellVisible && folded != "visible") {
             dropped << QString::fromUtf8("Zeile %1: Schlüssel „%2“ der unsichtbaren Zelle [%3]")
                            .arg(lineNumber)
-                           .arg(Text(key), Text(section));
+                           .arg(Quoted(key), Quoted(section));
         }
     }
     return dropped;
