@@ -69,6 +69,7 @@ inline void PrintTo(const CellRef& cell, std::ostream* out) {
 namespace {
 
 using ::testing::ElementsAre;
+using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
@@ -829,9 +830,10 @@ class FailedSaveTest : public EditorTest {
         EXPECT_FALSE(saved);
         EXPECT_EQ(FileBytes(path), old);
         EXPECT_TRUE(document().IsModified());
-        EXPECT_THAT(window().windowTitle().toStdString(), ::testing::EndsWith("*"));
+        EXPECT_THAT(window().windowTitle().toStdString(), EndsWith("*"));
         ASSERT_EQ(asker_->asked.size(), 1u);
         EXPECT_THAT(asker_->asked.front().toStdString(), HasSubstr("kann nicht gespeichert werden"));
+        EXPECT_THAT(asker_->asked.front().toStdString(), EndsWith("Die alte Datei bleibt, wie sie war."));
         QDir leftOver(QFileInfo(path).absolutePath());
         EXPECT_EQ(leftOver.entryList(QDir::Files).size(), 1) << "no half-written file is left behind";
     }
@@ -847,6 +849,19 @@ TEST_F(FailedSaveTest, IntoAReadOnlyFolder) {
     CheckSaveFails(
         path, [&] { QFile::setPermissions(sub, QFile::ReadOwner | QFile::ExeOwner); },
         [&] { QFile::setPermissions(sub, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner); });
+}
+
+// A save that fails where no file was before says why, and speaks of no old file.
+TEST_F(FailedSaveTest, IntoAFolderThatDoesNotExist) {
+    document().Paint({{12, 1}}, 6);
+    const QString path = Path(QStringLiteral("fehlt/neu.tsl"));
+    asker_->paths.push_back(path);
+    EXPECT_FALSE(window().SaveAs());
+    EXPECT_TRUE(document().IsModified());
+    EXPECT_THAT(asker_->asked,
+                ElementsAre(QString::fromUtf8("tell:Die Level-Datei „%1“ kann nicht gespeichert werden: den "
+                                              "Ordner „%2“ gibt es nicht.")
+                                .arg(path, Path(QStringLiteral("fehlt")))));
 }
 
 TEST_F(FailedSaveTest, WhenTheDiskTakesNoMore) {
@@ -1010,8 +1025,7 @@ TEST_F(EditorTest, TheRecoveryCopyIsOfferedOnTheNextOpenAndRemovedOnSave) {
     EXPECT_EQ(FileBytes(path + QStringLiteral("~")), LevelFileBytes(edited.level, "Alt"));
     EXPECT_EQ(FileBytes(path), original) << "the copy never goes over the file itself";
 
-    // The editor went away without saving; the next one opens the file.
-    document().undoStack()->setClean();
+    // The editor went away without saving, its changes with it; the next one opens the file.
     window_.reset();
     StartEditor();
     asker_->restore = {true};
@@ -1060,11 +1074,23 @@ TEST_F(EditorTest, ALinkInTheRecoveryCopysPlaceIsReplacedNeverWrittenThrough) {
     }
 }
 
+// Undone back to the saved level, the recovery copy goes: it would offer nothing unsaved.
+TEST_F(EditorTest, TheRecoveryCopyGoesWhenTheLevelIsUndoneToWhatIsSaved) {
+    const QString path = Path(QStringLiteral("zurueck.tsl"));
+    WriteBytes(path, LevelFileBytes(SampleState().level, "Zurück"));
+    ASSERT_TRUE(window().OpenFile(path));
+    document().Paint({{9, 9}}, 3);
+    window().WriteRecoveryCopy();
+    ASSERT_TRUE(QFileInfo::exists(path + QStringLiteral("~")));
+    document().undoStack()->undo();
+    EXPECT_FALSE(document().IsModified());
+    EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral("~")));
+}
+
 TEST_F(EditorTest, ANewLevelsRecoveryCopyIsOfferedAtTheNextStart) {
     document().Paint({{5, 5}, {6, 6}}, 4);
     const DocumentState edited = document().state();
     window().WriteRecoveryCopy();
-    document().undoStack()->setClean();
     window_.reset();
 
     StartEditor();

@@ -269,6 +269,12 @@ EditorWindow::EditorWindow(QWidget* parent)
     connect(document_, &LevelDocument::Changed, this, &EditorWindow::DocumentChanged);
     connect(document_, &LevelDocument::PathChanged, this, &EditorWindow::UpdateCaption);
     connect(document_->undoStack(), &QUndoStack::cleanChanged, this, &EditorWindow::UpdateCaption);
+    // Undone back to what the file holds: a recovery copy would offer nothing that is not saved.
+    connect(document_->undoStack(), &QUndoStack::cleanChanged, this, [this](bool clean) {
+        if (clean && IsRecoveryCopy(RecoveryPath())) {
+            RemoveRecoveryCopy(RecoveryPath());
+        }
+    });
     connect(canvas_, &LevelCanvas::BrushPicked, this, &EditorWindow::ChooseBrush);
     connect(lint_, &LintPanel::CellChosen, canvas_, &LevelCanvas::SetSelectedCell);
     connect(&trial_, &AutopilotJob::Progress, trialProgress_,

@@ -331,7 +331,9 @@ QStringList DroppedOnSave(const std::string& bytes) {
 std::optional<QString> WriteLevelFile(const QString& path, const DocumentState& state) {
     const std::string bytes = LevelFileBytes(state.level, state.description.toStdString());
     QSaveFile file(path);
-    const auto reason = [&path](const QFileDevice& device) {
+    // Only a file that was there before stays as it was.
+    const bool oldFile = QFileInfo::exists(path);
+    const auto reason = [&path, oldFile](const QFileDevice& device) {
         const QFileInfo folder(QFileInfo(path).absolutePath());
         QString why;
         if (!folder.isDir()) {
@@ -346,10 +348,9 @@ std::optional<QString> WriteLevelFile(const QString& path, const DocumentState& 
         } else {
             why = QString::fromUtf8("das System meldet „%1“").arg(device.errorString());
         }
-        return QString::fromUtf8(
-                   "Die Level-Datei „%1“ kann nicht gespeichert werden: %2. Die alte Datei "
-                   "bleibt, wie sie war.")
-            .arg(ShownName(path), why);
+        return QString::fromUtf8("Die Level-Datei „%1“ kann nicht gespeichert werden: %2.%3")
+            .arg(ShownName(path), why,
+                 oldFile ? QString::fromUtf8(" Die alte Datei bleibt, wie sie war.") : QString());
     };
     // Unbuffered: QSaveFile notices a failed write only when it happens in write() itself; one that
     // fails while commit() flushes a buffer would still replace the old file with a cut-off one.
