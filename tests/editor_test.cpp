@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -18,6 +19,8 @@
 #include <QImage>
 #include <QLabel>
 #include <QLibraryInfo>
+#include <QLocale>
+#include <QLockFile>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -33,6 +36,7 @@
 
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <deque>
@@ -134,6 +138,7 @@ class ScriptedAsker final : public EditorAsker {
     std::deque<UnsavedAnswer> unsaved;
     std::deque<bool> restore;
     std::deque<bool> loss;
+    std::deque<ChangedAnswer> changed;
     std::deque<std::optional<QString>> paths;
     std::vector<QString> asked;  // every question and message, in order
 
@@ -148,6 +153,10 @@ class ScriptedAsker final : public EditorAsker {
     bool ConfirmLoss(QWidget*, const QString& text) override {
         asked.push_back(QStringLiteral("loss:") + text);
         return Next(loss, false);
+    }
+    ChangedAnswer AskChangedOnDisk(QWidget*, const QString& text, bool canReload) override {
+        asked.push_back((canReload ? QStringLiteral("changed:") : QStringLiteral("gone:")) + text);
+        return Next(changed, ChangedAnswer::Cancel);
     }
     void Tell(QWidget*, const QString& text) override { asked.push_back(QStringLiteral("tell:") + text); }
     std::optional<QString> ChooseOpenPath(QWidget*, const QString&) override {
@@ -1022,7 +1031,8 @@ TEST_F(EditorTest, TheRecoveryCopyIsOfferedOnTheNextOpenAndRemovedOnSave) {
     const DocumentState edited = document().state();
     window().WriteRecoveryCopy();
     EXPECT_EQ(window().RecoveryPath(), path + QStringLiteral("~"));
-    EXPECT_EQ(FileBytes(path + QStringLiteral("~")), LevelFileBytes(edited.level, "Alt"));
+    EXPECT_EQ(FileBytes(path + QStringLiteral("~")),
+              LevelFileBytes(edited.level, "Alt") + std::string(RecoveryCopyMark));
     EXPECT_EQ(FileBytes(path), original) << "the copy never goes over the file itself";
 
     // The editor went away without saving, its changes with it; the next one opens the file.
@@ -1069,7 +1079,8 @@ TEST_F(EditorTest, ALinkInTheRecoveryCopysPlaceIsReplacedNeverWrittenThrough) {
             EXPECT_EQ(FileBytes(target), before);
             const QFileInfo copy(path + QStringLiteral("~"));
             EXPECT_FALSE(copy.isSymLink());
-            EXPECT_EQ(FileBytes(copy.filePath()), LevelFileBytes(document().level(), "Verlinkt"));
+            EXPECT_EQ(FileBytes(copy.filePath()),
+                      LevelFileBytes(document().level(), "Verlinkt") + std::string(RecoveryCopyMark));
         }
     }
 }
@@ -1112,7 +1123,7 @@ TEST_F(EditorTest, ANewLevelsRecoveryCopyIsOfferedAtTheNextStart) {
 TEST_F(EditorTest, ARecoveryCopyDeclinedOrDiscardedIsRemoved) {
     const QString path = Path(QStringLiteral("verworfen.tsl"));
     WriteBytes(path, LevelFileBytes(SampleState().level));
-    WriteBytes(path + QStringLiteral("~"), LevelFileBytes(Level{}));
+    WriteBytes(path + QStringLiteral("~"), LevelFileBytes(Level{}) + std::string(RecoveryCopyMark));
     asker_->restore = {false};
     ASSERT_TRUE(window().OpenFile(path));
     EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral("~")));
@@ -1130,6 +1141,285 @@ TEST_F(EditorTest, ARecoveryCopyDeclinedOrDiscardedIsRemoved) {
     asker_->unsaved = {EditorAsker::UnsavedAnswer::Discard};
     ASSERT_TRUE(window().NewLevel());
     EXPECT_FALSE(QFileInfo::exists(copy));
+}
+
+// A second editor window on the same file, with its own answers: two editors at once.
+struct OtherWindow {
+    std::unique_ptr<EditorWindow> window = std::make_unique<EditorWindow>();
+    ScriptedAsker* asker = nullptr;
+
+    OtherWindow() {
+        auto scripted = std::make_unique<ScriptedAsker>();
+        asker = scripted.get();
+        window->SetAsker(std::move(scripted));
+    }
+    ~OtherWindow() {
+        if (window) {
+            window->Document()->undoStack()->setClean();
+        }
+    }
+    LevelDocument& document() { return *window->Document(); }
+};
+
+// Two editors on one file, or another program writing it: saving over a file that changed since the
+// editor opened or saved it asks first, also when the change keeps the file's size. "Neu laden"
+// brings the file's level in as one step, counted as saved: Ctrl+Z gives the own edit back.
+TEST_F(EditorTest, SavingOverAFileChangedOnDiskAsksFirst) {
+    const QString path = Path(QStringLiteral("a.tsl"));
+    WriteBytes(path, LevelFileBytes(SampleState().level, "A"));
+    ASSERT_TRUE(window().OpenFile(path));
+    OtherWindow second;
+    ASSERT_TRUE(second.window->OpenFile(path));
+
+    document().Paint({{20, 3}}, 5);
+    ASSERT_TRUE(window().Save());
+    EXPECT_THAT(asker_->asked, IsEmpty()) << "the file was as the window had read it";
+    const std::string firstSaved = FileBytes(path);
+
+    second.document().Paint({{20, 13}}, 6);
+    const DocumentState own = second.document().state();
+    second.asker->changed = {EditorAsker::ChangedAnswer::Cancel};
+    EXPECT_FALSE(second.window->Save());
+    ASSERT_EQ(second.asker->asked.size(), 1u);
+    EXPECT_THAT(second.asker->asked.front().toStdString(),
+                HasSubstr("changed:„a.tsl“ wurde von einem anderen Programm geändert"));
+    EXPECT_EQ(FileBytes(path), firstSaved);
+    EXPECT_TRUE(second.document().IsModified());
+
+    second.asker->changed = {EditorAsker::ChangedAnswer::Reload};
+    EXPECT_FALSE(second.window->Save());
+    EXPECT_EQ(second.asker->asked.size(), 2u);
+    EXPECT_EQ(FileBytes(path), firstSaved);
+    EXPECT_EQ(second.document().level().cells, document().level().cells);
+    EXPECT_FALSE(second.document().IsModified());
+    second.document().undoStack()->undo();
+    EXPECT_TRUE(second.document().state() == own);
+    EXPECT_TRUE(second.document().IsModified());
+    second.document().undoStack()->redo();
+    // The reloaded file is the one the window knows: painted on, it saves without a question.
+    second.document().Paint({{20, 13}}, 6);
+    ASSERT_TRUE(second.window->Save());
+    EXPECT_EQ(second.asker->asked.size(), 2u);
+    Level both = SampleState().level;
+    CellOf(both, {20, 3}) = GridBrick({20, 3}, 5);
+    CellOf(both, {20, 13}) = GridBrick({20, 13}, 6);
+    EXPECT_EQ(FileBytes(path), LevelFileBytes(both, "A"));
+
+    // Another program changes a brick's type: same size, and likely the same second.
+    Level foreign = both;
+    CellOf(foreign, {20, 3}).typ = 7;
+    WriteBytes(path, LevelFileBytes(foreign, "A"));
+    document().Paint({{1, 1}}, 2);
+    asker_->changed = {EditorAsker::ChangedAnswer::Overwrite};
+    ASSERT_TRUE(window().Save());
+    ASSERT_EQ(asker_->asked.size(), 1u);
+    EXPECT_THAT(asker_->asked.back().toStdString(), HasSubstr("changed:"));
+    EXPECT_EQ(FileBytes(path), LevelFileBytes(document().level(), "A"));
+
+    // Removed by another program: nothing to load again, saving puts it back.
+    ASSERT_TRUE(QFile::remove(path));
+    document().Paint({{1, 2}}, 2);
+    asker_->changed = {EditorAsker::ChangedAnswer::Overwrite};
+    ASSERT_TRUE(window().Save());
+    ASSERT_EQ(asker_->asked.size(), 2u);
+    EXPECT_THAT(asker_->asked.back().toStdString(), HasSubstr("gone:„a.tsl“ ist nicht mehr da"));
+    EXPECT_EQ(FileBytes(path), LevelFileBytes(document().level(), "A"));
+}
+
+// A pid that no process has: a child that has ended and been waited for.
+qint64 EndedProcessId() {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return child;
+}
+
+// Each editor window writes a recovery copy of its own, held by a lock beside it: "NAME~" for the
+// first, "NAME~2" for the second. One window's "Verwerfen" leaves the other's copy, a copy of a
+// window still at work is offered to no other, and the copy of an editor that was killed (its lock
+// names a process that is gone) is offered at the next open and taken over.
+TEST_F(EditorTest, EachWindowHasARecoveryCopyOfItsOwn) {
+    const QString path = Path(QStringLiteral("a.tsl"));
+    WriteBytes(path, LevelFileBytes(SampleState().level, "A"));
+    ASSERT_TRUE(window().OpenFile(path));
+    auto second = std::make_unique<OtherWindow>();
+    ASSERT_TRUE(second->window->OpenFile(path));
+    document().Paint({{20, 3}}, 5);
+    window().WriteRecoveryCopy();
+    second->document().Paint({{20, 13}}, 6);
+    second->window->WriteRecoveryCopy();
+    const DocumentState secondEdit = second->document().state();
+    EXPECT_EQ(window().RecoveryPath(), path + QStringLiteral("~"));
+    EXPECT_EQ(second->window->RecoveryPath(), path + QStringLiteral("~2"));
+    EXPECT_EQ(OpenLevelFile(path + QStringLiteral("~")).state.level.cells, document().level().cells);
+    EXPECT_EQ(OpenLevelFile(path + QStringLiteral("~2")).state.level.cells, secondEdit.level.cells);
+
+    asker_->unsaved = {EditorAsker::UnsavedAnswer::Discard};
+    ASSERT_TRUE(window().NewLevel());
+    EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral("~")));
+    EXPECT_TRUE(QFileInfo::exists(path + QStringLiteral("~2")));
+
+    StartEditor();
+    ASSERT_TRUE(window().OpenFile(path));
+    EXPECT_THAT(asker_->asked, IsEmpty()) << "offered the copy of a window still at work";
+    EXPECT_TRUE(QFileInfo::exists(path + QStringLiteral("~2")));
+
+    // The second editor is killed: its copy stays, and its lock with the pid of a process gone.
+    QLockFile probe(Path(QStringLiteral("probe.lock")));
+    ASSERT_TRUE(probe.tryLock(0));
+    QByteArray lockBytes = QByteArray::fromStdString(FileBytes(Path(QStringLiteral("probe.lock"))));
+    probe.unlock();
+    lockBytes = QByteArray::number(EndedProcessId()) + lockBytes.mid(lockBytes.indexOf('\n'));
+    second->document().undoStack()->resetClean();  // keeps its copy when it goes
+    second->window.reset();
+    WriteBytes(path + QStringLiteral("~2.lock"), lockBytes.toStdString());
+    second.reset();
+
+    StartEditor();
+    asker_->restore = {true};
+    ASSERT_TRUE(window().OpenFile(path));
+    ASSERT_EQ(asker_->asked.size(), 1u);
+    EXPECT_TRUE(document().state() == secondEdit);
+    EXPECT_EQ(window().RecoveryPath(), path + QStringLiteral("~2"));
+    ASSERT_TRUE(window().Save());
+    EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral("~2")));
+
+    // Two new levels never saved: two copies in the data folder.
+    ASSERT_TRUE(window().NewLevel());
+    OtherWindow other;
+    document().Paint({{3, 3}}, 1);
+    window().WriteRecoveryCopy();
+    other.document().Paint({{4, 4}}, 2);
+    other.window->WriteRecoveryCopy();
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    EXPECT_TRUE(window().RecoveryPath().startsWith(data));
+    EXPECT_TRUE(other.window->RecoveryPath().startsWith(data));
+    EXPECT_NE(window().RecoveryPath(), other.window->RecoveryPath());
+    EXPECT_EQ(OpenLevelFile(window().RecoveryPath()).state.level.cells, document().level().cells);
+    EXPECT_EQ(OpenLevelFile(other.window->RecoveryPath()).state.level.cells, other.document().level().cells);
+}
+
+// A "NAME~" that another program left (its backup of the level) is neither offered nor written over
+// nor removed: the editor's copy takes the next name.
+TEST_F(EditorTest, AnotherProgramsBackupIsLeftAlone) {
+    const QString path = Path(QStringLiteral("b.tsl"));
+    WriteBytes(path, LevelFileBytes(SampleState().level, "B"));
+    const std::string backup = LevelFileBytes(Level{}, "Sicherung eines anderen Programms");
+    WriteBytes(path + QStringLiteral("~"), backup);
+
+    ASSERT_TRUE(window().OpenFile(path));
+    EXPECT_THAT(asker_->asked, IsEmpty());
+    document().Paint({{6, 6}}, 3);
+    window().WriteRecoveryCopy();
+    EXPECT_EQ(window().RecoveryPath(), path + QStringLiteral("~2"));
+    asker_->unsaved = {EditorAsker::UnsavedAnswer::Discard};
+    ASSERT_TRUE(window().NewLevel());
+    EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral("~2")));
+
+    // Undone to what is saved, and saved.
+    ASSERT_TRUE(window().OpenFile(path));
+    document().Paint({{6, 6}}, 3);
+    window().WriteRecoveryCopy();
+    document().undoStack()->undo();
+    document().Paint({{7, 7}}, 3);
+    ASSERT_TRUE(window().Save());
+    EXPECT_EQ(FileBytes(path + QStringLiteral("~")), backup);
+
+    // One that turns up while the level is open.
+    QFile::remove(path + QStringLiteral("~"));
+    document().Paint({{8, 8}}, 3);
+    window().WriteRecoveryCopy();
+    ASSERT_EQ(window().RecoveryPath(), path + QStringLiteral("~"));
+    WriteBytes(path + QStringLiteral("~"), backup);
+    document().Paint({{8, 9}}, 3);
+    window().WriteRecoveryCopy();
+    EXPECT_EQ(FileBytes(path + QStringLiteral("~")), backup);
+    EXPECT_EQ(window().RecoveryPath(), path + QStringLiteral("~2"));
+    EXPECT_EQ(OpenLevelFile(path + QStringLiteral("~2")).state.level.cells, document().level().cells);
+    ASSERT_TRUE(window().Save());
+    EXPECT_EQ(FileBytes(path + QStringLiteral("~")), backup);
+    EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral("~2")));
+}
+
+// The question about a copy says when it was written and what it holds that the file does not; a
+// copy that holds nothing else goes without a question.
+TEST_F(EditorTest, TheRecoveryOfferShowsTheCopysAgeAndWhatDiffers) {
+    const QString path = Path(QStringLiteral("c.tsl"));
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime daysAgo = now.addDays(-3);
+    const QString daysAgoText =
+        QLocale(QLocale::German, QLocale::Germany).toString(daysAgo, QStringLiteral("dd.MM.yyyy, HH:mm"));
+    struct Case {
+        const char* name;
+        std::function<void(DocumentState&)> change;
+        QDateTime written;
+        QString age;  // empty: not asked
+        QString what;
+    } const cases[] = {
+        {"twelve cells and the description",
+         [](DocumentState& s) {
+             for (int column = 1; column <= 12; ++column) {
+                 CellOf(s.level, {18, column}) = GridBrick({18, column}, 2);
+             }
+             s.description = QStringLiteral("Neu");
+         },
+         now.addSecs(-5 * 60 - 10), QStringLiteral("vor 5 Minuten"),
+         QStringLiteral("12 Zellen und die Beschreibung")},
+        {"a cell removed and the multiplayer flag",
+         [](DocumentState& s) {
+             CellOf(s.level, {4, 1}) = TBrick{};
+             s.level.multiplayer = false;
+         },
+         now.addSecs(-2 * 3600 - 10), QStringLiteral("vor 2 Stunden"),
+         QString::fromUtf8("1 Zelle und „Multiplayer“")},
+        {"the description alone", [](DocumentState& s) { s.description = QStringLiteral("Anders"); }, daysAgo,
+         QStringLiteral("am ") + daysAgoText + QStringLiteral(" Uhr"),
+         QStringLiteral("Datei: die Beschreibung")},
+        {"nothing", [](DocumentState&) {}, now.addSecs(-60), QString(), QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartEditor();
+        WriteBytes(path, LevelFileBytes(SampleState().level, SampleState().description.toStdString()));
+        DocumentState copy = SampleState();
+        c.change(copy);
+        const QString copyPath = path + QStringLiteral("~");
+        WriteBytes(copyPath, LevelFileBytes(copy.level, copy.description.toStdString()) +
+                                 std::string(RecoveryCopyMark));
+        {
+            QFile file(copyPath);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(file.setFileTime(c.written, QFileDevice::FileModificationTime));
+        }
+        asker_->restore = {true};
+        ASSERT_TRUE(window().OpenFile(path));
+        if (c.age.isEmpty()) {
+            EXPECT_THAT(asker_->asked, IsEmpty());
+            EXPECT_FALSE(QFileInfo::exists(copyPath));
+            continue;
+        }
+        ASSERT_EQ(asker_->asked.size(), 1u);
+        const std::string asked = asker_->asked.front().toStdString();
+        EXPECT_THAT(asked, HasSubstr("gesichert " + c.age.toStdString()));
+        EXPECT_THAT(asked, HasSubstr("Anders als in der Datei: "));
+        EXPECT_THAT(asked, HasSubstr(c.what.toStdString() + "."));
+        EXPECT_TRUE(document().state() == copy);
+        document().undoStack()->setClean();
+    }
+
+    // A new level's copy against the empty level.
+    StartEditor();
+    document().Paint({{5, 5}, {6, 6}}, 4);
+    window().WriteRecoveryCopy();
+    window_.reset();
+    StartEditor();
+    window().OfferNewLevelRecovery();
+    ASSERT_EQ(asker_->asked.size(), 1u);
+    EXPECT_THAT(asker_->asked.front().toStdString(), HasSubstr("Anders als ein leeres Level: 2 Zellen."));
+    EXPECT_THAT(asker_->asked.front().toStdString(), HasSubstr("vor weniger als einer Minute"));
 }
 
 // ---------------------------------------------------------------------------------------------------

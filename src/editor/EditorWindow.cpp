@@ -5,6 +5,8 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -18,6 +20,7 @@
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QLockFile>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
@@ -35,6 +38,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <array>
 #include <map>
 #include <string>
@@ -82,6 +86,83 @@ QString KeyOfType(std::int32_t typ) {
 
 QString ProgramCaption() {
     return QStringLiteral("Tessaroll 3000 Editor");
+}
+
+// How many recovery names a level has: one for each editor window on it at the same time.
+constexpr int RecoveryNames = 32;
+
+QString RecoveryName(const QString& base, int number) {
+    return number == 1 ? base : base + QString::number(number);
+}
+
+// The lock that holds a recovery name for one window. It is never taken as stale by its age, only
+// when the editor that holds it is gone: a window may edit a level for hours.
+std::unique_ptr<QLockFile> RecoveryLock(const QString& recoveryPath) {
+    auto lock = std::make_unique<QLockFile>(recoveryPath + QStringLiteral(".lock"));
+    lock->setStaleLockTime(0);
+    return lock;
+}
+
+// The SHA-256 of a file's bytes, or nothing when it cannot be read.
+std::optional<QByteArray> FileHash(const QString& path) {
+    QFile file(path);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file)) {
+        return std::nullopt;
+    }
+    return hash.result();
+}
+
+// When a recovery copy was written, for the question whether to take it back: "vor 5 Minuten
+// (03.05.2025, 14:12 Uhr)", or the day and time alone after a day.
+QString AgeText(const QDateTime& written, const QDateTime& now) {
+    const QString when =
+        QLocale(QLocale::German, QLocale::Germany).toString(written, QStringLiteral("dd.MM.yyyy, HH:mm"));
+    const qint64 seconds = written.secsTo(now);
+    if (seconds < 0 || seconds >= 24 * 3600) {
+        return QString::fromUtf8("am %1 Uhr").arg(when);
+    }
+    QString ago;
+    if (seconds < 60) {
+        ago = QString::fromUtf8("vor weniger als einer Minute");
+    } else if (seconds < 3600) {
+        const qint64 minutes = seconds / 60;
+        ago = minutes == 1 ? QStringLiteral("vor 1 Minute") : QStringLiteral("vor %1 Minuten").arg(minutes);
+    } else {
+        const qint64 hours = seconds / 3600;
+        ago = hours == 1 ? QStringLiteral("vor 1 Stunde") : QStringLiteral("vor %1 Stunden").arg(hours);
+    }
+    return QString::fromUtf8("%1 (%2 Uhr)").arg(ago, when);
+}
+
+// What a recovery copy holds that SAVED does not: "12 Zellen, die Beschreibung und „Multiplayer“".
+QString DifferenceText(const DocumentState& copy, const DocumentState& saved) {
+    int cells = 0;
+    for (std::size_t row = 0; row < copy.level.cells.size(); ++row) {
+        for (std::size_t column = 0; column < copy.level.cells[row].size(); ++column) {
+            const TBrick& a = copy.level.cells[row][column];
+            const TBrick& b = saved.level.cells[row][column];
+            // An invisible cell is empty whatever else the reader kept of it.
+            if (a.visible != b.visible || (a.visible && a != b)) {
+                ++cells;
+            }
+        }
+    }
+    QStringList parts;
+    if (cells > 0) {
+        parts << (cells == 1 ? QStringLiteral("1 Zelle") : QStringLiteral("%1 Zellen").arg(cells));
+    }
+    if (copy.description != saved.description) {
+        parts << QStringLiteral("die Beschreibung");
+    }
+    if (copy.level.multiplayer != saved.level.multiplayer) {
+        parts << QString::fromUtf8("„Multiplayer“");
+    }
+    if (parts.size() > 1) {
+        const QString last = parts.takeLast();
+        return parts.join(QStringLiteral(", ")) + QStringLiteral(" und ") + last;
+    }
+    return parts.join(QString());
 }
 
 }  // namespace
@@ -138,6 +219,22 @@ bool MessageBoxAsker::ConfirmLoss(QWidget* parent, const QString& text) {
     box.setDefaultButton(cancel);
     box.exec();
     return box.clickedButton() == save;
+}
+
+EditorAsker::ChangedAnswer MessageBoxAsker::AskChangedOnDisk(QWidget* parent, const QString& text,
+                                                             bool canReload) {
+    QMessageBox box(QMessageBox::Warning, ProgramCaption(), text, QMessageBox::NoButton, parent);
+    QPushButton* overwrite = box.addButton(QString::fromUtf8("Überschreiben"), QMessageBox::DestructiveRole);
+    QPushButton* reload =
+        canReload ? box.addButton(QStringLiteral("Neu laden"), QMessageBox::ActionRole) : nullptr;
+    QPushButton* cancel = box.addButton(QStringLiteral("Abbrechen"), QMessageBox::RejectRole);
+    box.setDefaultButton(cancel);
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() == overwrite) {
+        return ChangedAnswer::Overwrite;
+    }
+    return reload != nullptr && box.clickedButton() == reload ? ChangedAnswer::Reload : ChangedAnswer::Cancel;
 }
 
 void MessageBoxAsker::Tell(QWidget* parent, const QString& text) {
@@ -268,6 +365,8 @@ EditorWindow::EditorWindow(QWidget* parent)
 
     connect(document_, &LevelDocument::Changed, this, &EditorWindow::DocumentChanged);
     connect(document_, &LevelDocument::PathChanged, this, &EditorWindow::UpdateCaption);
+    // Another level, another recovery name: the old one is free for the next window.
+    connect(document_, &LevelDocument::PathChanged, this, &EditorWindow::ReleaseRecoveryName);
     connect(document_->undoStack(), &QUndoStack::cleanChanged, this, &EditorWindow::UpdateCaption);
     // Undone back to what the file holds: a recovery copy would offer nothing that is not saved.
     connect(document_->undoStack(), &QUndoStack::cleanChanged, this, [this](bool clean) {
@@ -645,21 +744,8 @@ bool EditorWindow::LoadFile(const std::string& systemPath) {
         return true;
     }
     AddRecent(absolute);
-
-    const QString recovery = RecoveryPath();
-    if (IsRecoveryCopy(recovery)) {
-        const LevelOpenResult copy = OpenLevelFile(recovery);
-        const bool take = copy.ok && asker_->AskRestore(this, QString::fromUtf8("Für „%1“ gibt es eine "
-                                                                                "Wiederherstellungskopie mit "
-                                                                                "ungespeicherten Änderungen. "
-                                                                                "Wiederherstellen?")
-                                                                  .arg(document_->DisplayName()));
-        if (take) {
-            document_->Replace(copy.state, QStringLiteral("Wiederherstellen"));
-        } else {
-            RemoveRecoveryCopy(recovery);
-        }
-    }
+    diskHash_ = opened.hash;
+    OfferRecoveryCopies(opened.state);
     CheckNow();
     return true;
 }
@@ -686,6 +772,9 @@ bool EditorWindow::SaveAs() {
 }
 
 bool EditorWindow::SaveTo(const QString& path) {
+    if (!MayWriteOver(path)) {
+        return false;
+    }
     if (path == document_->path() && !dropped_.isEmpty() && !lossAgreed_) {
         QStringList shown = dropped_.mid(0, 20);
         if (dropped_.size() > 20) {
@@ -712,13 +801,67 @@ bool EditorWindow::SaveTo(const QString& path) {
         RemoveRecoveryCopy(oldRecovery);
     }
     RemoveRecoveryCopy(RecoveryPath());
+    diskHash_ = FileHash(path).value_or(QByteArray());
     dropped_.clear();
     AddRecent(path);
     statusBar()->showMessage(QString::fromUtf8("Gespeichert: %1").arg(QDir::toNativeSeparators(path)), 5000);
     return true;
 }
 
-QString EditorWindow::RecoveryPath() const {
+bool EditorWindow::MayWriteOver(const QString& path) {
+    if (document_->path().isEmpty() || path != document_->path()) {
+        return true;
+    }
+    const bool gone = !QFileInfo::exists(path);
+    const std::optional<QByteArray> now = FileHash(path);
+    // A file that is there but cannot be read is for the save to report.
+    if (!gone && (!now || *now == diskHash_)) {
+        return true;
+    }
+    const QString name = document_->DisplayName();
+    const QString text =
+        gone ? QString::fromUtf8(
+                   "„%1“ ist nicht mehr da: ein anderes Programm hat die Datei gelöscht oder "
+                   "umbenannt, seit der Editor sie geöffnet oder gespeichert hat.\n\n"
+                   "Das Level trotzdem unter diesem Namen speichern?")
+                   .arg(name)
+             : QString::fromUtf8(
+                   "„%1“ wurde von einem anderen Programm geändert, seit der Editor die Datei "
+                   "geöffnet oder gespeichert hat.\n\n"
+                   "„Überschreiben“ ersetzt die Änderungen des anderen Programms durch dieses "
+                   "Level. „Neu laden“ holt die Datei, wie sie jetzt ist; die eigenen "
+                   "Änderungen bleiben mit „Rückgängig“ erreichbar.")
+                   .arg(name);
+    switch (asker_->AskChangedOnDisk(this, text, !gone)) {
+        case EditorAsker::ChangedAnswer::Overwrite:
+            return true;
+        case EditorAsker::ChangedAnswer::Reload:
+            if (gone) {
+                return false;  // nothing to load
+            }
+            break;
+        case EditorAsker::ChangedAnswer::Cancel:
+            return false;
+    }
+    const LevelOpenResult disk = OpenLevelFile(path);
+    if (!disk.ok) {
+        statusBar()->showMessage(disk.error);
+        asker_->Tell(this, disk.error);
+        return false;
+    }
+    // One undo step, and the level as the file holds it counts as saved: Ctrl+Z brings the own
+    // changes back.
+    document_->Replace(disk.state, QStringLiteral("Neu laden"));
+    document_->undoStack()->setClean();
+    diskHash_ = disk.hash;
+    dropped_ = disk.dropped;
+    lossAgreed_ = false;
+    CheckNow();
+    statusBar()->showMessage(QString::fromUtf8("Neu geladen: %1").arg(QDir::toNativeSeparators(path)), 5000);
+    return false;
+}
+
+QString EditorWindow::RecoveryBase() const {
     if (!document_->path().isEmpty()) {
         return document_->path() + QLatin1Char('~');
     }
@@ -726,44 +869,140 @@ QString EditorWindow::RecoveryPath() const {
         .filePath(QStringLiteral("Unbenannt.tsl~"));
 }
 
+QString EditorWindow::RecoveryPath() const {
+    return recoveryPath_;
+}
+
+void EditorWindow::ClaimRecoveryName() {
+    ReleaseRecoveryName();
+    const QString base = RecoveryBase();
+    QDir().mkpath(QFileInfo(base).absolutePath());
+    for (int number = 1; number <= RecoveryNames; ++number) {
+        const QString name = RecoveryName(base, number);
+        const QFileInfo there(name);
+        // Another program's file, or a copy an editor left behind (offered when the level opens),
+        // is never written over.
+        if (there.exists() && !there.isSymLink()) {
+            continue;
+        }
+        std::unique_ptr<QLockFile> lock = RecoveryLock(name);
+        if (lock->tryLock(0)) {
+            recoveryPath_ = name;
+            recoveryLock_ = std::move(lock);
+            return;
+        }
+        if (lock->error() != QLockFile::LockFailedError) {
+            // No lock can be made in this folder, and no copy either: writing it says why.
+            recoveryPath_ = name;
+            return;
+        }
+    }
+}
+
+void EditorWindow::ReleaseRecoveryName() {
+    recoveryLock_.reset();
+    recoveryPath_.clear();
+}
+
 void EditorWindow::WriteRecoveryCopy() {
-    const QString path = RecoveryPath();
+    const QFileInfo there(recoveryPath_);
+    // The first copy takes a name; a name where another program put a file of its own since is given
+    // up for another, and that file stays.
+    if (recoveryPath_.isEmpty() || (there.exists() && !there.isSymLink() && !IsRecoveryCopy(recoveryPath_))) {
+        ClaimRecoveryName();
+    }
+    const QString path = recoveryPath_;
+    if (path.isEmpty()) {
+        statusBar()->showMessage(
+            QString::fromUtf8("Keine Wiederherstellungskopie: neben „%1“ ist kein Name mehr frei.")
+                .arg(QDir::toNativeSeparators(RecoveryBase())),
+            5000);
+        return;
+    }
     QDir().mkpath(QFileInfo(path).absolutePath());
     // A link in the copy's place is replaced by the copy, never written through: it may point at the
     // level itself or at any other file.
     if (QFileInfo(path).isSymLink()) {
         QFile::remove(path);
     }
-    if (const std::optional<QString> failure = WriteLevelFile(path, document_->state())) {
+    if (const std::optional<QString> failure = WriteLevelFile(path, document_->state(), RecoveryCopyMark)) {
         statusBar()->showMessage(QString::fromUtf8("Keine Wiederherstellungskopie: %1").arg(*failure), 5000);
     }
 }
 
 void EditorWindow::OfferNewLevelRecovery() {
-    const QString recovery = RecoveryPath();
-    if (!document_->path().isEmpty() || !IsRecoveryCopy(recovery)) {
-        return;
+    if (document_->path().isEmpty()) {
+        OfferRecoveryCopies(DocumentState{});
     }
-    const LevelOpenResult copy = OpenLevelFile(recovery);
-    if (copy.ok &&
-        asker_->AskRestore(this, QString::fromUtf8("Ein nie gespeichertes Level hat ungespeicherte "
-                                                   "Änderungen hinterlassen. Wiederherstellen?"))) {
-        document_->Replace(copy.state, QStringLiteral("Wiederherstellen"));
-    } else {
-        RemoveRecoveryCopy(recovery);
+}
+
+void EditorWindow::OfferRecoveryCopies(const DocumentState& saved) {
+    ReleaseRecoveryName();
+    const QString base = RecoveryBase();
+    std::vector<std::pair<QDateTime, QString>> copies;
+    for (int number = 1; number <= RecoveryNames; ++number) {
+        const QString name = RecoveryName(base, number);
+        if (IsRecoveryCopy(name)) {
+            copies.emplace_back(QFileInfo(name).lastModified(), name);
+        }
+    }
+    std::sort(copies.begin(), copies.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    const QDateTime now = QDateTime::currentDateTime();
+    for (const auto& [written, name] : copies) {
+        std::unique_ptr<QLockFile> lock = RecoveryLock(name);
+        if (!lock->tryLock(0)) {
+            continue;  // the copy of an editor still at work on the level
+        }
+        const LevelOpenResult copy = OpenLevelFile(name);
+        if (!copy.ok || copy.state == saved) {
+            QFile::remove(name);  // nothing in it to take back
+            continue;
+        }
+        const QString what = DifferenceText(copy.state, saved);
+        const QString text =
+            document_->path().isEmpty()
+                ? QString::fromUtf8(
+                      "Ein nie gespeichertes Level hat ungespeicherte Änderungen hinterlassen, "
+                      "gesichert %1. Anders als ein leeres Level: %2.\n\nWiederherstellen?")
+                      .arg(AgeText(written, now), what)
+                : QString::fromUtf8(
+                      "Für „%1“ gibt es eine Wiederherstellungskopie mit ungespeicherten "
+                      "Änderungen, gesichert %2. Anders als in der Datei: %3.\n\n"
+                      "Wiederherstellen?")
+                      .arg(document_->DisplayName(), AgeText(written, now), what);
+        if (asker_->AskRestore(this, text)) {
+            document_->Replace(copy.state, QStringLiteral("Wiederherstellen"));
+            // The copy stays this window's until the level is saved or its changes discarded.
+            recoveryPath_ = name;
+            recoveryLock_ = std::move(lock);
+            return;
+        }
+        QFile::remove(name);
     }
 }
 
 bool EditorWindow::IsRecoveryCopy(const QString& recoveryPath) {
     // The editor writes its copies as files of their own; a link there (to the level, say) is none.
     const QFileInfo copy(recoveryPath);
-    return copy.isFile() && !copy.isSymLink();
+    if (!copy.isFile() || copy.isSymLink()) {
+        return false;
+    }
+    QFile file(recoveryPath);
+    const auto markSize = static_cast<qint64>(RecoveryCopyMark.size());
+    if (file.size() < markSize || !file.open(QIODevice::ReadOnly) || !file.seek(file.size() - markSize)) {
+        return false;
+    }
+    return file.read(markSize) == QByteArrayView(RecoveryCopyMark.data(), markSize);
 }
 
 void EditorWindow::RemoveRecoveryCopy(const QString& recoveryPath) {
-    // Only ever a name ending in '~': never the level file itself.
-    if (recoveryPath.endsWith(QLatin1Char('~'))) {
+    // Only ever a copy the editor wrote: never the level file itself, nor another program's file.
+    if (IsRecoveryCopy(recoveryPath)) {
         QFile::remove(recoveryPath);
+    }
+    // With its copy gone the window needs no name until it writes the next one.
+    if (recoveryPath == recoveryPath_) {
+        ReleaseRecoveryName();
     }
 }
 

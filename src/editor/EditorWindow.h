@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QMainWindow>
 #include <QString>
 #include <QStringList>
@@ -9,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "AutopilotJob.h"
@@ -20,6 +22,7 @@ class QAbstractButton;
 class QButtonGroup;
 class QCheckBox;
 class QLabel;
+class QLockFile;
 class QMenu;
 class QPlainTextEdit;
 class QProgressBar;
@@ -34,6 +37,7 @@ namespace tessaroll {
 class EditorAsker {
   public:
     enum class UnsavedAnswer { Save, Discard, Cancel };
+    enum class ChangedAnswer { Overwrite, Reload, Cancel };
 
     virtual ~EditorAsker() = default;
     // "Speichern" / "Verwerfen" / "Abbrechen" for the unsaved changes of the level NAME.
@@ -42,6 +46,9 @@ class EditorAsker {
     virtual bool AskRestore(QWidget* parent, const QString& text) = 0;
     // Whether to save although the file loses what TEXT lists.
     virtual bool ConfirmLoss(QWidget* parent, const QString& text) = 0;
+    // "Überschreiben" / "Neu laden" / "Abbrechen" for a file that another program changed since the
+    // editor opened or saved it; without "Neu laden" when the file is gone.
+    virtual ChangedAnswer AskChangedOnDisk(QWidget* parent, const QString& text, bool canReload) = 0;
     // A message with an OK button (a file that cannot be read or written).
     virtual void Tell(QWidget* parent, const QString& text) = 0;
     virtual std::optional<QString> ChooseOpenPath(QWidget* parent, const QString& folder) = 0;
@@ -54,6 +61,7 @@ class MessageBoxAsker final : public EditorAsker {
     UnsavedAnswer AskUnsaved(QWidget* parent, const QString& name) override;
     bool AskRestore(QWidget* parent, const QString& text) override;
     bool ConfirmLoss(QWidget* parent, const QString& text) override;
+    ChangedAnswer AskChangedOnDisk(QWidget* parent, const QString& text, bool canReload) override;
     void Tell(QWidget* parent, const QString& text) override;
     std::optional<QString> ChooseOpenPath(QWidget* parent, const QString& folder) override;
     std::optional<QString> ChooseSavePath(QWidget* parent, const QString& suggestion) override;
@@ -64,6 +72,12 @@ class MessageBoxAsker final : public EditorAsker {
 // (~/.local/share/Tessaroll/tessaroll3000-editor/), and the id of its desktop entry. Called once the
 // QApplication exists, before the window is made.
 void SetUpEditorApplication();
+
+// The last line of every recovery copy the editor writes: a comment, which the game's reader skips.
+// Only a file that ends in it is offered, written over or removed as a recovery copy; a "NAME~" of
+// another program's (its backup of the level) is left alone.
+inline constexpr std::string_view RecoveryCopyMark =
+    "; Wiederherstellungskopie des Tessaroll-3000-Editors\r\n";
 
 // The status bar's summary of a level: bricks by type, the points on offer (every destructible
 // brick's points, each hit once) and the number of indestructible granite bricks.
@@ -117,12 +131,15 @@ class EditorWindow final : public QMainWindow {
     bool Save();
     bool SaveAs();
 
-    // The recovery copy of the level being edited: "NAME~" beside its file, or in the program's data
-    // folder for a level never saved.
+    // The recovery copy of the level being edited: "NAME~" beside its file, or "Unbenannt.tsl~" in the
+    // program's data folder for a level never saved. Each window has a name of its own, held by a lock
+    // file beside it ("NAME~.lock"): a second window on the same level writes "NAME~2", and so on, and
+    // a name that another program's file has taken is passed over. Empty until the window writes its
+    // first copy or takes one back, and when no name is free.
     QString RecoveryPath() const;
     // Writes the recovery copy now (the window does so every 30 s while the level is modified).
     void WriteRecoveryCopy();
-    // Offers the recovery copy of a level never saved, if one was left behind (at start-up).
+    // Offers the recovery copies of a level never saved that an editor left behind (at start-up).
     void OfferNewLevelRecovery();
 
     // "Probe spielen" and "Im Spiel testen".
@@ -150,9 +167,24 @@ class EditorWindow final : public QMainWindow {
     // Opens SYSTEM_PATH without asking about the level being edited.
     bool LoadFile(const std::string& systemPath);
     bool SaveTo(const QString& path);
-    // Whether a recovery copy stands at RECOVERYPATH: a file, not a link.
+    // Before PATH, the open level's own file, is written over: when another program changed it since
+    // it was opened or saved, or removed it, asks what to do. False when the save is not to go ahead
+    // (cancelled, or the file was loaded again instead).
+    bool MayWriteOver(const QString& path);
+    // Whether a recovery copy of the editor's stands at RECOVERYPATH: a file, not a link, that ends in
+    // RecoveryCopyMark.
     static bool IsRecoveryCopy(const QString& recoveryPath);
     void RemoveRecoveryCopy(const QString& recoveryPath);
+    // The first recovery name of the level ("NAME~"); the others add 2, 3, … to it.
+    QString RecoveryBase() const;
+    // Takes the first recovery name whose lock this window gets and where no file stands (a link is
+    // replaced by the copy).
+    void ClaimRecoveryName();
+    void ReleaseRecoveryName();
+    // Offers the copies of the level that no running editor holds, newest first, until one is taken
+    // back (its name becomes this window's); SAVED is what the file holds. A copy declined, or one
+    // that holds nothing else, is removed.
+    void OfferRecoveryCopies(const DocumentState& saved);
     void AddRecent(const QString& path);
     void FillRecentMenu();
     void ShowTrialResult(const PlayOutcome& outcome);
@@ -184,6 +216,11 @@ class EditorWindow final : public QMainWindow {
     // What the open file holds that saving drops, and whether the user has agreed to lose it.
     QStringList dropped_;
     bool lossAgreed_ = false;
+    // The SHA-256 of the open file's bytes as the editor read or wrote them last.
+    QByteArray diskHash_;
+    // This window's recovery name and the lock that holds it (none before it is needed).
+    QString recoveryPath_;
+    std::unique_ptr<QLockFile> recoveryLock_;
 };
 
 }  // namespace tessaroll

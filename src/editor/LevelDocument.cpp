@@ -1,5 +1,6 @@
 #include "LevelDocument.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -241,6 +242,8 @@ LevelOpenResult OpenLevelFile(const std::string& systemPath) {
     // The description and what saving drops come from the same bytes.
     result.state.description = QString::fromStdString(ReadLevelDescription(bytes));
     result.dropped = DroppedOnSave(bytes);
+    result.hash = QCryptographicHash::hash(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())),
+                                           QCryptographicHash::Sha256);
     return result;
 }
 
@@ -328,8 +331,10 @@ QStringList DroppedOnSave(const std::string& bytes) {
     return dropped;
 }
 
-std::optional<QString> WriteLevelFile(const QString& path, const DocumentState& state) {
-    const std::string bytes = LevelFileBytes(state.level, state.description.toStdString());
+std::optional<QString> WriteLevelFile(const QString& path, const DocumentState& state,
+                                      std::string_view trailer) {
+    const std::string bytes =
+        LevelFileBytes(state.level, state.description.toStdString()) + std::string(trailer);
     QSaveFile file(path);
     // Only a file that was there before stays as it was.
     const bool oldFile = QFileInfo::exists(path);

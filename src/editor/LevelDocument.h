@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "LevelFile.h"
@@ -68,6 +69,8 @@ struct LevelOpenResult {
     DocumentState state;
     // What the file holds that the editor would not write back, one German line each.
     QStringList dropped;
+    // The SHA-256 of the bytes read: tells whether another program changed the file since.
+    QByteArray hash;
 };
 
 // Reads a level file: the level (ReadLevelFile's rules and size limit), its description (the
@@ -79,8 +82,10 @@ LevelOpenResult OpenLevelFile(const std::string& systemPath);
 // the top, keys and sections the game does not read, and keys in cells that are not visible.
 QStringList DroppedOnSave(const std::string& bytes);
 // Writes the state as a level file through QSaveFile: the file is replaced whole or not at all.
-// Returns a German reason when it could not be written.
-std::optional<QString> WriteLevelFile(const QString& path, const DocumentState& state);
+// TRAILER follows the level (the recovery copy's mark). Returns a German reason when it could not be
+// written.
+std::optional<QString> WriteLevelFile(const QString& path, const DocumentState& state,
+                                      std::string_view trailer = {});
 
 // The level being edited: its cells, multiplayer flag and description, the file it belongs to, and
 // every change as undo steps. A stroke (mouse press to release) changes cells as it goes and becomes
