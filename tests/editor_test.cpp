@@ -1138,7 +1138,8 @@ TEST_F(EditorTest, ARecoveryCopyDeclinedOrDiscardedIsRemoved) {
 TEST_F(EditorTest, TheLintListFollowsTheEdits) {
     window().CheckNow();
     ASSERT_EQ(window().Lint()->count(), 1);
-    EXPECT_THAT(window().Lint()->item(0)->text().toStdString(), HasSubstr("level is empty"));
+    EXPECT_EQ(window().Lint()->item(0)->text(),
+              QString::fromUtf8("Das Level ist leer: Es hat keine Steine und ist im ersten Frame gewonnen"));
 
     // Two bricks on top of each other, one of a type without picture: the list names them, the
     // field marks them.
@@ -1148,18 +1149,23 @@ TEST_F(EditorTest, TheLintListFollowsTheEdits) {
     const QString path = Path(QStringLiteral("ueberlappt.tsl"));
     WriteBytes(path, LevelFileBytes(state.level));
     ASSERT_TRUE(window().OpenFile(path));
-    std::vector<std::string> warnings;
-    warnings.reserve(static_cast<std::size_t>(window().Lint()->count()));
+    std::vector<QString> lines;
     for (int i = 0; i < window().Lint()->count(); ++i) {
-        warnings.push_back(window().Lint()->item(i)->text().toStdString());
+        lines.push_back(window().Lint()->item(i)->text());
     }
-    EXPECT_EQ(warnings, CheckLevel(document().level()));
+    EXPECT_THAT(lines, ElementsAre(QString::fromUtf8("Reihe 3, Spalte 3: Typ 12 hat kein Bild (die Typen "
+                                                     "gehen von 0 bis 11), das Spiel kann den Stein nicht "
+                                                     "zeichnen"),
+                                   QString::fromUtf8("Reihe 3, Spalte 3: Der Stein überlappt den Stein in "
+                                                     "Reihe 3, Spalte 4")));
+    EXPECT_EQ(window().Lint()->Warnings(), CheckLevel(document().level()));
     EXPECT_EQ(window().Lint()->NamedCells(), (std::vector<CellRef>{{3, 3}, {3, 4}}));
-    // Clicking a warning picks the first cell it names in the field.
+    EXPECT_EQ(canvas().LintCells(), (std::vector<CellRef>{{3, 3}, {3, 4}}));
+    // Clicking a warning picks the first cell it is about in the field.
     const int last = window().Lint()->count() - 1;
     QTest::mouseClick(window().Lint()->viewport(), Qt::LeftButton, Qt::NoModifier,
                       window().Lint()->visualItemRect(window().Lint()->item(last)).center());
-    EXPECT_EQ(canvas().SelectedCell(), CellsNamedIn(warnings.back()).front());
+    EXPECT_EQ(canvas().SelectedCell(), (CellRef{3, 3}));
 
     // Painting the cells into the grid mends both; the list follows without being asked.
     document().Paint({{3, 3}, {3, 4}}, 0);
@@ -1167,12 +1173,65 @@ TEST_F(EditorTest, TheLintListFollowsTheEdits) {
     EXPECT_THAT(window().Lint()->NamedCells(), IsEmpty());
 }
 
-TEST(EditorLint, WarningsNameTheirCells) {
-    EXPECT_EQ(CellsNamedIn("3_4: overlaps brick 12_15"), (std::vector<CellRef>{{3, 4}, {12, 15}}));
-    EXPECT_EQ(CellsNamedIn("25_1: brick reaches outside the 765 x 560 playfield"),
-              (std::vector<CellRef>{{25, 1}}));
-    EXPECT_THAT(CellsNamedIn("level is empty: it has no bricks"), IsEmpty());
-    EXPECT_THAT(CellsNamedIn("26_1: 1_16 and 123_4"), IsEmpty());
+TEST(EditorLint, EachKindOfWarningInGerman) {
+    const auto at = [](int row, int column) { return CheckedCell{row, column}; };
+    LevelWarning noPicture{CheckKind::NoPicture, {at(1, 1)}};
+    noPicture.typ = -3;
+    noPicture.firstTyp = 0;
+    noPicture.lastTyp = 11;
+    LevelWarning outside{CheckKind::OutsidePlayfield, {at(25, 15)}};
+    outside.fieldWidth = 765;
+    outside.fieldHeight = 560;
+    LevelWarning granite{CheckKind::OnlyIndestructible, {}};
+    granite.typ = 10;
+    const std::vector<std::pair<LevelWarning, const char*>> cases{
+        {noPicture,
+         "Reihe 1, Spalte 1: Typ -3 hat kein Bild (die Typen gehen von 0 bis 11), das Spiel kann den Stein "
+         "nicht zeichnen"},
+        {{CheckKind::DrawsNothing, {at(1, 2)}},
+         "Reihe 1, Spalte 2: Der Stein hat keine Breite oder keine Höhe und zeichnet nichts"},
+        {{CheckKind::Mirrored, {at(12, 9)}},
+         "Reihe 12, Spalte 9: Der Stein ist gespiegelt (rechts < links oder unten < oben)"},
+        {outside, "Reihe 25, Spalte 15: Der Stein ragt aus dem Spielfeld (765 × 560)"},
+        {{CheckKind::NeverHit, {at(3, 1)}},
+         "Reihe 3, Spalte 1: Der Ball kann diesen zerstörbaren Stein nie treffen, das Level ist so nicht zu "
+         "gewinnen"},
+        {{CheckKind::Overlap, {at(2, 1), at(2, 2)}},
+         "Reihe 2, Spalte 1: Der Stein überlappt den Stein in Reihe 2, Spalte 2"},
+        {{CheckKind::EmptyLevel, {}},
+         "Das Level ist leer: Es hat keine Steine und ist im ersten Frame gewonnen"},
+        {granite, "Das Level hat nur unzerstörbare Steine (Typ 10) und ist im ersten Frame gewonnen"},
+    };
+    for (const auto& [warning, german] : cases) {
+        EXPECT_EQ(GermanWarning(warning), QString::fromUtf8(german)) << WarningLine(warning);
+    }
+}
+
+TEST(EditorLint, TheCellsComeFromTheWarningsNotFromTheirWords) {
+    // Cells whose numbers the German lines spell differently from the English ones, and a warning
+    // about a cell that no line names at all: the marks and the picks follow the values.
+    LevelWarning hidden{CheckKind::EmptyLevel, {{7, 8}}};
+    const std::vector<LevelWarning> warnings{
+        {CheckKind::Overlap, {{24, 15}, {25, 15}}}, {CheckKind::Mirrored, {{25, 15}}}, hidden};
+    LintPanel panel(nullptr);
+    std::vector<std::optional<CellRef>> chosen;
+    QObject::connect(&panel, &LintPanel::CellChosen,
+                     [&chosen](std::optional<CellRef> cell) { chosen.push_back(cell); });
+    panel.SetWarnings(warnings);
+    ASSERT_EQ(panel.count(), 3);
+    EXPECT_EQ(panel.item(0)->text(), GermanWarning(warnings[0]));
+    EXPECT_EQ(panel.NamedCells(), (std::vector<CellRef>{{24, 15}, {25, 15}, {7, 8}}));
+    panel.setCurrentRow(0);
+    panel.setCurrentRow(2);
+    EXPECT_THAT(chosen,
+                ElementsAre(std::optional<CellRef>(CellRef{24, 15}), std::optional<CellRef>(CellRef{7, 8})));
+
+    // The same warnings again keep the pick; other ones replace the list and its cells.
+    panel.SetWarnings(warnings);
+    EXPECT_EQ(panel.currentRow(), 2);
+    panel.SetWarnings({{CheckKind::EmptyLevel, {}}});
+    EXPECT_EQ(panel.count(), 1);
+    EXPECT_THAT(panel.NamedCells(), IsEmpty());
 }
 
 TEST(EditorSummary, BricksPointsAndGranite) {
