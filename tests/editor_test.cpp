@@ -51,6 +51,7 @@
 #include "LevelCanvas.h"
 #include "LevelCheck.h"
 #include "LevelDocument.h"
+#include "LevelStart.h"
 #include "LevelWriter.h"
 #include "LintPanel.h"
 
@@ -1396,6 +1397,38 @@ TEST_F(EditorTest, AnUnreachableBrickIsMarkedAfterTheTestGame) {
     ASSERT_TRUE(WaitUntil([&] { return !window().Trial()->IsRunning(); }, 120000));
     EXPECT_EQ(window().TrialResult()->text(), QStringLiteral("Nicht zu schaffen"));
     EXPECT_EQ(canvas().StandingCells(), (std::vector<CellRef>{{2, 2}}));
+}
+
+TEST_F(EditorTest, TheWarningsListStaysPutWhateverTheTestGameSays) {
+    // Where the list stands in the window once the layout has settled.
+    const auto listTop = [this] {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        return window().Lint()->mapTo(&window(), QPoint(0, 0)).y();
+    };
+    const int top = listTop();
+    QLabel* result = window().TrialResult();
+
+    window().StartTrial();  // the progress bar shows, the line says the game is running
+    EXPECT_EQ(listTop(), top);
+    window().Trial()->Cancel();
+
+    const std::string_view refusal = OpponentRefusal(false, OpponentComputer);
+    const QString longest = QString::fromUtf8(refusal.data(), static_cast<qsizetype>(refusal.size()));
+    for (const QString& text :
+         {QStringLiteral("Nicht zu schaffen"),
+          QString::fromUtf8("Gewonnen nach 8123 Frames (2:01), 2 Leben übrig"), longest, QString()}) {
+        result->setText(text);
+        EXPECT_EQ(listTop(), top) << text.toStdString();
+        // The room kept for the line holds the longest the test game says, unshortened.
+        EXPECT_GE(result->height(), result->heightForWidth(result->width())) << text.toStdString();
+    }
+
+    // So it does in the window at its narrowest.
+    window().resize(window().minimumSizeHint().width(), window().height());
+    result->setText(longest);
+    listTop();
+    EXPECT_GE(result->height(), result->heightForWidth(result->width()));
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -35,6 +35,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <array>
 #include <map>
 #include <string>
@@ -44,6 +45,7 @@
 #include "FileNames.h"
 #include "GameAssets.h"
 #include "LevelCheck.h"
+#include "LevelStart.h"
 
 namespace tessaroll {
 
@@ -74,6 +76,8 @@ constexpr char RecentKey[] = "ZuletztGeoeffnet";
 constexpr int RecentLimit = 8;
 // The eraser's place in the palette's button group (the types have their numbers).
 constexpr int EraserId = -2;
+// The side panel's narrowest width, which the level check's lines need.
+constexpr int SidePanelMinWidth = 260;
 
 // The key that picks each type in the palette: 0 to 9, then A and B.
 QString KeyOfType(std::int32_t typ) {
@@ -432,14 +436,32 @@ QWidget* EditorWindow::BuildSidePanel() {
     trialProgress_->setRange(0, static_cast<int>(PlayLimits{}.frames));
     trialProgress_->setFormat(QStringLiteral("%v Frames"));
     trialProgress_->setVisible(false);
+    // Hidden, the bar keeps its room, and the test game's line keeps the height of the longest it
+    // says (the game's refusal of a level) at the panel's narrowest: the warnings list below stays
+    // where it is when a test game starts, ends, or its line changes length.
+    QSizePolicy keepRoom = trialProgress_->sizePolicy();
+    keepRoom.setRetainSizeWhenHidden(true);
+    trialProgress_->setSizePolicy(keepRoom);
     layout->addWidget(trialProgress_);
     trialResult_ = new QLabel(side);
     trialResult_->setWordWrap(true);
+    trialResult_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    int resultHeight = 2 * trialResult_->fontMetrics().lineSpacing();
+    for (const std::string_view refusal :
+         {OpponentRefusal(true, OpponentNone), OpponentRefusal(false, OpponentComputer)}) {
+        resultHeight = std::max(
+            resultHeight,
+            trialResult_->fontMetrics()
+                .boundingRect(QRect(0, 0, SidePanelMinWidth, 10000), Qt::TextWordWrap,
+                              QString::fromUtf8(refusal.data(), static_cast<qsizetype>(refusal.size())))
+                .height());
+    }
+    trialResult_->setFixedHeight(resultHeight);
     layout->addWidget(trialResult_);
 
     layout->addWidget(new QLabel(QStringLiteral("Prüfung:"), side));
     lint_ = new LintPanel(side);
-    lint_->setMinimumWidth(260);
+    lint_->setMinimumWidth(SidePanelMinWidth);
     layout->addWidget(lint_, 1);
     return side;
 }
