@@ -28,6 +28,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QTranslator>
 #include <QUrl>
 
@@ -54,6 +55,7 @@
 #include "LevelStart.h"
 #include "LevelWriter.h"
 #include "LintPanel.h"
+#include "NoticeBar.h"
 
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString& text, std::ostream* out) {
@@ -87,6 +89,19 @@ bool WaitUntil(const std::function<bool()>& done, int limitMs = 20000) {
         QTest::qWait(1);
     }
     return true;
+}
+
+// A warning the window keeps up stands in full where the user sees it: shown, inside the window,
+// every wrapped line of it in the room it has.
+void ExpectReadable(const QWidget& window, const QLabel& line, const QString& text) {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(line.text(), text.toHtmlEscaped());
+    EXPECT_TRUE(line.isVisible());
+    EXPECT_GT(line.width(), 0);
+    EXPECT_GE(line.height(), line.heightForWidth(line.width()));
+    EXPECT_TRUE(window.rect().contains(QRect(line.mapTo(&window, QPoint(0, 0)), line.size())))
+        << "the line reaches out of the window";
 }
 
 std::string FileBytes(const QString& path) {
@@ -1133,6 +1148,54 @@ TEST_F(EditorTest, ARecoveryCopyDeclinedOrDiscardedIsRemoved) {
     EXPECT_FALSE(QFileInfo::exists(copy));
 }
 
+TEST_F(EditorTest, ARecoveryCopyThatCannotBeWrittenIsWarnedOfUntilThereIsOne) {
+    const QString path = Path(QStringLiteral("ohne-kopie.tsl"));
+    WriteBytes(path, LevelFileBytes(SampleState().level));
+    ASSERT_TRUE(window().OpenFile(path));
+    NoticeBar& notices = *window().Notices();
+    const NoticeBar::Topic topic = NoticeBar::Topic::RecoveryCopy;
+    EXPECT_FALSE(notices.isVisible());
+    // A folder stands where the copy belongs.
+    ASSERT_TRUE(QDir().mkpath(window().RecoveryPath()));
+    const auto failToCopy = [&] {
+        document().Paint({{5, 5}}, 3);
+        window().WriteRecoveryCopy();
+    };
+    failToCopy();
+    const QString warning = notices.Text(topic);
+    EXPECT_THAT(warning.toStdString(),
+                ::testing::StartsWith("Keine Wiederherstellungskopie: Die Level-Datei"));
+    EXPECT_THAT(warning.toStdString(),
+                HasSubstr(QDir::toNativeSeparators(window().RecoveryPath()).toStdString()));
+    ExpectReadable(window(), *notices.Line(topic), warning);
+    // The status bar's messages come and go (a passing one ends as the 5 s are over); the warning stays.
+    window().statusBar()->showMessage(QStringLiteral("Gespeichert: irgendwo"), 5000);
+    window().statusBar()->clearMessage();
+    EXPECT_EQ(notices.Text(topic), warning);
+    ExpectReadable(window(), *notices.Line(topic), warning);
+
+    // It is over once a copy is written ...
+    ASSERT_TRUE(QDir(window().RecoveryPath()).removeRecursively());
+    window().WriteRecoveryCopy();
+    EXPECT_EQ(notices.Text(topic), QString());
+    EXPECT_FALSE(notices.isVisible());
+    // ... or once nothing unsaved needs one ...
+    ASSERT_TRUE(QFile::remove(window().RecoveryPath()));
+    ASSERT_TRUE(QDir().mkpath(window().RecoveryPath()));
+    failToCopy();
+    EXPECT_EQ(notices.Text(topic), warning);
+    ASSERT_TRUE(QDir(window().RecoveryPath()).removeRecursively());
+    ASSERT_TRUE(window().Save());
+    EXPECT_EQ(notices.Text(topic), QString());
+    // ... or when the user closes it.
+    ASSERT_TRUE(QDir().mkpath(window().RecoveryPath()));
+    failToCopy();
+    ASSERT_EQ(notices.Text(topic), warning);
+    QTest::mouseClick(notices.CloseButton(topic), Qt::LeftButton);
+    EXPECT_EQ(notices.Text(topic), QString());
+    EXPECT_FALSE(notices.isVisible());
+}
+
 // ---------------------------------------------------------------------------------------------------
 // The level check beside the field
 
@@ -1477,8 +1540,51 @@ TEST_F(EditorTest, TheGameGetsACopyOfTheLevel) {
         started.clear();
         window().StartTestGame();
         EXPECT_TRUE(started.isEmpty());
-        EXPECT_THAT(window().statusBar()->currentMessage().toStdString(), HasSubstr("nicht zu finden"));
+        EXPECT_THAT(window().Notices()->Text(NoticeBar::Topic::TestGame).toStdString(),
+                    HasSubstr("nicht zu finden"));
     }
+}
+
+TEST_F(EditorTest, AGameThatDoesNotStartIsWarnedOfUntilOneDoes) {
+    const QString bin = Path(QStringLiteral("bin"));
+    ASSERT_TRUE(QDir().mkpath(bin));
+    const QString program = QDir(bin).filePath(QStringLiteral("tessaroll3000"));
+    WriteBytes(program, "#!/bin/sh\n");
+    QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    window().SetProgramFolder(bin);
+    bool starts = false;
+    window().SetLauncher([&starts](const QString&, const QStringList&) { return starts; });
+    NoticeBar& notices = *window().Notices();
+    const NoticeBar::Topic topic = NoticeBar::Topic::TestGame;
+
+    window().StartTestGame();
+    const QString warning =
+        QString::fromUtf8("Das Spiel „%1“ ließ sich nicht starten.").arg(QDir::toNativeSeparators(program));
+    EXPECT_EQ(notices.Text(topic), warning);
+    ExpectReadable(window(), *notices.Line(topic), warning);
+    window().statusBar()->clearMessage();  // what the end of a passing message does
+    ExpectReadable(window(), *notices.Line(topic), warning);
+    // Beside another warning, each in full, a long path too, without widening the window.
+    const int width = window().width();
+    const QString longPath =
+        QStringLiteral("/home/autorin/Levelsammlung-mit-einem-sehr-langen-Ordnernamen-der-nicht-umbricht/") +
+        QString(200, QLatin1Char('b')) + QStringLiteral("/festung.tsl~");
+    notices.Show(
+        NoticeBar::Topic::RecoveryCopy,
+        QString::fromUtf8("Keine Wiederherstellungskopie: Die Level-Datei „%1“ kann nicht gespeichert "
+                          "werden: im Ordner „%1“ darf nicht geschrieben werden.")
+            .arg(longPath));
+    ExpectReadable(window(), *notices.Line(topic), warning);
+    ExpectReadable(window(), *notices.Line(NoticeBar::Topic::RecoveryCopy),
+                   notices.Text(NoticeBar::Topic::RecoveryCopy));
+    EXPECT_EQ(window().width(), width);
+    notices.Clear(NoticeBar::Topic::RecoveryCopy);
+
+    starts = true;
+    window().StartTestGame();
+    EXPECT_EQ(notices.Text(topic), QString());
+    EXPECT_FALSE(notices.isVisible());
+    EXPECT_EQ(window().statusBar()->currentMessage(), QString::fromUtf8("Das Spiel ist gestartet."));
 }
 
 }  // namespace

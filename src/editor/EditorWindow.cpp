@@ -250,6 +250,9 @@ EditorWindow::EditorWindow(QWidget* parent)
     upper->addWidget(BuildSidePanel(), 1);
     layout->addLayout(upper);
     layout->addWidget(BuildPalette());
+    // Below the field, so that a warning never moves the field under a stroke.
+    notices_ = new NoticeBar(client);
+    layout->addWidget(notices_);
     setCentralWidget(client);
 
     summary_ = new QLabel(this);
@@ -277,6 +280,12 @@ EditorWindow::EditorWindow(QWidget* parent)
     connect(document_->undoStack(), &QUndoStack::cleanChanged, this, [this](bool clean) {
         if (clean && IsRecoveryCopy(RecoveryPath())) {
             RemoveRecoveryCopy(RecoveryPath());
+        }
+    });
+    // Nothing unsaved is left without a copy once the level is saved (or undone to what is saved).
+    connect(document_->undoStack(), &QUndoStack::cleanChanged, this, [this](bool clean) {
+        if (clean) {
+            notices_->Clear(NoticeBar::Topic::RecoveryCopy);
         }
     });
     connect(canvas_, &LevelCanvas::BrushPicked, this, &EditorWindow::ChooseBrush);
@@ -550,7 +559,8 @@ void EditorWindow::StartTestGame() {
     const QString program =
         FindGameProgram(programFolder_.isEmpty() ? QCoreApplication::applicationDirPath() : programFolder_);
     if (program.isEmpty()) {
-        statusBar()->showMessage(
+        notices_->Show(
+            NoticeBar::Topic::TestGame,
             QString::fromUtf8("Das Spiel „tessaroll3000“ ist nicht zu finden: weder neben dem Editor noch in "
                               "../lib/tessaroll3000 noch im Suchpfad."));
         return;
@@ -559,21 +569,24 @@ void EditorWindow::StartTestGame() {
         testFolder_ = std::make_unique<QTemporaryDir>();
     }
     if (!testFolder_->isValid()) {
-        statusBar()->showMessage(
+        notices_->Show(
+            NoticeBar::Topic::TestGame,
             QString::fromUtf8("Für den Test im Spiel lässt sich kein vorläufiger Ordner anlegen."));
         return;
     }
     // A copy of its own for each test: the game reads it while the user goes on editing.
     const QString copy = testFolder_->filePath(QStringLiteral("test-%1.tsl").arg(++testGames_));
     if (const std::optional<QString> failure = WriteLevelFile(copy, document_->state())) {
-        statusBar()->showMessage(*failure);
+        notices_->Show(NoticeBar::Topic::TestGame, *failure);
         return;
     }
     if (!launcher_(program, {copy})) {
-        statusBar()->showMessage(QString::fromUtf8("Das Spiel „%1“ ließ sich nicht starten.")
-                                     .arg(QDir::toNativeSeparators(program)));
+        notices_->Show(NoticeBar::Topic::TestGame,
+                       QString::fromUtf8("Das Spiel „%1“ ließ sich nicht starten.")
+                           .arg(QDir::toNativeSeparators(program)));
         return;
     }
+    notices_->Clear(NoticeBar::Topic::TestGame);
     statusBar()->showMessage(QString::fromUtf8("Das Spiel ist gestartet."), 5000);
 }
 
@@ -757,8 +770,11 @@ void EditorWindow::WriteRecoveryCopy() {
         QFile::remove(path);
     }
     if (const std::optional<QString> failure = WriteLevelFile(path, document_->state())) {
-        statusBar()->showMessage(QString::fromUtf8("Keine Wiederherstellungskopie: %1").arg(*failure), 5000);
+        notices_->Show(NoticeBar::Topic::RecoveryCopy,
+                       QString::fromUtf8("Keine Wiederherstellungskopie: %1").arg(*failure));
+        return;
     }
+    notices_->Clear(NoticeBar::Topic::RecoveryCopy);
 }
 
 void EditorWindow::OfferNewLevelRecovery() {
