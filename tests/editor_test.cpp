@@ -1214,6 +1214,7 @@ TEST_F(EditorTest, TheLintListFollowsTheEdits) {
     WriteBytes(path, LevelFileBytes(state.level));
     ASSERT_TRUE(window().OpenFile(path));
     std::vector<QString> lines;
+    lines.reserve(static_cast<std::size_t>(window().Lint()->count()));
     for (int i = 0; i < window().Lint()->count(); ++i) {
         lines.push_back(window().Lint()->item(i)->text());
     }

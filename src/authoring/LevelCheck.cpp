@@ -137,7 +137,7 @@ std::string WarningLine(const LevelWarning& warning) {
             return "level has only indestructible bricks (type " + std::to_string(warning.typ) +
                    ") and is won on the first frame";
     }
-    return name;
+    return {};  // no other kinds
 }
 
 }  // namespace tessaroll

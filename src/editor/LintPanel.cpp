@@ -56,7 +56,7 @@ QString GermanWarning(const LevelWarning& warning) {
                        "gewonnen")
                 .arg(warning.typ);
     }
-    return cell;
+    return {};  // no other kinds
 }
 
 LintPanel::LintPanel(QWidget* parent) : QListWidget(parent) {
