@@ -31,6 +31,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QTranslator>
 #include <QUrl>
 
@@ -55,8 +56,10 @@
 #include "LevelCanvas.h"
 #include "LevelCheck.h"
 #include "LevelDocument.h"
+#include "LevelStart.h"
 #include "LevelWriter.h"
 #include "LintPanel.h"
+#include "NoticeBar.h"
 
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString& text, std::ostream* out) {
@@ -90,6 +93,19 @@ bool WaitUntil(const std::function<bool()>& done, int limitMs = 20000) {
         QTest::qWait(1);
     }
     return true;
+}
+
+// A warning the window keeps up stands in full where the user sees it: shown, inside the window,
+// every wrapped line of it in the room it has.
+void ExpectReadable(const QWidget& window, const QLabel& line, const QString& text) {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(line.text(), text.toHtmlEscaped());
+    EXPECT_TRUE(line.isVisible());
+    EXPECT_GT(line.width(), 0);
+    EXPECT_GE(line.height(), line.heightForWidth(line.width()));
+    EXPECT_TRUE(window.rect().contains(QRect(line.mapTo(&window, QPoint(0, 0)), line.size())))
+        << "the line reaches out of the window";
 }
 
 std::string FileBytes(const QString& path) {
@@ -1422,13 +1438,71 @@ TEST_F(EditorTest, TheRecoveryOfferShowsTheCopysAgeAndWhatDiffers) {
     EXPECT_THAT(asker_->asked.front().toStdString(), HasSubstr("vor weniger als einer Minute"));
 }
 
+TEST_F(EditorTest, ARecoveryCopyThatCannotBeWrittenIsWarnedOfUntilThereIsOne) {
+    const QString folder = Path(QStringLiteral("ordner"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString path = QDir(folder).filePath(QStringLiteral("ohne-kopie.tsl"));
+    WriteBytes(path, LevelFileBytes(SampleState().level));
+    ASSERT_TRUE(window().OpenFile(path));
+    NoticeBar& notices = *window().Notices();
+    const NoticeBar::Topic topic = NoticeBar::Topic::RecoveryCopy;
+    EXPECT_FALSE(notices.isVisible());
+    // While a file stands where the level's folder was, no copy (and no lock beside it) can be made;
+    // the folder comes back with the level unchanged.
+    const QString moved = Path(QStringLiteral("ordner-weg"));
+    const auto blockCopies = [&] {
+        ASSERT_TRUE(QDir().rename(folder, moved));
+        WriteBytes(folder, "kein Ordner");
+    };
+    const auto unblockCopies = [&] {
+        ASSERT_TRUE(QFile::remove(folder));
+        ASSERT_TRUE(QDir().rename(moved, folder));
+    };
+    const auto failToCopy = [&] {
+        blockCopies();
+        document().Paint({{5, 5}}, 3);
+        window().WriteRecoveryCopy();
+        unblockCopies();
+    };
+    failToCopy();
+    const QString warning = notices.Text(topic);
+    EXPECT_THAT(warning.toStdString(),
+                ::testing::StartsWith("Keine Wiederherstellungskopie: Die Level-Datei"));
+    EXPECT_THAT(warning.toStdString(),
+                HasSubstr(QDir::toNativeSeparators(path + QLatin1Char('~')).toStdString()));
+    ExpectReadable(window(), *notices.Line(topic), warning);
+    // The status bar's messages come and go (a passing one ends as the 5 s are over); the warning stays.
+    window().statusBar()->showMessage(QStringLiteral("Gespeichert: irgendwo"), 5000);
+    window().statusBar()->clearMessage();
+    EXPECT_EQ(notices.Text(topic), warning);
+    ExpectReadable(window(), *notices.Line(topic), warning);
+
+    // It is over once a copy is written ...
+    window().WriteRecoveryCopy();
+    EXPECT_TRUE(QFileInfo(window().RecoveryPath()).isFile());
+    EXPECT_EQ(notices.Text(topic), QString());
+    EXPECT_FALSE(notices.isVisible());
+    // ... or once nothing unsaved needs one ...
+    failToCopy();
+    EXPECT_EQ(notices.Text(topic), warning);
+    ASSERT_TRUE(window().Save());
+    EXPECT_EQ(notices.Text(topic), QString());
+    // ... or when the user closes it.
+    failToCopy();
+    ASSERT_EQ(notices.Text(topic), warning);
+    QTest::mouseClick(notices.CloseButton(topic), Qt::LeftButton);
+    EXPECT_EQ(notices.Text(topic), QString());
+    EXPECT_FALSE(notices.isVisible());
+}
+
 // ---------------------------------------------------------------------------------------------------
 // The level check beside the field
 
 TEST_F(EditorTest, TheLintListFollowsTheEdits) {
     window().CheckNow();
     ASSERT_EQ(window().Lint()->count(), 1);
-    EXPECT_THAT(window().Lint()->item(0)->text().toStdString(), HasSubstr("level is empty"));
+    EXPECT_EQ(window().Lint()->item(0)->text(),
+              QString::fromUtf8("Das Level ist leer: Es hat keine Steine und ist im ersten Frame gewonnen"));
 
     // Two bricks on top of each other, one of a type without picture: the list names them, the
     // field marks them.
@@ -1438,18 +1512,24 @@ TEST_F(EditorTest, TheLintListFollowsTheEdits) {
     const QString path = Path(QStringLiteral("ueberlappt.tsl"));
     WriteBytes(path, LevelFileBytes(state.level));
     ASSERT_TRUE(window().OpenFile(path));
-    std::vector<std::string> warnings;
-    warnings.reserve(static_cast<std::size_t>(window().Lint()->count()));
+    std::vector<QString> lines;
+    lines.reserve(static_cast<std::size_t>(window().Lint()->count()));
     for (int i = 0; i < window().Lint()->count(); ++i) {
-        warnings.push_back(window().Lint()->item(i)->text().toStdString());
+        lines.push_back(window().Lint()->item(i)->text());
     }
-    EXPECT_EQ(warnings, CheckLevel(document().level()));
+    EXPECT_THAT(lines, ElementsAre(QString::fromUtf8("Reihe 3, Spalte 3: Typ 12 hat kein Bild (die Typen "
+                                                     "gehen von 0 bis 11), das Spiel kann den Stein nicht "
+                                                     "zeichnen"),
+                                   QString::fromUtf8("Reihe 3, Spalte 3: Der Stein überlappt den Stein in "
+                                                     "Reihe 3, Spalte 4")));
+    EXPECT_EQ(window().Lint()->Warnings(), CheckLevel(document().level()));
     EXPECT_EQ(window().Lint()->NamedCells(), (std::vector<CellRef>{{3, 3}, {3, 4}}));
-    // Clicking a warning picks the first cell it names in the field.
+    EXPECT_EQ(canvas().LintCells(), (std::vector<CellRef>{{3, 3}, {3, 4}}));
+    // Clicking a warning picks the first cell it is about in the field.
     const int last = window().Lint()->count() - 1;
     QTest::mouseClick(window().Lint()->viewport(), Qt::LeftButton, Qt::NoModifier,
                       window().Lint()->visualItemRect(window().Lint()->item(last)).center());
-    EXPECT_EQ(canvas().SelectedCell(), CellsNamedIn(warnings.back()).front());
+    EXPECT_EQ(canvas().SelectedCell(), (CellRef{3, 3}));
 
     // Painting the cells into the grid mends both; the list follows without being asked.
     document().Paint({{3, 3}, {3, 4}}, 0);
@@ -1457,12 +1537,65 @@ TEST_F(EditorTest, TheLintListFollowsTheEdits) {
     EXPECT_THAT(window().Lint()->NamedCells(), IsEmpty());
 }
 
-TEST(EditorLint, WarningsNameTheirCells) {
-    EXPECT_EQ(CellsNamedIn("3_4: overlaps brick 12_15"), (std::vector<CellRef>{{3, 4}, {12, 15}}));
-    EXPECT_EQ(CellsNamedIn("25_1: brick reaches outside the 765 x 560 playfield"),
-              (std::vector<CellRef>{{25, 1}}));
-    EXPECT_THAT(CellsNamedIn("level is empty: it has no bricks"), IsEmpty());
-    EXPECT_THAT(CellsNamedIn("26_1: 1_16 and 123_4"), IsEmpty());
+TEST(EditorLint, EachKindOfWarningInGerman) {
+    const auto at = [](int row, int column) { return CheckedCell{row, column}; };
+    LevelWarning noPicture{CheckKind::NoPicture, {at(1, 1)}};
+    noPicture.typ = -3;
+    noPicture.firstTyp = 0;
+    noPicture.lastTyp = 11;
+    LevelWarning outside{CheckKind::OutsidePlayfield, {at(25, 15)}};
+    outside.fieldWidth = 765;
+    outside.fieldHeight = 560;
+    LevelWarning granite{CheckKind::OnlyIndestructible, {}};
+    granite.typ = 10;
+    const std::vector<std::pair<LevelWarning, const char*>> cases{
+        {noPicture,
+         "Reihe 1, Spalte 1: Typ -3 hat kein Bild (die Typen gehen von 0 bis 11), das Spiel kann den Stein "
+         "nicht zeichnen"},
+        {{CheckKind::DrawsNothing, {at(1, 2)}},
+         "Reihe 1, Spalte 2: Der Stein hat keine Breite oder keine Höhe und zeichnet nichts"},
+        {{CheckKind::Mirrored, {at(12, 9)}},
+         "Reihe 12, Spalte 9: Der Stein ist gespiegelt (rechts < links oder unten < oben)"},
+        {outside, "Reihe 25, Spalte 15: Der Stein ragt aus dem Spielfeld (765 × 560)"},
+        {{CheckKind::NeverHit, {at(3, 1)}},
+         "Reihe 3, Spalte 1: Der Ball kann diesen zerstörbaren Stein nie treffen, das Level ist so nicht zu "
+         "gewinnen"},
+        {{CheckKind::Overlap, {at(2, 1), at(2, 2)}},
+         "Reihe 2, Spalte 1: Der Stein überlappt den Stein in Reihe 2, Spalte 2"},
+        {{CheckKind::EmptyLevel, {}},
+         "Das Level ist leer: Es hat keine Steine und ist im ersten Frame gewonnen"},
+        {granite, "Das Level hat nur unzerstörbare Steine (Typ 10) und ist im ersten Frame gewonnen"},
+    };
+    for (const auto& [warning, german] : cases) {
+        EXPECT_EQ(GermanWarning(warning), QString::fromUtf8(german)) << WarningLine(warning);
+    }
+}
+
+TEST(EditorLint, TheCellsComeFromTheWarningsNotFromTheirWords) {
+    // Cells whose numbers the German lines spell differently from the English ones, and a warning
+    // about a cell that no line names at all: the marks and the picks follow the values.
+    LevelWarning hidden{CheckKind::EmptyLevel, {{7, 8}}};
+    const std::vector<LevelWarning> warnings{
+        {CheckKind::Overlap, {{24, 15}, {25, 15}}}, {CheckKind::Mirrored, {{25, 15}}}, hidden};
+    LintPanel panel(nullptr);
+    std::vector<std::optional<CellRef>> chosen;
+    QObject::connect(&panel, &LintPanel::CellChosen,
+                     [&chosen](std::optional<CellRef> cell) { chosen.push_back(cell); });
+    panel.SetWarnings(warnings);
+    ASSERT_EQ(panel.count(), 3);
+    EXPECT_EQ(panel.item(0)->text(), GermanWarning(warnings[0]));
+    EXPECT_EQ(panel.NamedCells(), (std::vector<CellRef>{{24, 15}, {25, 15}, {7, 8}}));
+    panel.setCurrentRow(0);
+    panel.setCurrentRow(2);
+    EXPECT_THAT(chosen,
+                ElementsAre(std::optional<CellRef>(CellRef{24, 15}), std::optional<CellRef>(CellRef{7, 8})));
+
+    // The same warnings again keep the pick; other ones replace the list and its cells.
+    panel.SetWarnings(warnings);
+    EXPECT_EQ(panel.currentRow(), 2);
+    panel.SetWarnings({{CheckKind::EmptyLevel, {}}});
+    EXPECT_EQ(panel.count(), 1);
+    EXPECT_THAT(panel.NamedCells(), IsEmpty());
 }
 
 TEST(EditorSummary, BricksPointsAndGranite) {
@@ -1629,6 +1762,38 @@ TEST_F(EditorTest, AnUnreachableBrickIsMarkedAfterTheTestGame) {
     EXPECT_EQ(canvas().StandingCells(), (std::vector<CellRef>{{2, 2}}));
 }
 
+TEST_F(EditorTest, TheWarningsListStaysPutWhateverTheTestGameSays) {
+    // Where the list stands in the window once the layout has settled.
+    const auto listTop = [this] {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        return window().Lint()->mapTo(&window(), QPoint(0, 0)).y();
+    };
+    const int top = listTop();
+    QLabel* result = window().TrialResult();
+
+    window().StartTrial();  // the progress bar shows, the line says the game is running
+    EXPECT_EQ(listTop(), top);
+    window().Trial()->Cancel();
+
+    const std::string_view refusal = OpponentRefusal(false, OpponentComputer);
+    const QString longest = QString::fromUtf8(refusal.data(), static_cast<qsizetype>(refusal.size()));
+    for (const QString& text :
+         {QStringLiteral("Nicht zu schaffen"),
+          QString::fromUtf8("Gewonnen nach 8123 Frames (2:01), 2 Leben übrig"), longest, QString()}) {
+        result->setText(text);
+        EXPECT_EQ(listTop(), top) << text.toStdString();
+        // The room kept for the line holds the longest the test game says, unshortened.
+        EXPECT_GE(result->height(), result->heightForWidth(result->width())) << text.toStdString();
+    }
+
+    // So it does in the window at its narrowest.
+    window().resize(window().minimumSizeHint().width(), window().height());
+    result->setText(longest);
+    listTop();
+    EXPECT_GE(result->height(), result->heightForWidth(result->width()));
+}
+
 // ---------------------------------------------------------------------------------------------------
 // "Im Spiel testen"
 
@@ -1675,8 +1840,51 @@ TEST_F(EditorTest, TheGameGetsACopyOfTheLevel) {
         started.clear();
         window().StartTestGame();
         EXPECT_TRUE(started.isEmpty());
-        EXPECT_THAT(window().statusBar()->currentMessage().toStdString(), HasSubstr("nicht zu finden"));
+        EXPECT_THAT(window().Notices()->Text(NoticeBar::Topic::TestGame).toStdString(),
+                    HasSubstr("nicht zu finden"));
     }
+}
+
+TEST_F(EditorTest, AGameThatDoesNotStartIsWarnedOfUntilOneDoes) {
+    const QString bin = Path(QStringLiteral("bin"));
+    ASSERT_TRUE(QDir().mkpath(bin));
+    const QString program = QDir(bin).filePath(QStringLiteral("tessaroll3000"));
+    WriteBytes(program, "#!/bin/sh\n");
+    QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    window().SetProgramFolder(bin);
+    bool starts = false;
+    window().SetLauncher([&starts](const QString&, const QStringList&) { return starts; });
+    NoticeBar& notices = *window().Notices();
+    const NoticeBar::Topic topic = NoticeBar::Topic::TestGame;
+
+    window().StartTestGame();
+    const QString warning =
+        QString::fromUtf8("Das Spiel „%1“ ließ sich nicht starten.").arg(QDir::toNativeSeparators(program));
+    EXPECT_EQ(notices.Text(topic), warning);
+    ExpectReadable(window(), *notices.Line(topic), warning);
+    window().statusBar()->clearMessage();  // what the end of a passing message does
+    ExpectReadable(window(), *notices.Line(topic), warning);
+    // Beside another warning, each in full, a long path too, without widening the window.
+    const int width = window().width();
+    const QString longPath =
+        QStringLiteral("/home/autorin/Levelsammlung-mit-einem-sehr-langen-Ordnernamen-der-nicht-umbricht/") +
+        QString(200, QLatin1Char('b')) + QStringLiteral("/festung.tsl~");
+    notices.Show(
+        NoticeBar::Topic::RecoveryCopy,
+        QString::fromUtf8("Keine Wiederherstellungskopie: Die Level-Datei „%1“ kann nicht gespeichert "
+                          "werden: im Ordner „%1“ darf nicht geschrieben werden.")
+            .arg(longPath));
+    ExpectReadable(window(), *notices.Line(topic), warning);
+    ExpectReadable(window(), *notices.Line(NoticeBar::Topic::RecoveryCopy),
+                   notices.Text(NoticeBar::Topic::RecoveryCopy));
+    EXPECT_EQ(window().width(), width);
+    notices.Clear(NoticeBar::Topic::RecoveryCopy);
+
+    starts = true;
+    window().StartTestGame();
+    EXPECT_EQ(notices.Text(topic), QString());
+    EXPECT_FALSE(notices.isVisible());
+    EXPECT_EQ(window().statusBar()->currentMessage(), QString::fromUtf8("Das Spiel ist gestartet."));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 
 #include "BrickTypes.h"
 #include "LevelStart.h"
@@ -19,7 +20,11 @@ struct Cell {
     const TBrick* brick;
 };
 
-std::string Name(const Cell& cell) {
+CheckedCell At(const Cell& cell) {
+    return {cell.row, cell.column};
+}
+
+std::string Name(const CheckedCell& cell) {
     return CellSectionName(cell.row, cell.column);
 }
 
@@ -47,8 +52,8 @@ bool BallCanNeverHit(const TBrick& b) {
 
 }  // namespace
 
-std::vector<std::string> CheckLevel(const Level& level) {
-    std::vector<std::string> warnings;
+std::vector<LevelWarning> CheckLevel(const Level& level) {
+    std::vector<LevelWarning> warnings;
     std::vector<Cell> visible;
     for (int row = 1; row <= BrickRows; ++row) {
         for (int column = 1; column <= BrickColumns; ++column) {
@@ -62,45 +67,77 @@ std::vector<std::string> CheckLevel(const Level& level) {
     bool anyDestructible = false;
     for (std::size_t i = 0; i < visible.size(); ++i) {
         const TBrick& b = *visible[i].brick;
-        const std::string name = Name(visible[i]);
+        const CheckedCell cell = At(visible[i]);
         if (FindBrickType(b.typ) == nullptr) {
-            warnings.push_back(name + ": type " + std::to_string(b.typ) + " has no picture (types run from " +
-                               std::to_string(BrickTypes.front().typ) + " to " +
-                               std::to_string(BrickTypes.back().typ) + "); the game cannot draw it");
+            LevelWarning warning{CheckKind::NoPicture, {cell}};
+            warning.typ = b.typ;
+            warning.firstTyp = BrickTypes.front().typ;
+            warning.lastTyp = BrickTypes.back().typ;
+            warnings.push_back(std::move(warning));
         }
         if (b.left == b.right || b.top == b.bottom) {
-            warnings.push_back(name + ": brick has no width or no height and draws nothing");
+            warnings.push_back({CheckKind::DrawsNothing, {cell}});
         }
         if (b.right < b.left || b.bottom < b.top) {
-            warnings.push_back(name + ": brick is mirrored (right < left or bottom < top)");
+            warnings.push_back({CheckKind::Mirrored, {cell}});
         }
         const Area a = CoveredArea(b);
         if (a.left < 0 || a.top < 0 || a.right > PlayfieldWidth || a.bottom > PlayfieldHeight) {
-            warnings.push_back(name + ": brick reaches outside the 765 x 560 playfield");
+            LevelWarning warning{CheckKind::OutsidePlayfield, {cell}};
+            warning.fieldWidth = PlayfieldWidth;
+            warning.fieldHeight = PlayfieldHeight;
+            warnings.push_back(std::move(warning));
         }
         if (b.typ != IndestructibleBrick) {
             anyDestructible = true;
             if (BallCanNeverHit(b)) {
-                warnings.push_back(name +
-                                   ": the ball can never hit this destructible brick, so the level can "
-                                   "never be won");
+                warnings.push_back({CheckKind::NeverHit, {cell}});
             }
         }
         for (std::size_t j = i + 1; j < visible.size(); ++j) {
             const Area other = CoveredArea(*visible[j].brick);
             if (a.left < other.right && other.left < a.right && a.top < other.bottom &&
                 other.top < a.bottom) {
-                warnings.push_back(name + ": overlaps brick " + Name(visible[j]));
+                warnings.push_back({CheckKind::Overlap, {cell, At(visible[j])}});
             }
         }
     }
 
     if (visible.empty()) {
-        warnings.push_back("level is empty: it has no bricks and is won on the first frame");
+        warnings.push_back({CheckKind::EmptyLevel, {}});
     } else if (!anyDestructible) {
-        warnings.push_back("level has only indestructible bricks (type 10) and is won on the first frame");
+        LevelWarning warning{CheckKind::OnlyIndestructible, {}};
+        warning.typ = IndestructibleBrick;
+        warnings.push_back(std::move(warning));
     }
     return warnings;
+}
+
+std::string WarningLine(const LevelWarning& warning) {
+    const std::string name = warning.cells.empty() ? std::string() : Name(warning.cells.front());
+    switch (warning.kind) {
+        case CheckKind::NoPicture:
+            return name + ": type " + std::to_string(warning.typ) + " has no picture (types run from " +
+                   std::to_string(warning.firstTyp) + " to " + std::to_string(warning.lastTyp) +
+                   "); the game cannot draw it";
+        case CheckKind::DrawsNothing:
+            return name + ": brick has no width or no height and draws nothing";
+        case CheckKind::Mirrored:
+            return name + ": brick is mirrored (right < left or bottom < top)";
+        case CheckKind::OutsidePlayfield:
+            return name + ": brick reaches outside the " + std::to_string(warning.fieldWidth) + " x " +
+                   std::to_string(warning.fieldHeight) + " playfield";
+        case CheckKind::NeverHit:
+            return name + ": the ball can never hit this destructible brick, so the level can never be won";
+        case CheckKind::Overlap:
+            return name + ": overlaps brick " + Name(warning.cells.at(1));
+        case CheckKind::EmptyLevel:
+            return "level is empty: it has no bricks and is won on the first frame";
+        case CheckKind::OnlyIndestructible:
+            return "level has only indestructible bricks (type " + std::to_string(warning.typ) +
+                   ") and is won on the first frame";
+    }
+    return {};  // no other kinds
 }
 
 }  // namespace tessaroll

@@ -48,6 +48,7 @@
 #include "FileNames.h"
 #include "GameAssets.h"
 #include "LevelCheck.h"
+#include "LevelStart.h"
 
 namespace tessaroll {
 
@@ -78,6 +79,8 @@ constexpr char RecentKey[] = "ZuletztGeoeffnet";
 constexpr int RecentLimit = 8;
 // The eraser's place in the palette's button group (the types have their numbers).
 constexpr int EraserId = -2;
+// The side panel's narrowest width, which the level check's lines need.
+constexpr int SidePanelMinWidth = 260;
 
 // The key that picks each type in the palette: 0 to 9, then A and B.
 QString KeyOfType(std::int32_t typ) {
@@ -343,6 +346,9 @@ EditorWindow::EditorWindow(QWidget* parent)
     upper->addWidget(BuildSidePanel(), 1);
     layout->addLayout(upper);
     layout->addWidget(BuildPalette());
+    // Below the field, so that a warning never moves the field under a stroke.
+    notices_ = new NoticeBar(client);
+    layout->addWidget(notices_);
     setCentralWidget(client);
 
     summary_ = new QLabel(this);
@@ -372,6 +378,12 @@ EditorWindow::EditorWindow(QWidget* parent)
     connect(document_->undoStack(), &QUndoStack::cleanChanged, this, [this](bool clean) {
         if (clean && IsRecoveryCopy(RecoveryPath())) {
             RemoveRecoveryCopy(RecoveryPath());
+        }
+    });
+    // Nothing unsaved is left without a copy once the level is saved (or undone to what is saved).
+    connect(document_->undoStack(), &QUndoStack::cleanChanged, this, [this](bool clean) {
+        if (clean) {
+            notices_->Clear(NoticeBar::Topic::RecoveryCopy);
         }
     });
     connect(canvas_, &LevelCanvas::BrushPicked, this, &EditorWindow::ChooseBrush);
@@ -531,14 +543,32 @@ QWidget* EditorWindow::BuildSidePanel() {
     trialProgress_->setRange(0, static_cast<int>(PlayLimits{}.frames));
     trialProgress_->setFormat(QStringLiteral("%v Frames"));
     trialProgress_->setVisible(false);
+    // Hidden, the bar keeps its room, and the test game's line keeps the height of the longest it
+    // says (the game's refusal of a level) at the panel's narrowest: the warnings list below stays
+    // where it is when a test game starts, ends, or its line changes length.
+    QSizePolicy keepRoom = trialProgress_->sizePolicy();
+    keepRoom.setRetainSizeWhenHidden(true);
+    trialProgress_->setSizePolicy(keepRoom);
     layout->addWidget(trialProgress_);
     trialResult_ = new QLabel(side);
     trialResult_->setWordWrap(true);
+    trialResult_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    int resultHeight = 2 * trialResult_->fontMetrics().lineSpacing();
+    for (const std::string_view refusal :
+         {OpponentRefusal(true, OpponentNone), OpponentRefusal(false, OpponentComputer)}) {
+        resultHeight = std::max(
+            resultHeight,
+            trialResult_->fontMetrics()
+                .boundingRect(QRect(0, 0, SidePanelMinWidth, 10000), Qt::TextWordWrap,
+                              QString::fromUtf8(refusal.data(), static_cast<qsizetype>(refusal.size())))
+                .height());
+    }
+    trialResult_->setFixedHeight(resultHeight);
     layout->addWidget(trialResult_);
 
     layout->addWidget(new QLabel(QStringLiteral("Prüfung:"), side));
     lint_ = new LintPanel(side);
-    lint_->setMinimumWidth(260);
+    lint_->setMinimumWidth(SidePanelMinWidth);
     layout->addWidget(lint_, 1);
     return side;
 }
@@ -627,7 +657,8 @@ void EditorWindow::StartTestGame() {
     const QString program =
         FindGameProgram(programFolder_.isEmpty() ? QCoreApplication::applicationDirPath() : programFolder_);
     if (program.isEmpty()) {
-        statusBar()->showMessage(
+        notices_->Show(
+            NoticeBar::Topic::TestGame,
             QString::fromUtf8("Das Spiel „tessaroll3000“ ist nicht zu finden: weder neben dem Editor noch in "
                               "../lib/tessaroll3000 noch im Suchpfad."));
         return;
@@ -636,21 +667,24 @@ void EditorWindow::StartTestGame() {
         testFolder_ = std::make_unique<QTemporaryDir>();
     }
     if (!testFolder_->isValid()) {
-        statusBar()->showMessage(
+        notices_->Show(
+            NoticeBar::Topic::TestGame,
             QString::fromUtf8("Für den Test im Spiel lässt sich kein vorläufiger Ordner anlegen."));
         return;
     }
     // A copy of its own for each test: the game reads it while the user goes on editing.
     const QString copy = testFolder_->filePath(QStringLiteral("test-%1.tsl").arg(++testGames_));
     if (const std::optional<QString> failure = WriteLevelFile(copy, document_->state())) {
-        statusBar()->showMessage(*failure);
+        notices_->Show(NoticeBar::Topic::TestGame, *failure);
         return;
     }
     if (!launcher_(program, {copy})) {
-        statusBar()->showMessage(QString::fromUtf8("Das Spiel „%1“ ließ sich nicht starten.")
-                                     .arg(QDir::toNativeSeparators(program)));
+        notices_->Show(NoticeBar::Topic::TestGame,
+                       QString::fromUtf8("Das Spiel „%1“ ließ sich nicht starten.")
+                           .arg(QDir::toNativeSeparators(program)));
         return;
     }
+    notices_->Clear(NoticeBar::Topic::TestGame);
     statusBar()->showMessage(QString::fromUtf8("Das Spiel ist gestartet."), 5000);
 }
 
@@ -908,15 +942,16 @@ void EditorWindow::WriteRecoveryCopy() {
     const QFileInfo there(recoveryPath_);
     // The first copy takes a name; a name where another program put a file of its own since is given
     // up for another, and that file stays.
-    if (recoveryPath_.isEmpty() || (there.exists() && !there.isSymLink() && !IsRecoveryCopy(recoveryPath_))) {
+    // A name taken while no lock could be made beside it (its folder was gone) is claimed afresh.
+    if (recoveryPath_.isEmpty() || (!recoveryLock_ && !there.exists()) ||
+        (there.exists() && !there.isSymLink() && !IsRecoveryCopy(recoveryPath_))) {
         ClaimRecoveryName();
     }
     const QString path = recoveryPath_;
     if (path.isEmpty()) {
-        statusBar()->showMessage(
-            QString::fromUtf8("Keine Wiederherstellungskopie: neben „%1“ ist kein Name mehr frei.")
-                .arg(QDir::toNativeSeparators(RecoveryBase())),
-            5000);
+        notices_->Show(NoticeBar::Topic::RecoveryCopy,
+                       QString::fromUtf8("Keine Wiederherstellungskopie: neben „%1“ ist kein Name mehr frei.")
+                           .arg(QDir::toNativeSeparators(RecoveryBase())));
         return;
     }
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -926,8 +961,11 @@ void EditorWindow::WriteRecoveryCopy() {
         QFile::remove(path);
     }
     if (const std::optional<QString> failure = WriteLevelFile(path, document_->state(), RecoveryCopyMark)) {
-        statusBar()->showMessage(QString::fromUtf8("Keine Wiederherstellungskopie: %1").arg(*failure), 5000);
+        notices_->Show(NoticeBar::Topic::RecoveryCopy,
+                       QString::fromUtf8("Keine Wiederherstellungskopie: %1").arg(*failure));
+        return;
     }
+    notices_->Clear(NoticeBar::Topic::RecoveryCopy);
 }
 
 void EditorWindow::OfferNewLevelRecovery() {

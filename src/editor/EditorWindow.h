@@ -17,6 +17,7 @@
 #include "LevelCanvas.h"
 #include "LevelDocument.h"
 #include "LintPanel.h"
+#include "NoticeBar.h"
 
 class QAbstractButton;
 class QButtonGroup;
@@ -114,6 +115,7 @@ class EditorWindow final : public QMainWindow {
     QLabel* TrialResult() { return trialResult_; }
     QLabel* Summary() { return summary_; }
     QLabel* BrushName() { return brushName_; }
+    NoticeBar* Notices() { return notices_; }
 
     // The file commands. Each asks about unsaved changes first where it would drop them, and
     // returns whether it did what it was asked.
@@ -203,6 +205,7 @@ class EditorWindow final : public QMainWindow {
     QLabel* trialResult_ = nullptr;
     QLabel* summary_ = nullptr;
     QMenu* recentMenu_ = nullptr;
+    NoticeBar* notices_ = nullptr;  // the warnings that stay until they are over
 
     std::unique_ptr<EditorAsker> asker_;
     Launcher launcher_;

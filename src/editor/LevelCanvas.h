@@ -46,6 +46,7 @@ class LevelCanvas final : public QWidget {
     // The cells the level check names, the one picked in its list, and the destructible bricks a
     // test game never reached.
     void SetLintCells(std::vector<CellRef> cells);
+    const std::vector<CellRef>& LintCells() const { return lint_; }
     void SetSelectedCell(std::optional<CellRef> cell);
     std::optional<CellRef> SelectedCell() const { return selected_; }
     void SetStandingCells(std::vector<CellRef> cells);

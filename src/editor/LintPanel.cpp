@@ -3,7 +3,6 @@
 #include <QListWidgetItem>
 
 #include <algorithm>
-#include <cctype>
 
 namespace tessaroll {
 
@@ -11,44 +10,53 @@ namespace {
 
 constexpr int CellRole = Qt::UserRole;
 
-bool IsDigit(char c) {
-    return std::isdigit(static_cast<unsigned char>(c)) != 0;
-}
-
-// A number of one or two digits at AT, not part of a longer run of digits before it.
-std::optional<int> NumberAt(const std::string& text, std::size_t& at) {
-    const std::size_t start = at;
-    while (at < text.size() && IsDigit(text[at])) {
-        ++at;
-    }
-    if (at == start || at - start > 2 || (start > 0 && IsDigit(text[start - 1]))) {
-        return std::nullopt;
-    }
-    return std::stoi(text.substr(start, at - start));
+QString CellName(const CheckedCell& cell) {
+    return QStringLiteral("Reihe %1, Spalte %2").arg(cell.row).arg(cell.column);
 }
 
 }  // namespace
 
-std::vector<CellRef> CellsNamedIn(const std::string& warning) {
-    std::vector<CellRef> cells;
-    std::size_t at = 0;
-    while (at < warning.size()) {
-        if (!IsDigit(warning[at])) {
-            ++at;
-            continue;
-        }
-        const std::optional<int> row = NumberAt(warning, at);
-        if (!row || at >= warning.size() || warning[at] != '_') {
-            continue;
-        }
-        ++at;
-        const std::optional<int> column = NumberAt(warning, at);
-        if (column && *row >= 1 && *row <= BrickRows && *column >= 1 && *column <= BrickColumns &&
-            (at == warning.size() || !IsDigit(warning[at]))) {
-            cells.push_back({*row, *column});
-        }
+QString GermanWarning(const LevelWarning& warning) {
+    const QString cell = warning.cells.empty() ? QString() : CellName(warning.cells.front());
+    switch (warning.kind) {
+        case CheckKind::NoPicture:
+            return QString::fromUtf8(
+                       "%1: Typ %2 hat kein Bild (die Typen gehen von %3 bis %4), das Spiel "
+                       "kann den Stein nicht zeichnen")
+                .arg(cell)
+                .arg(warning.typ)
+                .arg(warning.firstTyp)
+                .arg(warning.lastTyp);
+        case CheckKind::DrawsNothing:
+            return QString::fromUtf8("%1: Der Stein hat keine Breite oder keine Höhe und zeichnet nichts")
+                .arg(cell);
+        case CheckKind::Mirrored:
+            return QString::fromUtf8("%1: Der Stein ist gespiegelt (rechts < links oder unten < oben)")
+                .arg(cell);
+        case CheckKind::OutsidePlayfield:
+            return QString::fromUtf8("%1: Der Stein ragt aus dem Spielfeld (%2 × %3)")
+                .arg(cell)
+                .arg(warning.fieldWidth)
+                .arg(warning.fieldHeight);
+        case CheckKind::NeverHit:
+            return QString::fromUtf8(
+                       "%1: Der Ball kann diesen zerstörbaren Stein nie treffen, das Level ist "
+                       "so nicht zu gewinnen")
+                .arg(cell);
+        case CheckKind::Overlap:
+            return QString::fromUtf8("%1: Der Stein überlappt den Stein in %2")
+                .arg(cell, warning.cells.size() > 1 ? CellName(warning.cells[1]) : QString());
+        case CheckKind::EmptyLevel:
+            return QString::fromUtf8(
+                "Das Level ist leer: Es hat keine Steine und ist im ersten Frame "
+                "gewonnen");
+        case CheckKind::OnlyIndestructible:
+            return QString::fromUtf8(
+                       "Das Level hat nur unzerstörbare Steine (Typ %1) und ist im ersten Frame "
+                       "gewonnen")
+                .arg(warning.typ);
     }
-    return cells;
+    return {};  // no other kinds
 }
 
 LintPanel::LintPanel(QWidget* parent) : QListWidget(parent) {
@@ -64,24 +72,21 @@ LintPanel::LintPanel(QWidget* parent) : QListWidget(parent) {
     });
 }
 
-void LintPanel::SetWarnings(const std::vector<std::string>& warnings) {
+void LintPanel::SetWarnings(const std::vector<LevelWarning>& warnings) {
     // The same list again keeps the user's pick.
-    bool same = count() == static_cast<int>(warnings.size());
-    for (int i = 0; same && i < count(); ++i) {
-        same = item(i)->text() == QString::fromStdString(warnings[static_cast<std::size_t>(i)]);
-    }
-    if (same) {
+    if (warnings == warnings_) {
         return;
     }
     clear();
+    warnings_ = warnings;
     named_.clear();
-    for (const std::string& warning : warnings) {
-        auto* line = new QListWidgetItem(QString::fromStdString(warning), this);
-        const std::vector<CellRef> cells = CellsNamedIn(warning);
-        if (!cells.empty()) {
-            line->setData(CellRole, QPoint(cells.front().column, cells.front().row));
+    for (const LevelWarning& warning : warnings) {
+        auto* line = new QListWidgetItem(GermanWarning(warning), this);
+        if (!warning.cells.empty()) {
+            line->setData(CellRole, QPoint(warning.cells.front().column, warning.cells.front().row));
         }
-        for (const CellRef cell : cells) {
+        for (const CheckedCell& checked : warning.cells) {
+            const CellRef cell{checked.row, checked.column};
             if (std::find(named_.begin(), named_.end(), cell) == named_.end()) {
                 named_.push_back(cell);
             }

@@ -1,34 +1,37 @@
 #pragma once
 
 #include <QListWidget>
+#include <QString>
 
 #include <optional>
-#include <string>
 #include <vector>
 
+#include "LevelCheck.h"
 #include "LevelDocument.h"
 
 namespace tessaroll {
 
-// The cells a level-check warning names ("3_4: overlaps brick 3_5" names two), in the order named.
-std::vector<CellRef> CellsNamedIn(const std::string& warning);
+// A level-check warning in the editor's German, naming cells as "Reihe 2, Spalte 1".
+QString GermanWarning(const LevelWarning& warning);
 
-// The level check's warnings beside the field, one line each, as the command-line tool prints them.
-// Clicking a warning picks the first cell it names.
+// The level check's warnings beside the field, one line each in German. Clicking a warning picks the
+// first cell it is about.
 class LintPanel final : public QListWidget {
     Q_OBJECT
 
   public:
     explicit LintPanel(QWidget* parent);
 
-    void SetWarnings(const std::vector<std::string>& warnings);
-    // Every cell that some warning names.
+    void SetWarnings(const std::vector<LevelWarning>& warnings);
+    const std::vector<LevelWarning>& Warnings() const { return warnings_; }
+    // Every cell that some warning is about, in the order the warnings name them.
     const std::vector<CellRef>& NamedCells() const { return named_; }
 
   signals:
     void CellChosen(std::optional<tessaroll::CellRef> cell);
 
   private:
+    std::vector<LevelWarning> warnings_;
     std::vector<CellRef> named_;
 };
 

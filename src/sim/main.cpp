@@ -164,10 +164,10 @@ int RunCheckCommand(const std::string& path) {
     if (!level) {
         return ExitCannotRead;
     }
-    const std::vector<std::string> warnings = CheckLevel(*level);
+    const std::vector<LevelWarning> warnings = CheckLevel(*level);
     std::string out;
-    for (const std::string& warning : warnings) {
-        out += warning;
+    for (const LevelWarning& warning : warnings) {
+        out += WarningLine(warning);
         out += '\n';
     }
     if (!WriteOutput(out)) {
