@@ -913,6 +913,46 @@ TEST(EditorFiles, WhatSavingWouldDropQuotesLongLinesCutShort) {
     }
 }
 
+// Only the names the game reads as a cell stand for one: row and column in plain decimal, in the
+// grid, trimmed of blanks around the name; anything else lies outside the grid.
+TEST(EditorFiles, WhatSavingWouldDropKnowsTheCellNamesTheGameReads) {
+    const QString outside = QString::fromUtf8("Zeile 3: Abschnitt [%1] liegt außerhalb des Rasters");
+    struct Case {
+        const char* header;
+        QStringList dropped;
+    } const cases[] = {
+        {"[1_1]", {}},
+        {"[25_15]", {}},
+        {"[ 7_9 ]", {}},
+        {"[12_3", {}},
+        {"[25_16]", {outside.arg("25_16")}},
+        {"[26_1]", {outside.arg("26_1")}},
+        {"[0_1]", {outside.arg("0_1")}},
+        {"[1_0]", {outside.arg("1_0")}},
+        {"[01_1]", {outside.arg("01_1")}},
+        {"[1_01]", {outside.arg("1_01")}},
+        {"[+1_1]", {outside.arg("+1_1")}},
+        {"[1 _1]", {outside.arg("1 _1")}},
+        {"[1_1_1]", {outside.arg("1_1_1")}},
+        {"[_1]", {outside.arg("_1")}},
+        {"[1_]", {outside.arg("1_")}},
+        {"[_]", {outside.arg("_")}},
+        {"[100_1]", {outside.arg("100_1")}},
+        {"[4294967297_1]", {outside.arg("4294967297_1")}},
+        {"[config_1]", {outside.arg("config_1")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.header);
+        // A cell's keys are read: visible, and the others only for a visible cell.
+        const std::string bytes =
+            std::string("[Config]\r\nMultiplayer=0\r\n") + c.header + "\r\nvisible=1\r\ntyp=2\r\n";
+        EXPECT_EQ(DroppedOnSave(bytes), c.dropped);
+    }
+    // The name's case and blanks do not hide a cell's visibility from the check of its keys.
+    EXPECT_THAT(DroppedOnSave("[Config]\r\n[ 3_4 ]\r\nVISIBLE=0\r\nTyp=2\r\n[3_5]\r\nVisible=1\r\ntyp=2\r\n"),
+                ElementsAre(QString::fromUtf8("Zeile 4: Schlüssel „Typ“ der unsichtbaren Zelle [3_4]")));
+}
+
 TEST_F(EditorTest, WhatSavingWouldDropIsNamedBeforeTheFirstSaveOverTheFile) {
     const QString path = Path(QStringLiteral("fremd.tsl"));
     const std::string bytes =
