@@ -1382,6 +1382,19 @@ TEST_F(EditorTest, AnUnreachableBrickIsMarkedAfterTheTestGame) {
 // ---------------------------------------------------------------------------------------------------
 // "Im Spiel testen"
 
+// The editor run from its build folder, as the README shows, finds the game of the same build; from
+// any other folder it finds what it finds there.
+TEST_F(EditorTest, FromItsBuildFolderTheEditorFindsTheGameOfTheSameBuild) {
+    const QString game = QDir::cleanPath(QFile::decodeName(TESSAROLL_GAME));
+    ASSERT_TRUE(QFileInfo(game).isExecutable()) << game.toStdString();
+    EXPECT_EQ(FindGameProgram(QFile::decodeName(TESSAROLL_EDITOR_DIR)), game);
+    // Named another way, the folder is still the build folder.
+    EXPECT_EQ(FindGameProgram(QFile::decodeName(TESSAROLL_EDITOR_DIR "/../editor/.")), game);
+    const QString bin = Path(QStringLiteral("bin"));
+    ASSERT_TRUE(QDir().mkpath(bin));
+    EXPECT_EQ(FindGameProgram(bin), QStandardPaths::findExecutable(QStringLiteral("tessaroll3000")));
+}
+
 TEST_F(EditorTest, TheGameGetsACopyOfTheLevel) {
     const QString bin = Path(QStringLiteral("bin"));
     const QString lib = Path(QStringLiteral("lib/tessaroll3000"));

@@ -204,8 +204,16 @@ QString LevelSummary(const Level& level) {
 
 QString FindGameProgram(const QString& editorFolder) {
     const QDir folder(editorFolder);
-    for (const QString& candidate : {folder.filePath(QStringLiteral("tessaroll3000")),
-                                     folder.filePath(QStringLiteral("../lib/tessaroll3000/tessaroll3000"))}) {
+    QStringList candidates{folder.filePath(QStringLiteral("tessaroll3000")),
+                           folder.filePath(QStringLiteral("../lib/tessaroll3000/tessaroll3000"))};
+#ifdef TESSAROLL_BUILD_GAME
+    // The editor of a build tree: the game lies in a folder of its own there, as the build put it.
+    const QString buildFolder = QFileInfo(QFile::decodeName(TESSAROLL_BUILD_EDITOR_DIR)).canonicalFilePath();
+    if (!buildFolder.isEmpty() && QFileInfo(editorFolder).canonicalFilePath() == buildFolder) {
+        candidates << QFile::decodeName(TESSAROLL_BUILD_GAME);
+    }
+#endif
+    for (const QString& candidate : candidates) {
         const QFileInfo program(candidate);
         if (program.isFile() && program.isExecutable()) {
             return QDir::cleanPath(program.absoluteFilePath());

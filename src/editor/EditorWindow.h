@@ -70,7 +70,8 @@ void SetUpEditorApplication();
 QString LevelSummary(const Level& level);
 
 // The game program that "Im Spiel testen" starts: beside the editor, then in
-// ../lib/tessaroll3000/ from the editor's folder, then on the search path. Empty when there is none.
+// ../lib/tessaroll3000/ from the editor's folder, then, for the editor in its build folder, the game
+// of the same build, then on the search path. Empty when there is none.
 QString FindGameProgram(const QString& editorFolder);
 
 // The level editor's main window: the field with its palette and tools, the level check beside it,
