@@ -5,6 +5,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -16,11 +18,13 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QImage>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QScopeGuard>
 #include <QSettings>
 #include <QStandardPaths>
@@ -35,6 +39,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <deque>
 #include <fstream>
 #include <functional>
@@ -487,6 +492,98 @@ TEST_F(EditorTest, TheFieldHasTheKeysWhenTheWindowOpens) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_R);
     EXPECT_EQ(canvas().CurrentBrush(), Brush());
     EXPECT_TRUE(window().DescriptionEdit()->toPlainText().isEmpty());
+    EXPECT_FALSE(document().IsModified());
+}
+
+// Tab in the description moves on to the next control, as in every form, and types nothing into
+// the level; Shift+Tab comes back.
+TEST_F(EditorTest, TabInTheDescriptionMovesTheFocusOn) {
+    window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+    QPlainTextEdit* description = window().DescriptionEdit();
+    description->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), description);
+    QTest::keyClick(description, Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), description);
+    EXPECT_TRUE(description->toPlainText().isEmpty());
+    EXPECT_FALSE(document().IsModified());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), description);
+    EXPECT_FALSE(document().IsModified());
+}
+
+// What a screen reader says of the controls that show no text of their own (the swatches are
+// pictures, the field draws itself), and the tools' tooltips with their keys.
+TEST_F(EditorTest, TheControlsHaveNamesAndTheToolsTheirKeys) {
+    std::vector<QAbstractButton*> grouped;
+    for (QAbstractButton* button : window().findChildren<QAbstractButton*>()) {
+        if (button->group() != nullptr) {
+            grouped.push_back(button);
+        }
+    }
+    // Twelve types and the eraser, four tools.
+    ASSERT_EQ(grouped.size(), 17U);
+    std::vector<QWidget*> named(grouped.begin(), grouped.end());
+    named.insert(named.end(), {window().DescriptionEdit(), window().Lint(), &canvas(),
+                               window().findChild<QProgressBar*>()});
+    for (QWidget* widget : named) {
+        ASSERT_NE(widget, nullptr);
+        SCOPED_TRACE(widget->metaObject()->className() + (": " + widget->toolTip().toStdString()));
+        // The name as a screen reader asks for it: a button's text serves where it has one.
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+        ASSERT_NE(accessible, nullptr);
+        EXPECT_FALSE(accessible->text(QAccessible::Name).trimmed().isEmpty());
+    }
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(window().DescriptionEdit())->text(QAccessible::Name),
+              QStringLiteral("Beschreibung"));
+
+    QCheckBox* symmetry = nullptr;
+    for (QCheckBox* box : window().findChildren<QCheckBox*>()) {
+        if (box->text() == QStringLiteral("Symmetrie")) {
+            symmetry = box;
+        }
+    }
+    ASSERT_NE(symmetry, nullptr) << "Symmetrie is an on/off box";
+    std::vector<QAbstractButton*> tools;
+    for (QAbstractButton* button : grouped) {
+        if (!button->text().isEmpty() && button->text() != QStringLiteral("Radierer")) {
+            tools.push_back(button);
+        }
+    }
+    tools.push_back(symmetry);
+    ASSERT_EQ(tools.size(), 5U);
+    const struct {
+        const char* text;
+        Qt::Key key;
+        std::optional<CanvasTool> tool;  // none for Symmetrie
+    } keys[] = {{"Stift", Qt::Key_S, CanvasTool::Pen},
+                {"Linie", Qt::Key_L, CanvasTool::Line},
+                {"Rechteck", Qt::Key_E, CanvasTool::Rectangle},
+                {"Füllen", Qt::Key_F, CanvasTool::Fill},
+                {"Symmetrie", Qt::Key_Y, std::nullopt}};
+    // From the last tool to the first, so that every key changes the tool.
+    for (int round = 0; round < 2; ++round) {
+        for (const auto& [text, key, tool] : keys) {
+            SCOPED_TRACE(text);
+            const auto button = std::find_if(
+                tools.begin(), tools.end(),
+                [text = QString::fromUtf8(text)](QAbstractButton* b) { return b->text() == text; });
+            ASSERT_NE(button, tools.end());
+            EXPECT_TRUE(
+                (*button)->toolTip().endsWith(QStringLiteral("Taste %1)").arg(QKeySequence(key).toString())))
+                << (*button)->toolTip().toStdString();
+            // The key named does what the button does.
+            const bool symmetryBefore = canvas().Symmetry();
+            QTest::keyClick(&window(), key);
+            if (tool) {
+                EXPECT_TRUE(canvas().Tool() == *tool);
+                EXPECT_TRUE((*button)->isChecked());
+            } else {
+                EXPECT_NE(canvas().Symmetry(), symmetryBefore);
+                EXPECT_EQ(symmetry->isChecked(), canvas().Symmetry());
+            }
+        }
+    }
     EXPECT_FALSE(document().IsModified());
 }
 

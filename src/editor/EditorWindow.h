@@ -164,7 +164,7 @@ class EditorWindow final : public QMainWindow {
     QPlainTextEdit* description_ = nullptr;
     QCheckBox* multiplayer_ = nullptr;
     QButtonGroup* tools_ = nullptr;
-    QToolButton* symmetry_ = nullptr;
+    QCheckBox* symmetry_ = nullptr;
     QButtonGroup* palette_ = nullptr;
     QLabel* brushName_ = nullptr;  // names the chosen swatch beside the palette
     QPushButton* trialButton_ = nullptr;
