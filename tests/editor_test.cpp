@@ -11,9 +11,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
@@ -1078,6 +1080,35 @@ TEST_F(EditorTest, WhatSavingWouldDropIsNamedBeforeTheFirstSaveOverTheFile) {
     EXPECT_TRUE(window().Save());
     ASSERT_EQ(asker_->asked.size(), 2u);
     EXPECT_THAT(asker_->asked[0].toStdString(), HasSubstr("Zeile 5: Kommentar unterhalb des Kopfes"));
+}
+
+// The open and save dialogs show the level files' type with its pattern as file dialogs write
+// one: "(*.tsl)".
+TEST_F(EditorTest, TheFileDialogsShowTheLevelTypeWithItsPattern) {
+    MessageBoxAsker asker;
+    for (const bool save : {false, true}) {
+        SCOPED_TRACE(save ? "Speichern unter" : "Öffnen");
+        QString typeShown;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                auto* dialog = qobject_cast<QFileDialog*>(widget);
+                if (dialog != nullptr && dialog->isVisible()) {
+                    poll.stop();
+                    if (const auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"))) {
+                        typeShown = types->currentText();
+                    }
+                    dialog->reject();
+                }
+            }
+        });
+        poll.start(10);
+        const std::optional<QString> chosen =
+            save ? asker.ChooseSavePath(&window(), Path(QStringLiteral("neu.tsl")))
+                 : asker.ChooseOpenPath(&window(), Path(QString()));
+        EXPECT_FALSE(chosen);
+        EXPECT_EQ(typeShown, QStringLiteral("Tessaroll-Levels (*.tsl)"));
+    }
 }
 
 TEST_F(EditorTest, AFileDroppedOnTheWindowOpensAndIsRemembered) {

@@ -100,6 +100,12 @@ QString KeyName(Qt::Key key) {
     return QKeySequence(key).toString(QKeySequence::NativeText);
 }
 
+// The one file type the open and save dialogs offer, as their type box shows it: a name and the
+// pattern of the files it lists.
+QString LevelFileFilter() {
+    return QStringLiteral("Tessaroll-Levels (*.tsl)");
+}
+
 QString ProgramCaption() {
     return QStringLiteral("Tessaroll 3000 Editor");
 }
@@ -166,8 +172,7 @@ void MessageBoxAsker::Tell(QWidget* parent, const QString& text) {
 }
 
 std::optional<QString> MessageBoxAsker::ChooseOpenPath(QWidget* parent, const QString& folder) {
-    QFileDialog dialog(parent, QString::fromUtf8("Öffnen"), folder,
-                       QStringLiteral("Tessaroll-Levels (*tsl)"));
+    QFileDialog dialog(parent, QString::fromUtf8("Öffnen"), folder, LevelFileFilter());
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
@@ -178,8 +183,7 @@ std::optional<QString> MessageBoxAsker::ChooseOpenPath(QWidget* parent, const QS
 }
 
 std::optional<QString> MessageBoxAsker::ChooseSavePath(QWidget* parent, const QString& suggestion) {
-    QFileDialog dialog(parent, QStringLiteral("Speichern unter"), suggestion,
-                       QStringLiteral("Tessaroll-Levels (*tsl)"));
+    QFileDialog dialog(parent, QStringLiteral("Speichern unter"), suggestion, LevelFileFilter());
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("tsl"));
