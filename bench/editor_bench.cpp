@@ -2,6 +2,8 @@
 // development machine: start to the first painted frame at most 150 ms, repainting the field after
 // a stroke step at most 4 ms, one run of the level check at most 2 ms, and while the test game plays
 // on its worker thread no main-thread stall of 20 ms or more. One whole test game is timed as well.
+// Opening a hostile level file (a million section headers, two million lines without '=' or two
+// million comment lines) should take about as long as the game's read of the same file.
 
 #include <benchmark/benchmark.h>
 
@@ -14,10 +16,13 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <fstream>
+#include <string>
 
 #include "EditorWindow.h"
 #include "LevelCheck.h"
 #include "LevelDocument.h"
+#include "LevelFile.h"
 #include "PlayLevel.h"
 
 namespace {
@@ -161,6 +166,61 @@ void MainThreadStallDuringTestGame(benchmark::State& state) {
     window.Document()->undoStack()->setClean();
 }
 BENCHMARK(MainThreadStallDuringTestGame)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// Level files that are nearly all of what saving would drop, each just under the size limit: a
+// million section headers (each with the '_' of a cell's name), two million lines without '=', two million
+// comment lines below the top.
+struct HostileFile {
+    const char* name;
+    const char* line;
+};
+constexpr HostileFile HostileFiles[] = {
+    {"headers", "[_]\n"},
+    {"keyless", "a\n"},
+    {"comments", ";\n"},
+};
+
+// The hostile file of that index, written once into a folder of the benchmark's own.
+std::string HostilePath(std::size_t index) {
+    static const QTemporaryDir folder;
+    const HostileFile& file = HostileFiles[index];
+    const std::string path =
+        QFile::encodeName(folder.filePath(QString::fromUtf8(file.name) + ".tsl")).toStdString();
+    if (!QFile::exists(QString::fromStdString(path))) {
+        std::string bytes = "[Config]\nMultiplayer=0\n";
+        const std::string line = file.line;
+        while (bytes.size() + line.size() <= MaxLevelFileBytes) {
+            bytes += line;
+        }
+        std::ofstream(path, std::ios::binary) << bytes;
+    }
+    return path;
+}
+
+// The game's read of a hostile file: the yardstick for the editor's open below.
+void GameReadHostile(benchmark::State& state) {
+    const std::size_t index = static_cast<std::size_t>(state.range(0));
+    const std::string path = HostilePath(index);
+    state.SetLabel(HostileFiles[index].name);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(ReadLevelFile(path));
+    }
+}
+BENCHMARK(GameReadHostile)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
+// The editor's open of the same file: the level, its description and what saving would drop.
+void EditorOpenHostile(benchmark::State& state) {
+    const std::size_t index = static_cast<std::size_t>(state.range(0));
+    const std::string path = HostilePath(index);
+    state.SetLabel(HostileFiles[index].name);
+    qsizetype dropped = 0;
+    for (auto _ : state) {
+        const LevelOpenResult opened = OpenLevelFile(path);
+        dropped = opened.dropped.size();
+    }
+    state.counters["dropped"] = static_cast<double>(dropped);
+}
+BENCHMARK(EditorOpenHostile)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

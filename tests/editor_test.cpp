@@ -5,18 +5,23 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QImage>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -24,6 +29,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QScopeGuard>
 #include <QSettings>
 #include <QStandardPaths>
@@ -40,6 +46,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <deque>
 #include <fstream>
 #include <functional>
@@ -515,6 +522,98 @@ TEST_F(EditorTest, TheFieldHasTheKeysWhenTheWindowOpens) {
     EXPECT_FALSE(document().IsModified());
 }
 
+// Tab in the description moves on to the next control, as in every form, and types nothing into
+// the level; Shift+Tab comes back.
+TEST_F(EditorTest, TabInTheDescriptionMovesTheFocusOn) {
+    window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+    QPlainTextEdit* description = window().DescriptionEdit();
+    description->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), description);
+    QTest::keyClick(description, Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), description);
+    EXPECT_TRUE(description->toPlainText().isEmpty());
+    EXPECT_FALSE(document().IsModified());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), description);
+    EXPECT_FALSE(document().IsModified());
+}
+
+// What a screen reader says of the controls that show no text of their own (the swatches are
+// pictures, the field draws itself), and the tools' tooltips with their keys.
+TEST_F(EditorTest, TheControlsHaveNamesAndTheToolsTheirKeys) {
+    std::vector<QAbstractButton*> grouped;
+    for (QAbstractButton* button : window().findChildren<QAbstractButton*>()) {
+        if (button->group() != nullptr) {
+            grouped.push_back(button);
+        }
+    }
+    // Twelve types and the eraser, four tools.
+    ASSERT_EQ(grouped.size(), 17U);
+    std::vector<QWidget*> named(grouped.begin(), grouped.end());
+    named.insert(named.end(), {window().DescriptionEdit(), window().Lint(), &canvas(),
+                               window().findChild<QProgressBar*>()});
+    for (QWidget* widget : named) {
+        ASSERT_NE(widget, nullptr);
+        SCOPED_TRACE(widget->metaObject()->className() + (": " + widget->toolTip().toStdString()));
+        // The name as a screen reader asks for it: a button's text serves where it has one.
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+        ASSERT_NE(accessible, nullptr);
+        EXPECT_FALSE(accessible->text(QAccessible::Name).trimmed().isEmpty());
+    }
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(window().DescriptionEdit())->text(QAccessible::Name),
+              QStringLiteral("Beschreibung"));
+
+    QCheckBox* symmetry = nullptr;
+    for (QCheckBox* box : window().findChildren<QCheckBox*>()) {
+        if (box->text() == QStringLiteral("Symmetrie")) {
+            symmetry = box;
+        }
+    }
+    ASSERT_NE(symmetry, nullptr) << "Symmetrie is an on/off box";
+    std::vector<QAbstractButton*> tools;
+    for (QAbstractButton* button : grouped) {
+        if (!button->text().isEmpty() && button->text() != QStringLiteral("Radierer")) {
+            tools.push_back(button);
+        }
+    }
+    tools.push_back(symmetry);
+    ASSERT_EQ(tools.size(), 5U);
+    const struct {
+        const char* text;
+        Qt::Key key;
+        std::optional<CanvasTool> tool;  // none for Symmetrie
+    } keys[] = {{"Stift", Qt::Key_S, CanvasTool::Pen},
+                {"Linie", Qt::Key_L, CanvasTool::Line},
+                {"Rechteck", Qt::Key_E, CanvasTool::Rectangle},
+                {"Füllen", Qt::Key_F, CanvasTool::Fill},
+                {"Symmetrie", Qt::Key_Y, std::nullopt}};
+    // From the last tool to the first, so that every key changes the tool.
+    for (int round = 0; round < 2; ++round) {
+        for (const auto& [text, key, tool] : keys) {
+            SCOPED_TRACE(text);
+            const auto button = std::find_if(
+                tools.begin(), tools.end(),
+                [text = QString::fromUtf8(text)](QAbstractButton* b) { return b->text() == text; });
+            ASSERT_NE(button, tools.end());
+            EXPECT_TRUE(
+                (*button)->toolTip().endsWith(QStringLiteral("Taste %1)").arg(QKeySequence(key).toString())))
+                << (*button)->toolTip().toStdString();
+            // The key named does what the button does.
+            const bool symmetryBefore = canvas().Symmetry();
+            QTest::keyClick(&window(), key);
+            if (tool) {
+                EXPECT_TRUE(canvas().Tool() == *tool);
+                EXPECT_TRUE((*button)->isChecked());
+            } else {
+                EXPECT_NE(canvas().Symmetry(), symmetryBefore);
+                EXPECT_EQ(symmetry->isChecked(), canvas().Symmetry());
+            }
+        }
+    }
+    EXPECT_FALSE(document().IsModified());
+}
+
 TEST(EditorProgramSetUp, NamesTheSettingsAndTheDesktopEntryOfTheEditor) {
     const QString organisation = QCoreApplication::organizationName();
     const QString application = QCoreApplication::applicationName();
@@ -938,6 +1037,46 @@ TEST(EditorFiles, WhatSavingWouldDropQuotesLongLinesCutShort) {
     }
 }
 
+// Only the names the game reads as a cell stand for one: row and column in plain decimal, in the
+// grid, trimmed of blanks around the name; anything else lies outside the grid.
+TEST(EditorFiles, WhatSavingWouldDropKnowsTheCellNamesTheGameReads) {
+    const QString outside = QString::fromUtf8("Zeile 3: Abschnitt [%1] liegt außerhalb des Rasters");
+    struct Case {
+        const char* header;
+        QStringList dropped;
+    } const cases[] = {
+        {"[1_1]", {}},
+        {"[25_15]", {}},
+        {"[ 7_9 ]", {}},
+        {"[12_3", {}},
+        {"[25_16]", {outside.arg("25_16")}},
+        {"[26_1]", {outside.arg("26_1")}},
+        {"[0_1]", {outside.arg("0_1")}},
+        {"[1_0]", {outside.arg("1_0")}},
+        {"[01_1]", {outside.arg("01_1")}},
+        {"[1_01]", {outside.arg("1_01")}},
+        {"[+1_1]", {outside.arg("+1_1")}},
+        {"[1 _1]", {outside.arg("1 _1")}},
+        {"[1_1_1]", {outside.arg("1_1_1")}},
+        {"[_1]", {outside.arg("_1")}},
+        {"[1_]", {outside.arg("1_")}},
+        {"[_]", {outside.arg("_")}},
+        {"[100_1]", {outside.arg("100_1")}},
+        {"[4294967297_1]", {outside.arg("4294967297_1")}},
+        {"[config_1]", {outside.arg("config_1")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.header);
+        // A cell's keys are read: visible, and the others only for a visible cell.
+        const std::string bytes =
+            std::string("[Config]\r\nMultiplayer=0\r\n") + c.header + "\r\nvisible=1\r\ntyp=2\r\n";
+        EXPECT_EQ(DroppedOnSave(bytes), c.dropped);
+    }
+    // The name's case and blanks do not hide a cell's visibility from the check of its keys.
+    EXPECT_THAT(DroppedOnSave("[Config]\r\n[ 3_4 ]\r\nVISIBLE=0\r\nTyp=2\r\n[3_5]\r\nVisible=1\r\ntyp=2\r\n"),
+                ElementsAre(QString::fromUtf8("Zeile 4: Schlüssel „Typ“ der unsichtbaren Zelle [3_4]")));
+}
+
 TEST_F(EditorTest, WhatSavingWouldDropIsNamedBeforeTheFirstSaveOverTheFile) {
     const QString path = Path(QStringLiteral("fremd.tsl"));
     const std::string bytes =
@@ -966,6 +1105,35 @@ TEST_F(EditorTest, WhatSavingWouldDropIsNamedBeforeTheFirstSaveOverTheFile) {
     EXPECT_TRUE(window().Save());
     ASSERT_EQ(asker_->asked.size(), 2u);
     EXPECT_THAT(asker_->asked[0].toStdString(), HasSubstr("Zeile 5: Kommentar unterhalb des Kopfes"));
+}
+
+// The open and save dialogs show the level files' type with its pattern as file dialogs write
+// one: "(*.tsl)".
+TEST_F(EditorTest, TheFileDialogsShowTheLevelTypeWithItsPattern) {
+    MessageBoxAsker asker;
+    for (const bool save : {false, true}) {
+        SCOPED_TRACE(save ? "Speichern unter" : "Öffnen");
+        QString typeShown;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                auto* dialog = qobject_cast<QFileDialog*>(widget);
+                if (dialog != nullptr && dialog->isVisible()) {
+                    poll.stop();
+                    if (const auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"))) {
+                        typeShown = types->currentText();
+                    }
+                    dialog->reject();
+                }
+            }
+        });
+        poll.start(10);
+        const std::optional<QString> chosen =
+            save ? asker.ChooseSavePath(&window(), Path(QStringLiteral("neu.tsl")))
+                 : asker.ChooseOpenPath(&window(), Path(QString()));
+        EXPECT_FALSE(chosen);
+        EXPECT_EQ(typeShown, QStringLiteral("Tessaroll-Levels (*.tsl)"));
+    }
 }
 
 TEST_F(EditorTest, AFileDroppedOnTheWindowOpensAndIsRemembered) {
@@ -1796,6 +1964,19 @@ TEST_F(EditorTest, TheWarningsListStaysPutWhateverTheTestGameSays) {
 
 // ---------------------------------------------------------------------------------------------------
 // "Im Spiel testen"
+
+// The editor run from its build folder, as the README shows, finds the game of the same build; from
+// any other folder it finds what it finds there.
+TEST_F(EditorTest, FromItsBuildFolderTheEditorFindsTheGameOfTheSameBuild) {
+    const QString game = QDir::cleanPath(QFile::decodeName(TESSAROLL_GAME));
+    ASSERT_TRUE(QFileInfo(game).isExecutable()) << game.toStdString();
+    EXPECT_EQ(FindGameProgram(QFile::decodeName(TESSAROLL_EDITOR_DIR)), game);
+    // Named another way, the folder is still the build folder.
+    EXPECT_EQ(FindGameProgram(QFile::decodeName(TESSAROLL_EDITOR_DIR "/../editor/.")), game);
+    const QString bin = Path(QStringLiteral("bin"));
+    ASSERT_TRUE(QDir().mkpath(bin));
+    EXPECT_EQ(FindGameProgram(bin), QStandardPaths::findExecutable(QStringLiteral("tessaroll3000")));
+}
 
 TEST_F(EditorTest, TheGameGetsACopyOfTheLevel) {
     const QString bin = Path(QStringLiteral("bin"));

@@ -3,7 +3,11 @@
 add_executable(editor_test app_test_main.cpp editor_test.cpp)
 target_link_libraries(editor_test PRIVATE editorkit Qt6::Test GTest::gmock GTest::gtest)
 target_compile_definitions(editor_test PRIVATE TESSAROLL_LEVELS="${PROJECT_SOURCE_DIR}/levels"
-                                               TESSAROLL_DATA="${PROJECT_SOURCE_DIR}/data")
+                                               TESSAROLL_DATA="${PROJECT_SOURCE_DIR}/data"
+                                               TESSAROLL_EDITOR_DIR="$<TARGET_FILE_DIR:tessaroll3000-editor>"
+                                               TESSAROLL_GAME="$<TARGET_FILE:tessaroll3000>")
+# The test of "Im Spiel testen" from the build tree finds the game there.
+add_dependencies(editor_test tessaroll3000)
 tessaroll_target_defaults(editor_test)
 gtest_discover_tests(editor_test TEST_PREFIX "Editor." DISCOVERY_TIMEOUT 60
                      PROPERTIES ENVIRONMENT "${appTestEnvironment}" TIMEOUT 300)

@@ -87,6 +87,32 @@ QString KeyOfType(std::int32_t typ) {
     return typ < 10 ? QString::number(typ) : QString(QLatin1Char(static_cast<char>('A' + typ - 10)));
 }
 
+// The drawing tools in their row, each with its key (none of the palette's keys), and the key of
+// "Symmetrie".
+struct ToolEntry {
+    CanvasTool tool;
+    const char* name;
+    const char* tip;
+    Qt::Key key;
+};
+constexpr std::array<ToolEntry, 4> ToolEntries{{
+    {CanvasTool::Pen, "Stift", "Stift: malt Zelle für Zelle", Qt::Key_S},
+    {CanvasTool::Line, "Linie", "Linie: malt eine gerade Linie von Zelle zu Zelle", Qt::Key_L},
+    {CanvasTool::Rectangle, "Rechteck", "Rechteck: füllt ein Rechteck", Qt::Key_E},
+    {CanvasTool::Fill, "Füllen", "Füllen: füllt die zusammenhängende Fläche gleicher Zellen", Qt::Key_F},
+}};
+constexpr Qt::Key SymmetryKey = Qt::Key_Y;
+
+QString KeyName(Qt::Key key) {
+    return QKeySequence(key).toString(QKeySequence::NativeText);
+}
+
+// The one file type the open and save dialogs offer, as their type box shows it: a name and the
+// pattern of the files it lists.
+QString LevelFileFilter() {
+    return QStringLiteral("Tessaroll-Levels (*.tsl)");
+}
+
 QString ProgramCaption() {
     return QStringLiteral("Tessaroll 3000 Editor");
 }
@@ -246,8 +272,7 @@ void MessageBoxAsker::Tell(QWidget* parent, const QString& text) {
 }
 
 std::optional<QString> MessageBoxAsker::ChooseOpenPath(QWidget* parent, const QString& folder) {
-    QFileDialog dialog(parent, QString::fromUtf8("Öffnen"), folder,
-                       QStringLiteral("Tessaroll-Levels (*tsl)"));
+    QFileDialog dialog(parent, QString::fromUtf8("Öffnen"), folder, LevelFileFilter());
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
@@ -258,8 +283,7 @@ std::optional<QString> MessageBoxAsker::ChooseOpenPath(QWidget* parent, const QS
 }
 
 std::optional<QString> MessageBoxAsker::ChooseSavePath(QWidget* parent, const QString& suggestion) {
-    QFileDialog dialog(parent, QStringLiteral("Speichern unter"), suggestion,
-                       QStringLiteral("Tessaroll-Levels (*tsl)"));
+    QFileDialog dialog(parent, QStringLiteral("Speichern unter"), suggestion, LevelFileFilter());
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("tsl"));
@@ -304,8 +328,16 @@ QString LevelSummary(const Level& level) {
 
 QString FindGameProgram(const QString& editorFolder) {
     const QDir folder(editorFolder);
-    for (const QString& candidate : {folder.filePath(QStringLiteral("tessaroll3000")),
-                                     folder.filePath(QStringLiteral("../lib/tessaroll3000/tessaroll3000"))}) {
+    QStringList candidates{folder.filePath(QStringLiteral("tessaroll3000")),
+                           folder.filePath(QStringLiteral("../lib/tessaroll3000/tessaroll3000"))};
+#ifdef TESSAROLL_BUILD_GAME
+    // The editor of a build tree: the game lies in a folder of its own there, as the build put it.
+    const QString buildFolder = QFileInfo(QFile::decodeName(TESSAROLL_BUILD_EDITOR_DIR)).canonicalFilePath();
+    if (!buildFolder.isEmpty() && QFileInfo(editorFolder).canonicalFilePath() == buildFolder) {
+        candidates << QFile::decodeName(TESSAROLL_BUILD_GAME);
+    }
+#endif
+    for (const QString& candidate : candidates) {
         const QFileInfo program(candidate);
         if (program.isFile() && program.isExecutable()) {
             return QDir::cleanPath(program.absoluteFilePath());
@@ -342,6 +374,7 @@ EditorWindow::EditorWindow(QWidget* parent)
     layout->setContentsMargins(4, 4, 4, 4);
     auto* upper = new QHBoxLayout;
     canvas_ = new LevelCanvas(document_, client);
+    canvas_->setAccessibleName(QStringLiteral("Spielfeld"));
     upper->addWidget(canvas_, 0, Qt::AlignTop);
     upper->addWidget(BuildSidePanel(), 1);
     layout->addLayout(upper);
@@ -468,6 +501,10 @@ QWidget* EditorWindow::BuildPalette() {
                 .arg(type.typ)
                 .arg(QString::fromUtf8(type.name.data(), static_cast<qsizetype>(type.name.size())),
                      KeyOfType(type.typ)));
+        swatch->setAccessibleName(
+            QString::fromUtf8("Stein %1: %2")
+                .arg(type.typ)
+                .arg(QString::fromUtf8(type.name.data(), static_cast<qsizetype>(type.name.size()))));
         palette_->addButton(swatch, type.typ);
         layout->addWidget(swatch);
     }
@@ -475,6 +512,7 @@ QWidget* EditorWindow::BuildPalette() {
     eraser->setCheckable(true);
     eraser->setText(QStringLiteral("Radierer"));
     eraser->setToolTip(QStringLiteral("Radierer (Taste R, oder rechte Maustaste)"));
+    eraser->setAccessibleName(QStringLiteral("Radierer"));
     palette_->addButton(eraser, EraserId);
     layout->addWidget(eraser);
     brushName_ = new QLabel(bar);
@@ -495,6 +533,9 @@ QWidget* EditorWindow::BuildSidePanel() {
     layout->addWidget(new QLabel(QStringLiteral("Beschreibung:"), side));
     description_ = new DescriptionBox(side);
     description_->setFixedHeight(60);
+    description_->setAccessibleName(QStringLiteral("Beschreibung"));
+    // Tab moves on to the next control, as in every form; a description has no use for tabs.
+    description_->setTabChangesFocus(true);
     // The description's history is the level's: Ctrl+Z in the field undoes the level's last step.
     description_->setUndoRedoEnabled(false);
     description_->installEventFilter(this);
@@ -508,13 +549,10 @@ QWidget* EditorWindow::BuildSidePanel() {
 
     auto* toolRow = new QHBoxLayout;
     tools_ = new QButtonGroup(side);
-    const std::array<std::pair<CanvasTool, const char*>, 4> toolNames{{{CanvasTool::Pen, "Stift"},
-                                                                       {CanvasTool::Line, "Linie"},
-                                                                       {CanvasTool::Rectangle, "Rechteck"},
-                                                                       {CanvasTool::Fill, "Füllen"}}};
-    for (const auto& [tool, name] : toolNames) {
+    for (const auto& [tool, name, tip, key] : ToolEntries) {
         auto* button = new QToolButton(side);
         button->setText(QString::fromUtf8(name));
+        button->setToolTip(QString::fromUtf8("%1 (Taste %2)").arg(QString::fromUtf8(tip), KeyName(key)));
         button->setCheckable(true);
         button->setChecked(tool == CanvasTool::Pen);
         tools_->addButton(button, static_cast<int>(tool));
@@ -522,11 +560,11 @@ QWidget* EditorWindow::BuildSidePanel() {
     }
     connect(tools_, &QButtonGroup::idClicked, this,
             [this](int id) { canvas_->SetTool(static_cast<CanvasTool>(id)); });
-    symmetry_ = new QToolButton(side);
-    symmetry_->setText(QStringLiteral("Symmetrie"));
-    symmetry_->setCheckable(true);
-    symmetry_->setToolTip(QStringLiteral("Malt die Spiegelzelle mit (Spalte c und 16 − c)"));
-    connect(symmetry_, &QToolButton::toggled, this, [this](bool on) { canvas_->SetSymmetry(on); });
+    // A mode that is on or off beside the tools, not a fifth tool: a check box shows which.
+    symmetry_ = new QCheckBox(QStringLiteral("Symmetrie"), side);
+    symmetry_->setToolTip(QString::fromUtf8("Malt die Spiegelzelle mit (Spalte c und 16 − c; Taste %1)")
+                              .arg(KeyName(SymmetryKey)));
+    connect(symmetry_, &QCheckBox::toggled, this, [this](bool on) { canvas_->SetSymmetry(on); });
     toolRow->addWidget(symmetry_);
     toolRow->addStretch(1);
     layout->addLayout(toolRow);
@@ -542,6 +580,7 @@ QWidget* EditorWindow::BuildSidePanel() {
     trialProgress_ = new QProgressBar(side);
     trialProgress_->setRange(0, static_cast<int>(PlayLimits{}.frames));
     trialProgress_->setFormat(QStringLiteral("%v Frames"));
+    trialProgress_->setAccessibleName(QStringLiteral("Fortschritt des Probespiels"));
     trialProgress_->setVisible(false);
     // Hidden, the bar keeps its room, and the test game's line keeps the height of the longest it
     // says (the game's refusal of a level) at the panel's narrowest: the warnings list below stays
@@ -569,6 +608,7 @@ QWidget* EditorWindow::BuildSidePanel() {
     layout->addWidget(new QLabel(QStringLiteral("Prüfung:"), side));
     lint_ = new LintPanel(side);
     lint_->setMinimumWidth(SidePanelMinWidth);
+    lint_->setAccessibleName(QStringLiteral("Warnungen der Prüfung"));
     layout->addWidget(lint_, 1);
     return side;
 }
@@ -1087,6 +1127,16 @@ void EditorWindow::keyPressEvent(QKeyEvent* event) {
         }
         if (key == Qt::Key_R) {
             ChooseBrush(std::nullopt);
+            return;
+        }
+        for (const ToolEntry& entry : ToolEntries) {
+            if (key == entry.key) {
+                tools_->button(static_cast<int>(entry.tool))->click();
+                return;
+            }
+        }
+        if (key == SymmetryKey) {
+            symmetry_->click();
             return;
         }
     }

@@ -85,7 +85,8 @@ inline constexpr std::string_view RecoveryCopyMark =
 QString LevelSummary(const Level& level);
 
 // The game program that "Im Spiel testen" starts: beside the editor, then in
-// ../lib/tessaroll3000/ from the editor's folder, then on the search path. Empty when there is none.
+// ../lib/tessaroll3000/ from the editor's folder, then, for the editor in its build folder, the game
+// of the same build, then on the search path. Empty when there is none.
 QString FindGameProgram(const QString& editorFolder);
 
 // The level editor's main window: the field with its palette and tools, the level check beside it,
@@ -197,7 +198,7 @@ class EditorWindow final : public QMainWindow {
     QPlainTextEdit* description_ = nullptr;
     QCheckBox* multiplayer_ = nullptr;
     QButtonGroup* tools_ = nullptr;
-    QToolButton* symmetry_ = nullptr;
+    QCheckBox* symmetry_ = nullptr;
     QButtonGroup* palette_ = nullptr;
     QLabel* brushName_ = nullptr;  // names the chosen swatch beside the palette
     QPushButton* trialButton_ = nullptr;

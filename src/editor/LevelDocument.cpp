@@ -10,9 +10,11 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <initializer_list>
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "IniFile.h"
 #include "LevelWriter.h"
@@ -103,20 +105,74 @@ QString Quoted(std::string_view text) {
     return quoted;
 }
 
-// The cell a section name stands for, when the game reads it as one.
+// A number as CellSectionName writes it: decimal digits without a leading zero, from 1 to LARGEST.
+std::optional<int> CellNumber(std::string_view text, int largest) {
+    if (text.empty() || text.size() > 2 || text.front() == '0') {
+        return std::nullopt;
+    }
+    int number = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') {
+            return std::nullopt;
+        }
+        number = number * 10 + (c - '0');
+    }
+    return number <= largest ? std::optional<int>(number) : std::nullopt;
+}
+
+// The cell a section name stands for, when the game reads it as one: exactly a name
+// CellSectionName writes. Read from the name itself, without building the grid's names: a file may
+// hold a million section headers.
 std::optional<CellRef> CellOfSection(std::string_view name) {
     const std::size_t underscore = name.find('_');
     if (underscore == std::string_view::npos) {
         return std::nullopt;
     }
-    for (int row = 1; row <= BrickRows; ++row) {
-        for (int column = 1; column <= BrickColumns; ++column) {
-            if (CellSectionName(row, column) == name) {
-                return CellRef{row, column};
+    const std::optional<int> row = CellNumber(name.substr(0, underscore), BrickRows);
+    const std::optional<int> column = CellNumber(name.substr(underscore + 1), BrickColumns);
+    if (!row || !column) {
+        return std::nullopt;
+    }
+    return CellRef{*row, *column};
+}
+
+// What the check of what saving drops looks up in the file: only whether a cell is visible.
+const IniLookups& VisibleLookups() {
+    static const IniLookups lookups = [] {
+        std::vector<std::string> sections;
+        for (int row = 1; row <= BrickRows; ++row) {
+            for (int column = 1; column <= BrickColumns; ++column) {
+                sections.push_back(CellSectionName(row, column));
             }
         }
+        return IniLookups(sections, {"visible"});
+    }();
+    return lookups;
+}
+
+// "Zeile N: " followed by the parts, built in one allocation: a file may have millions of lines to
+// name, and the list of them is built while the file opens.
+QString AtLine(int lineNumber, std::initializer_list<QStringView> parts) {
+    char16_t digits[12];
+    qsizetype digitCount = 0;
+    for (unsigned number = static_cast<unsigned>(lineNumber); digitCount == 0 || number != 0; number /= 10) {
+        digits[digitCount++] = static_cast<char16_t>(u'0' + number % 10);
     }
-    return std::nullopt;
+    constexpr std::u16string_view Head = u"Zeile ";
+    constexpr std::u16string_view Colon = u": ";
+    qsizetype size = static_cast<qsizetype>(Head.size() + Colon.size()) + digitCount;
+    for (const QStringView part : parts) {
+        size += part.size();
+    }
+    QString text(size, Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(text.data());
+    out = std::copy(Head.begin(), Head.end(), out);
+    out = std::reverse_copy(digits, digits + digitCount, out);
+    out = std::copy(Colon.begin(), Colon.end(), out);
+    for (const QStringView part : parts) {
+        out = std::copy(part.utf16(), part.utf16() + part.size(), out);
+    }
+    return text;
 }
 
 }  // namespace
@@ -249,7 +305,7 @@ LevelOpenResult OpenLevelFile(const std::string& systemPath) {
 
 QStringList DroppedOnSave(const std::string& bytes) {
     const std::string text = IniFile::DecodeText(std::string(bytes));
-    const IniFile ini = IniFile::Parse(bytes);
+    const IniFile ini = IniFile::Parse(std::string(bytes), VisibleLookups());
     QStringList dropped;
     bool pastTop = false;  // a line that is not a comment has been seen
     int lineNumber = 0;
@@ -276,7 +332,7 @@ QStringList DroppedOnSave(const std::string& bytes) {
         }
         if (line.front() == ';') {
             if (pastTop) {
-                dropped << QString::fromUtf8("Zeile %1: Kommentar unterhalb des Kopfes").arg(lineNumber);
+                dropped << AtLine(lineNumber, {u"Kommentar unterhalb des Kopfes"});
             }
             continue;
         }
@@ -291,18 +347,15 @@ QStringList DroppedOnSave(const std::string& bytes) {
             cell = CellOfSection(section);
             cellVisible = cell && ini.ReadBool(name, "visible", false);
             if (!sectionCounts) {
-                dropped << QString::fromUtf8("Zeile %1: Abschnitt [%2] kommt ein zweites Mal vor")
-                               .arg(lineNumber)
-                               .arg(Quoted(name));
+                dropped << AtLine(lineNumber, {u"Abschnitt [", Quoted(name), u"] kommt ein zweites Mal vor"});
             } else if (section != "config" && !cell) {
-                dropped << QString::fromUtf8("Zeile %1: Abschnitt [%2] liegt außerhalb des Rasters")
-                               .arg(lineNumber)
-                               .arg(Quoted(name));
+                dropped << AtLine(lineNumber,
+                                  {u"Abschnitt [", Quoted(name), u"] liegt außerhalb des Rasters"});
             }
             continue;
         }
         if (section.empty()) {
-            dropped << QString::fromUtf8("Zeile %1: Eintrag vor dem ersten Abschnitt").arg(lineNumber);
+            dropped << AtLine(lineNumber, {u"Eintrag vor dem ersten Abschnitt"});
             continue;
         }
         if (!sectionCounts || (section != "config" && !cell)) {
@@ -313,19 +366,16 @@ QStringList DroppedOnSave(const std::string& bytes) {
         const std::string folded = Folded(key);
         const bool known = section == "config" ? folded == "multiplayer" : cellKeys.count(folded) != 0;
         if (equals == std::string_view::npos) {
-            dropped << QString::fromUtf8("Zeile %1: „%2“ ohne „=“").arg(lineNumber).arg(Quoted(key));
+            dropped << AtLine(lineNumber, {u"„", Quoted(key), u"“ ohne „=“"});
         } else if (!known) {
-            dropped << QString::fromUtf8("Zeile %1: Schlüssel „%2“ in [%3] liest das Spiel nicht")
-                           .arg(lineNumber)
-                           .arg(Quoted(key), Quoted(section));
+            dropped << AtLine(lineNumber, {u"Schlüssel „", Quoted(key), u"“ in [", Quoted(section),
+                                           u"] liest das Spiel nicht"});
         } else if (!keysSeen.insert(folded).second) {
-            dropped << QString::fromUtf8("Zeile %1: Schlüssel „%2“ in [%3] kommt ein zweites Mal vor")
-                           .arg(lineNumber)
-                           .arg(Quoted(key), Quoted(section));
+            dropped << AtLine(lineNumber, {u"Schlüssel „", Quoted(key), u"“ in [", Quoted(section),
+                                           u"] kommt ein zweites Mal vor"});
         } else if (cell && !cellVisible && folded != "visible") {
-            dropped << QString::fromUtf8("Zeile %1: Schlüssel „%2“ der unsichtbaren Zelle [%3]")
-                           .arg(lineNumber)
-                           .arg(Quoted(key), Quoted(section));
+            dropped << AtLine(lineNumber, {u"Schlüssel „", Quoted(key), u"“ der unsichtbaren Zelle [",
+                                           Quoted(section), u"]"});
         }
     }
     return dropped;
