@@ -492,6 +492,366 @@ TEST_F(EditorTest, AStrokeEndsWhenTheReleaseIsLost) {
     EXPECT_EQ(Painted(document().level()), Joined({Row(1, 1, 3, 3), Row(3, 1, 2, 3)}));
 }
 
+// Off-grid bricks are edited where the field shows them. Each case starts from a level, sends the
+// mouse to playfield pixels (pressed at the first, moved through the others, released at the last)
+// and names the cells whose content changes, the type Ctrl+click takes and the status bar's line.
+struct PointerCase {
+    const char* name;
+    QString level;  // a shipped level, or empty for the level of odd rectangles
+    CanvasTool tool;
+    bool symmetry;
+    std::vector<QPoint> path;
+    Qt::MouseButton button;
+    Qt::KeyboardModifiers modifiers;
+    std::vector<std::pair<CellRef, TBrick>> changed;
+    Brush picked;  // the brush afterwards (9 unless taken)
+    QString notice;
+};
+
+// Odd rectangles: a 200 × 60 brick, one over its corner later in grid order, one mirrored left to
+// right, one without width, one of a type without picture and one in its grid rectangle.
+Level OddRectangles() {
+    Level level;
+    CellOf(level, {2, 2}) = TBrick{true, 5, 100, 150, 300, 210};
+    CellOf(level, {7, 7}) = TBrick{true, 3, 250, 180, 350, 230};
+    CellOf(level, {4, 1}) = TBrick{true, 2, 500, 300, 400, 340};
+    CellOf(level, {1, 15}) = TBrick{true, 4, 600, 400, 600, 440};
+    CellOf(level, {12, 3}) = TBrick{true, 99, 50, 450, 100, 470};
+    CellOf(level, {20, 10}) = GridBrick({20, 10}, 1);
+    return level;
+}
+
+std::vector<PointerCase> PointerCases() {
+    const QString duell = QStringLiteral("duell.tsl");
+    const QString festung = QStringLiteral("festung.tsl");
+    const QString odd;
+    const auto pen = CanvasTool::Pen;
+    const auto left = Qt::LeftButton;
+    const auto right = Qt::RightButton;
+    const auto ctrl = Qt::KeyboardModifiers(Qt::ControlModifier);
+    const Qt::KeyboardModifiers none;
+    const auto taken = [](int row, int column, bool elsewhere) {
+        return QString::fromUtf8("Zelle Reihe %1, Spalte %2 hat schon einen Stein an anderer Stelle – %3")
+            .arg(row)
+            .arg(column)
+            .arg(elsewhere ? QString::fromUtf8("dort nichts geändert.")
+                           : QString::fromUtf8("nichts geändert."));
+    };
+    // duell.tsl: rows 1 to 5 lie at y = 230 to 330, ten pixels below the editor's grid lines.
+    std::vector<std::pair<CellRef, TBrick>> duellRow1;
+    for (int column = 1; column <= 7; ++column) {
+        duellRow1.push_back({{1, column}, TBrick{}});
+    }
+    return {
+        {"DuellRightClickErasesTheBrickSeen",
+         duell,
+         pen,
+         false,
+         {{30, 240}},
+         right,
+         none,
+         {{{1, 1}, TBrick{}}},
+         9,
+         {}},
+        {"DuellRightClickOnTheLowerHalfOfTheCell",
+         duell,
+         pen,
+         false,
+         {{30, 255}},
+         right,
+         none,
+         {{{2, 1}, TBrick{}}},
+         9,
+         {}},
+        {"DuellPaintingOverABrickKeepsItsRectangle",
+         duell,
+         pen,
+         false,
+         {{382, 240}},
+         left,
+         none,
+         {{{1, 8}, TBrick{true, 9, 357, 230, 407, 250}}},
+         9,
+         {}},
+        {"DuellCtrlClickTakesTheTypeSeen", duell, pen, false, {{382, 240}}, left, ctrl, {}, 11, {}},
+        {"DuellEmptySpaceWhoseCellHoldsABrickElsewhere",
+         duell,
+         pen,
+         false,
+         {{30, 100}},
+         left,
+         none,
+         {},
+         9,
+         taken(3, 1, false)},
+        {"DuellFreeEmptySpaceGetsAGridBrick",
+         duell,
+         pen,
+         false,
+         {{30, 500}},
+         left,
+         none,
+         {{{23, 1}, GridBrick({23, 1}, 9)}},
+         9,
+         {}},
+        {"DuellErasingFreeEmptySpaceDoesNothing", duell, pen, false, {{30, 500}}, right, none, {}, 9, {}},
+        {"DuellAFastDragErasesTheBricksUnderItsPath",
+         duell,
+         pen,
+         false,
+         {{30, 240}, {330, 240}},
+         right,
+         none,
+         duellRow1,
+         9,
+         {}},
+        {"DuellTheLineToolFollowsThePathToo",
+         duell,
+         CanvasTool::Line,
+         false,
+         {{30, 240}, {330, 240}},
+         right,
+         none,
+         duellRow1,
+         9,
+         {}},
+        // festung.tsl: row 1 lies above the grid (y = 40 to 60), the grid's row 1 below it is empty.
+        {"FestungRightClickBelowTheTopRowErasesNothing",
+         festung,
+         pen,
+         false,
+         {{132, 70}},
+         right,
+         none,
+         {},
+         9,
+         {}},
+        {"FestungRightClickOnTheTopRowAboveTheGrid",
+         festung,
+         pen,
+         false,
+         {{132, 50}},
+         right,
+         none,
+         {{{1, 3}, TBrick{}}},
+         9,
+         {}},
+        {"FestungPaintingBelowTheTopRowIsRefused",
+         festung,
+         pen,
+         false,
+         {{132, 70}},
+         left,
+         none,
+         {},
+         9,
+         taken(1, 3, false)},
+        {"FestungThePaintedGapInRowSixIsAGridBrick",
+         festung,
+         pen,
+         false,
+         {{182, 230}},
+         left,
+         none,
+         {{{9, 4}, GridBrick({9, 4}, 9)}},
+         9,
+         {}},
+        {"FestungCtrlClickAboveTheGrid", festung, pen, false, {{132, 50}}, left, ctrl, {}, 3, {}},
+        {"FestungABoxOverBricksAndTakenCells",
+         festung,
+         CanvasTool::Rectangle,
+         false,
+         {{132, 50}, {232, 90}},
+         left,
+         none,
+         {{{1, 3}, TBrick{true, 9, 107, 40, 157, 60}},
+          {{2, 3}, GridBrick({2, 3}, 9)},
+          {{2, 4}, GridBrick({2, 4}, 9)},
+          {{2, 5}, GridBrick({2, 5}, 9)}},
+         9,
+         QString::fromUtf8(
+             "2 Zellen (zuerst Reihe 1, Spalte 4) haben schon einen Stein an anderer Stelle – dort "
+             "nichts geändert.")},
+        {"OddCtrlClickInsideThe200x60Brick", odd, pen, false, {{150, 180}}, left, ctrl, {}, 5, {}},
+        {"OddWhereTwoOverlapTheLaterIsErased",
+         odd,
+         pen,
+         false,
+         {{275, 200}},
+         right,
+         none,
+         {{{7, 7}, TBrick{}}},
+         9,
+         {}},
+        {"OddPaintingTheLargeBrickKeepsItsRectangle",
+         odd,
+         pen,
+         false,
+         {{120, 160}},
+         left,
+         none,
+         {{{2, 2}, TBrick{true, 9, 100, 150, 300, 210}}},
+         9,
+         {}},
+        {"OddTheMirroredBrickIsErased",
+         odd,
+         pen,
+         false,
+         {{450, 320}},
+         right,
+         none,
+         {{{4, 1}, TBrick{}}},
+         9,
+         {}},
+        {"OddTheBrickWithoutWidthIsErasedOnItsLine",
+         odd,
+         pen,
+         false,
+         {{600, 420}},
+         right,
+         none,
+         {{{1, 15}, TBrick{}}},
+         9,
+         {}},
+        {"OddTheBrickWithoutPictureTakesTheType",
+         odd,
+         pen,
+         false,
+         {{75, 460}},
+         left,
+         none,
+         {{{12, 3}, TBrick{true, 9, 50, 450, 100, 470}}},
+         9,
+         {}},
+        {"OddFillingTheLargeBrickErasesItAlone",
+         odd,
+         CanvasTool::Fill,
+         false,
+         {{120, 160}},
+         right,
+         none,
+         {{{2, 2}, TBrick{}}},
+         9,
+         {}},
+        {"OddSymmetryPaintsTheBrickAndTheMirroredCell",
+         odd,
+         pen,
+         true,
+         {{120, 160}},
+         left,
+         none,
+         {{{2, 2}, TBrick{true, 9, 100, 150, 300, 210}}, {{6, 13}, GridBrick({6, 13}, 9)}},
+         9,
+         {}},
+    };
+}
+
+void PrintTo(const PointerCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+void SendMouse(QWidget& canvas, QEvent::Type type, QPoint at, Qt::MouseButton button,
+               Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
+    QMouseEvent event(type, QPointF(at), canvas.mapToGlobal(QPointF(at)), button, buttons, modifiers);
+    QApplication::sendEvent(&canvas, &event);
+}
+
+class EditorPointerTest : public EditorTest, public ::testing::WithParamInterface<PointerCase> {};
+
+TEST_P(EditorPointerTest, ActsOnTheBrickSeen) {
+    const PointerCase& c = GetParam();
+    DocumentState start;
+    if (c.level.isEmpty()) {
+        start.level = OddRectangles();
+    } else {
+        const LevelOpenResult opened = OpenLevelFile(QStringLiteral(TESSAROLL_LEVELS "/") + c.level);
+        ASSERT_TRUE(opened.ok) << opened.error.toStdString();
+        start = opened.state;
+    }
+    document().Reset(start, {});
+    window().statusBar()->clearMessage();
+    canvas().SetTool(c.tool);
+    canvas().SetSymmetry(c.symmetry);
+    canvas().SetBrush(9);
+
+    SendMouse(canvas(), QEvent::MouseButtonPress, c.path.front(), c.button, c.button, c.modifiers);
+    for (std::size_t i = 1; i < c.path.size(); ++i) {
+        SendMouse(canvas(), QEvent::MouseMove, c.path[i], Qt::NoButton, c.button, c.modifiers);
+    }
+    SendMouse(canvas(), QEvent::MouseButtonRelease, c.path.back(), c.button, Qt::NoButton, c.modifiers);
+
+    Level expected = start.level;
+    for (const auto& [cell, brick] : c.changed) {
+        CellOf(expected, cell) = brick;
+    }
+    for (int row = 1; row <= BrickRows; ++row) {
+        for (int column = 1; column <= BrickColumns; ++column) {
+            const TBrick& got = CellOf(const_cast<Level&>(document().level()), {row, column});
+            const TBrick& want = CellOf(expected, {row, column});
+            EXPECT_EQ(got, want) << row << "_" << column << ": " << got.visible << " " << got.typ << " ("
+                                 << got.left << ", " << got.top << ")-(" << got.right << ", " << got.bottom
+                                 << ")";
+        }
+    }
+    EXPECT_EQ(canvas().CurrentBrush(), c.picked);
+    EXPECT_EQ(window().statusBar()->currentMessage(), c.notice);
+    // The whole action is one undo step, which brings the level back.
+    EXPECT_EQ(document().undoStack()->count(), c.changed.empty() ? 0 : 1);
+    if (document().undoStack()->canUndo()) {
+        document().undoStack()->undo();
+    }
+    EXPECT_TRUE(document().state() == start);
+}
+
+INSTANTIATE_TEST_SUITE_P(OffGrid, EditorPointerTest, ::testing::ValuesIn(PointerCases()),
+                         [](const ::testing::TestParamInfo<PointerCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// Type 0's off-white is outlined on the field where it shows and in the palette, and nowhere in the
+// game's picture.
+TEST_F(EditorTest, TypeZeroIsOutlinedOnTheFieldAndInThePalette) {
+    DocumentState state;
+    CellOf(state.level, {3, 3}) = GridBrick({3, 3}, 0);
+    // A grid brick of type 0 whose right part a later brick covers.
+    CellOf(state.level, {5, 5}) = GridBrick({5, 5}, 0);
+    CellOf(state.level, {6, 6}) = TBrick{true, 4, 230, 130, 290, 170};
+    document().Reset(state, {});
+    const QImage shown = canvas().grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage field = canvas().FieldPicture();
+    const QRgb fill = LoadBrickPicture(0).convertToFormat(QImage::Format_RGB32).pixel(25, 10);
+    const QRgb cream = ColorFromBgr(PlayfieldBackground).rgb();
+    // Well darker than both the brick and the field around it (the grid's light lines are not).
+    const auto outlined = [&](QRgb pixel) {
+        return qGray(pixel) + 60 < qGray(fill) && qGray(pixel) + 60 < qGray(cream);
+    };
+    // Brick 3_3 lies at (107, 100)-(157, 120): its four edges, and its inside left as it is.
+    for (const QPoint edge : {QPoint(132, 100), QPoint(132, 119), QPoint(107, 110), QPoint(156, 110)}) {
+        EXPECT_TRUE(outlined(shown.pixel(edge)))
+            << edge.x() << "," << edge.y() << ": " << QColor(shown.pixel(edge)).name().toStdString();
+        EXPECT_EQ(field.pixel(edge), fill) << "the game's picture has no outline";
+    }
+    EXPECT_EQ(shown.pixel(132, 110), fill);
+    // Brick 5_5 at (207, 140)-(257, 160): outlined where it shows, not through brick 6_6.
+    EXPECT_TRUE(outlined(shown.pixel(220, 159)));
+    EXPECT_EQ(shown.pixel(256, 150), field.pixel(256, 150));
+
+    QToolButton* swatch = nullptr;
+    for (QToolButton* button : window().findChildren<QToolButton*>()) {
+        if (button->toolTip().startsWith(QStringLiteral("0: "))) {
+            swatch = button;
+        }
+    }
+    ASSERT_NE(swatch, nullptr);
+    const QImage icon =
+        swatch->icon().pixmap(QSize(CellWidth, CellHeight)).toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(icon.size(), QSize(CellWidth, CellHeight));
+    for (const QPoint edge : {QPoint(25, 0), QPoint(25, 19), QPoint(0, 10), QPoint(49, 10)}) {
+        EXPECT_TRUE(outlined(icon.pixel(edge))) << edge.x() << "," << edge.y();
+    }
+    EXPECT_EQ(icon.pixel(25, 10), fill);
+}
+
 TEST_F(EditorTest, KeysPickTheTypesAndThePaletteNamesTheChoice) {
     QTest::keyClick(&window(), Qt::Key_7);
     EXPECT_EQ(canvas().CurrentBrush(), Brush(7));

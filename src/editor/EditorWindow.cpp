@@ -420,6 +420,8 @@ EditorWindow::EditorWindow(QWidget* parent)
         }
     });
     connect(canvas_, &LevelCanvas::BrushPicked, this, &EditorWindow::ChooseBrush);
+    connect(canvas_, &LevelCanvas::Notice, this,
+            [this](const QString& text) { statusBar()->showMessage(text, 8000); });
     connect(lint_, &LintPanel::CellChosen, canvas_, &LevelCanvas::SetSelectedCell);
     connect(&trial_, &AutopilotJob::Progress, trialProgress_,
             [this](qint64 frames) { trialProgress_->setValue(static_cast<int>(frames)); });
@@ -490,10 +492,10 @@ QWidget* EditorWindow::BuildPalette() {
     for (const BrickType& type : BrickTypes) {
         auto* swatch = new QToolButton(bar);
         swatch->setCheckable(true);
-        try {
-            swatch->setIcon(QPixmap::fromImage(LoadBrickPicture(type.typ).copy(0, 0, CellWidth, CellHeight)));
+        if (const QImage picture = SwatchPicture(type.typ); !picture.isNull()) {
+            swatch->setIcon(QPixmap::fromImage(picture));
             swatch->setIconSize(QSize(CellWidth, CellHeight));
-        } catch (const ResourceNotFound&) {
+        } else {
             swatch->setText(QString::number(type.typ));
         }
         swatch->setToolTip(

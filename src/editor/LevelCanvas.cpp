@@ -6,6 +6,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPen>
+#include <QRegion>
 
 #include <algorithm>
 #include <cstdint>
@@ -84,6 +85,22 @@ QImage PaintField(const Level& level) {
     PlayfieldImage image;
     PaintShownLevel(ShownLevel(level), image);
     return image.Picture();
+}
+
+QImage SwatchPicture(std::int32_t typ) {
+    QImage picture;
+    try {
+        picture = LoadBrickPicture(typ).copy(0, 0, CellWidth, CellHeight);
+    } catch (const ResourceNotFound&) {
+        return {};
+    }
+    if (typ == 0) {
+        picture = picture.convertToFormat(QImage::Format_RGB32);
+        QPainter painter(&picture);
+        painter.setPen(QPen(QColor::fromRgb(PaleBrickOutline), 1));
+        painter.drawRect(picture.rect().adjusted(0, 0, -1, -1));
+    }
+    return picture;
 }
 
 LevelCanvas::LevelCanvas(LevelDocument* document, QWidget* parent) : QWidget(parent), document_(document) {
@@ -223,6 +240,27 @@ void LevelCanvas::paintEvent(QPaintEvent* event) {
         painter.drawRect(QRect(332, 6, 100, 10).adjusted(0, 0, -1, -1));
     }
 
+    // Type 0's bricks are outlined where they show: a brick painted later over one covers its
+    // outline too.
+    QRegion above;  // what the bricks after the one at hand paint
+    for (int row = BrickRows; row >= 1; --row) {
+        for (int column = BrickColumns; column >= 1; --column) {
+            const TBrick& brick = At(level, {row, column});
+            if (!brick.visible || FindBrickType(brick.typ) == nullptr) {
+                continue;
+            }
+            const QRect area = image_.PaintedArea(brick.left, brick.top, brick.right, brick.bottom);
+            if (brick.typ == 0 && !area.isEmpty()) {
+                painter.setClipRegion(QRegion(exposed).subtracted(above));
+                painter.setPen(QPen(QColor::fromRgb(PaleBrickOutline), 1));
+                painter.setBrush(Qt::NoBrush);
+                painter.drawRect(area.adjusted(0, 0, -1, -1));
+            }
+            above += area;
+        }
+    }
+    painter.setClipRect(exposed);
+
     // Bricks off their grid rectangle are outlined where they really lie; a type without picture is
     // a hatched box with its number.
     for (int row = 1; row <= BrickRows; ++row) {
@@ -262,61 +300,135 @@ void LevelCanvas::paintEvent(QPaintEvent* event) {
     }
 }
 
-std::vector<CellRef> LevelCanvas::WithMirrors(std::vector<CellRef> cells) const {
+std::vector<QPoint> LevelCanvas::WithMirrors(std::vector<QPoint> points) const {
     if (symmetry_) {
-        const std::size_t count = cells.size();
+        const std::size_t count = points.size();
         for (std::size_t i = 0; i < count; ++i) {
-            cells.push_back(MirrorCell(cells[i]));
+            points.push_back(MirrorPoint(points[i]));
         }
     }
-    return cells;
+    return points;
 }
 
-void LevelCanvas::DrawShape(CellRef cell) {
+void LevelCanvas::PaintAt(const std::vector<QPoint>& points) {
+    std::vector<CellRef> cells;
+    for (const QPoint at : WithMirrors(points)) {
+        const PointerTarget target = TargetAt(base_, at);
+        if (target.kind == PointerTarget::Kind::Brick ||
+            (target.kind == PointerTarget::Kind::FreeCell && strokeBrush_)) {
+            cells.push_back(target.cell);
+        } else if (target.kind == PointerTarget::Kind::TakenCell && strokeBrush_ &&
+                   std::find(taken_.begin(), taken_.end(), target.cell) == taken_.end()) {
+            // Erasing there takes nothing away either, and says nothing.
+            taken_.push_back(target.cell);
+        }
+    }
+    document_->PaintInPlace(cells, strokeBrush_);
+}
+
+namespace {
+
+// The pixel of CELL's grid rectangle nearest to the pointer's path from FROM to TO: the point of the
+// path nearest to the cell's centre, moved into the cell where the path passes it by.
+QPoint NearestOnPath(CellRef cell, QPoint from, QPoint to) {
+    const QPoint centre = CellCentre(cell);
+    const QPoint along = to - from;
+    const double length = QPoint::dotProduct(along, along);
+    const double t =
+        length == 0 ? 0.0 : std::clamp(QPoint::dotProduct(centre - from, along) / length, 0.0, 1.0);
+    const QPoint onPath = from + (QPointF(along) * t).toPoint();
+    const QRect grid = GridRect(cell);
+    return QPoint(std::clamp(onPath.x(), grid.left(), grid.right()),
+                  std::clamp(onPath.y(), grid.top(), grid.bottom()));
+}
+
+}  // namespace
+
+std::vector<QPoint> LevelCanvas::PointsOf(const std::vector<CellRef>& cells, QPoint from, QPoint to,
+                                          bool alongPath) {
+    std::vector<QPoint> points;
+    points.reserve(cells.size());
+    for (const CellRef cell : cells) {
+        if (cell == NearestCell(to)) {
+            points.push_back(to);
+        } else if (cell == NearestCell(from)) {
+            points.push_back(from);
+        } else {
+            points.push_back(alongPath ? NearestOnPath(cell, from, to) : CellCentre(cell));
+        }
+    }
+    return points;
+}
+
+void LevelCanvas::DrawShape(QPoint at) {
     document_->RevertStroke();
-    document_->Paint(
-        WithMirrors(tool_ == CanvasTool::Line ? CellsOnLine(anchor_, cell) : CellsInBox(anchor_, cell)),
-        strokeBrush_);
+    taken_.clear();
+    const CellRef from = NearestCell(anchor_);
+    const CellRef to = NearestCell(at);
+    const bool line = tool_ == CanvasTool::Line;
+    PaintAt(PointsOf(line ? CellsOnLine(from, to) : CellsInBox(from, to), anchor_, at, line));
+}
+
+void LevelCanvas::TellTaken() {
+    if (taken_.empty()) {
+        return;
+    }
+    const bool changedElsewhere = document_->level().cells != base_.cells;
+    const CellRef first = taken_.front();
+    const QString where = QString::fromUtf8("Reihe %1, Spalte %2").arg(first.row).arg(first.column);
+    const QString what = taken_.size() == 1 ? QString::fromUtf8("Zelle %1 hat").arg(where)
+                                            : QString::fromUtf8("%1 Zellen (zuerst %2) haben")
+                                                  .arg(static_cast<int>(taken_.size()))
+                                                  .arg(where);
+    emit Notice(QString::fromUtf8("%1 schon einen Stein an anderer Stelle – %2")
+                    .arg(what, changedElsewhere ? QString::fromUtf8("dort nichts geändert.")
+                                                : QString::fromUtf8("nichts geändert.")));
+    taken_.clear();
 }
 
 void LevelCanvas::mousePressEvent(QMouseEvent* event) {
     const QPoint at = event->position().toPoint();
-    const std::optional<CellRef> cell = CellAt(at.x(), at.y());
-    if (stroking_ || !cell || (event->button() != Qt::LeftButton && event->button() != Qt::RightButton)) {
+    if (stroking_ || TargetAt(document_->level(), at).kind == PointerTarget::Kind::Nothing ||
+        (event->button() != Qt::LeftButton && event->button() != Qt::RightButton)) {
         return;
     }
     if (event->button() == Qt::LeftButton && (event->modifiers() & Qt::ControlModifier) != 0) {
-        const TBrick& brick = At(document_->level(), *cell);
-        brush_ = brick.visible ? Brush(brick.typ) : Brush();
+        const PointerTarget target = TargetAt(document_->level(), at);
+        brush_ = target.kind == PointerTarget::Kind::Brick ? Brush(At(document_->level(), target.cell).typ)
+                                                           : Brush();
         emit BrushPicked(brush_);
         return;
     }
     strokeBrush_ = event->button() == Qt::RightButton ? Brush() : brush_;
+    base_ = document_->level();
+    taken_.clear();
     if (tool_ == CanvasTool::Fill) {
+        const CellRef start = NearestCell(at);
         document_->BeginStroke();
-        document_->Paint(WithMirrors(ConnectedCells(document_->level(), *cell)), strokeBrush_);
+        PaintAt(PointsOf(ConnectedCells(base_, start, at), at, at, false));
+        TellTaken();
         document_->EndStroke();
-        lastCell_ = cell;
+        lastPoint_ = at;
         return;
     }
     stroking_ = true;
     document_->BeginStroke();
-    if ((event->modifiers() & Qt::ShiftModifier) != 0 && lastCell_) {
+    if ((event->modifiers() & Qt::ShiftModifier) != 0 && lastPoint_) {
         // A line from where the last stroke ended; dragging on paints freely from here.
-        document_->Paint(WithMirrors(CellsOnLine(*lastCell_, *cell)), strokeBrush_);
-        anchor_ = *cell;
-        lastSample_ = *cell;
+        PaintAt(PointsOf(CellsOnLine(NearestCell(*lastPoint_), NearestCell(at)), *lastPoint_, at, true));
+        anchor_ = at;
+        lastSample_ = at;
         if (tool_ != CanvasTool::Pen) {
             FinishStroke();
         }
         return;
     }
-    anchor_ = *cell;
-    lastSample_ = *cell;
+    anchor_ = at;
+    lastSample_ = at;
     if (tool_ == CanvasTool::Pen) {
-        document_->Paint(WithMirrors({*cell}), strokeBrush_);
+        PaintAt({at});
     } else {
-        DrawShape(*cell);
+        DrawShape(at);
     }
 }
 
@@ -330,16 +442,23 @@ void LevelCanvas::mouseMoveEvent(QMouseEvent* event) {
         return;
     }
     const QPoint at = event->position().toPoint();
-    const std::optional<CellRef> cell = CellAt(at.x(), at.y());
-    if (!cell || *cell == lastSample_) {
+    // Within a cell the pointer may pass from one brick to another, so every move counts; one
+    // over neither brick nor grid is left out, as if the pointer had not been there.
+    if (at == lastSample_ || TargetAt(base_, at).kind == PointerTarget::Kind::Nothing) {
         return;
     }
     if (tool_ == CanvasTool::Pen) {
-        document_->Paint(WithMirrors(CellsOnLine(lastSample_, *cell)), strokeBrush_);
+        std::vector<CellRef> between = CellsOnLine(NearestCell(lastSample_), NearestCell(at));
+        between.erase(between.begin());  // the last sample's cell is done
+        std::vector<QPoint> points = PointsOf(between, lastSample_, at, true);
+        if (between.empty()) {
+            points.push_back(at);  // another brick within the same cell
+        }
+        PaintAt(points);
     } else {
-        DrawShape(*cell);
+        DrawShape(at);
     }
-    lastSample_ = *cell;
+    lastSample_ = at;
 }
 
 void LevelCanvas::mouseReleaseEvent(QMouseEvent*) {
@@ -363,7 +482,8 @@ void LevelCanvas::FinishStroke() {
         return;
     }
     stroking_ = false;
-    lastCell_ = lastSample_;
+    lastPoint_ = lastSample_;
+    TellTaken();
     document_->EndStroke();
 }
 

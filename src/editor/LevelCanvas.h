@@ -15,6 +15,16 @@ namespace tessaroll {
 
 // The tools of the field. Whatever the tool, the right button erases, Ctrl+click takes the type
 // under the pointer and Shift+click draws a line from the cell the last stroke ended in.
+//
+// A tool acts on bricks where the field shows them, whatever cell holds them: where the pointer is,
+// it acts on the brick drawn under it (TargetAt), else on the grid cell under it when that cell
+// holds no brick; a cell that holds a brick lying elsewhere is left alone and named in a message.
+// The cells a tool adds itself (those between two samples of a drag, the rest of a line, a box or
+// a fill) are taken the same way: between samples and along a line at the cell's point nearest to
+// the pointer's path, in a box or a fill at the cell's centre. A brick painted over takes the type and keeps
+// its rectangle; a brick painted into an empty cell lies in the cell's grid rectangle. Everything
+// is looked up in the level as it was when the stroke began, so a stroke never digs through
+// overlapping bricks one after the other.
 enum class CanvasTool {
     Pen,        // paints every cell the pointer passes
     Line,       // a straight line from the pressed cell to the cell under the pointer
@@ -26,6 +36,13 @@ enum class CanvasTool {
 // brick with a picture, in grid order. Bricks of a type without a picture are left out here; the
 // canvas marks them itself.
 QImage PaintField(const Level& level);
+
+// The colour type 0's bricks are outlined with on the field and in the palette: their off-white is
+// hardly to be told from the cream field.
+inline constexpr QRgb PaleBrickOutline = 0xFF8C8270;
+// The palette's picture of a brick type (50 × 20), type 0's with its outline; a null picture when
+// the program lacks the type's picture.
+QImage SwatchPicture(std::int32_t typ);
 
 // The level's field, 765 × 560, painted as the game paints it, with the editor's guides over it: a
 // light grid, the outlines of the status panel and the paddles' start boxes, bricks off their grid
@@ -58,6 +75,8 @@ class LevelCanvas final : public QWidget {
   signals:
     // Ctrl+click took the brush from a cell.
     void BrushPicked(tessaroll::Brush brush);
+    // A German line for the status bar: what a stroke left alone and why.
+    void Notice(const QString& text);
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -75,11 +94,21 @@ class LevelCanvas final : public QWidget {
     bool PaintsAlone(const Level& next, CellRef cell) const;
     // Loads the picture of a type with a picture (0 to 11) once; false when the program lacks it.
     bool HasPicture(std::int32_t typ);
-    // The cells named plus their mirror cells when "Symmetrie" is on.
-    std::vector<CellRef> WithMirrors(std::vector<CellRef> cells) const;
-    // Draws the shape of the line or box tool from the anchor to CELL afresh.
-    void DrawShape(CellRef cell);
+    // The points named plus their mirror points when "Symmetrie" is on.
+    std::vector<QPoint> WithMirrors(std::vector<QPoint> points) const;
+    // Paints the stroke's brush where the points show a brick or a free cell (in the level as the
+    // stroke found it); the cells left alone are kept for the message.
+    void PaintAt(const std::vector<QPoint>& points);
+    // The points standing for CELLS: FROM and TO for the cells under them; for the others the point
+    // of the cell nearest to the pointer's path from FROM to TO when ALONGPATH (a drag, a line), else
+    // their centres (a box, a fill).
+    static std::vector<QPoint> PointsOf(const std::vector<CellRef>& cells, QPoint from, QPoint to,
+                                        bool alongPath);
+    // Draws the shape of the line or box tool from the anchor to the pointer at AT afresh.
+    void DrawShape(QPoint at);
     void FinishStroke();
+    // Names the cells the stroke left alone, if any.
+    void TellTaken();
 
     LevelDocument* document_;
     PlayfieldImage image_;
@@ -90,13 +119,16 @@ class LevelCanvas final : public QWidget {
     Brush brush_ = 0;
     bool symmetry_ = false;
 
-    // The stroke under way: the brush it paints with, its first cell and the last cell sampled.
+    // The stroke under way: the brush it paints with, the level as it began, where it was pressed,
+    // the last point sampled and the cells it left alone because they hold a brick lying elsewhere.
     bool stroking_ = false;
     Brush strokeBrush_;
-    CellRef anchor_;
-    CellRef lastSample_;
-    // The cell the last stroke ended in (Shift+click draws from it).
-    std::optional<CellRef> lastCell_;
+    Level base_;
+    QPoint anchor_;
+    QPoint lastSample_;
+    std::vector<CellRef> taken_;
+    // Where the last stroke ended (Shift+click draws from there).
+    std::optional<QPoint> lastPoint_;
 
     std::vector<CellRef> lint_;
     std::optional<CellRef> selected_;

@@ -208,6 +208,58 @@ CellRef MirrorCell(CellRef cell) {
     return CellRef{cell.row, BrickColumns + 1 - cell.column};
 }
 
+QPoint MirrorPoint(QPoint at) {
+    // Column c's pixels run from its left edge, column 16 − c's back from its right edge.
+    return QPoint(2 * GridLeft + CellWidth * BrickColumns - 1 - at.x(), at.y());
+}
+
+QPoint CellCentre(CellRef cell) {
+    return QPoint(GridLeft + CellWidth * (cell.column - 1) + CellWidth / 2,
+                  GridTop + CellHeight * (cell.row - 1) + CellHeight / 2);
+}
+
+CellRef NearestCell(QPoint at) {
+    const int x = std::clamp(at.x(), GridLeft, GridLeft + CellWidth * BrickColumns - 1);
+    const int y = std::clamp(at.y(), GridTop, GridTop + CellHeight * BrickRows - 1);
+    return *CellAt(x, y);
+}
+
+bool BrickHolds(const TBrick& brick, QPoint at) {
+    const auto holds = [](std::int64_t a, std::int64_t b, std::int64_t v) {
+        const std::int64_t low = std::min(a, b);
+        const std::int64_t high = std::max(low + 1, std::max(a, b));
+        return v >= low && v < high;
+    };
+    return brick.visible && holds(brick.left, brick.right, at.x()) && holds(brick.top, brick.bottom, at.y());
+}
+
+std::optional<CellRef> BrickAt(const Level& level, QPoint at) {
+    for (int row = BrickRows; row >= 1; --row) {
+        for (int column = BrickColumns; column >= 1; --column) {
+            if (BrickHolds(
+                    level.cells[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)],
+                    at)) {
+                return CellRef{row, column};
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+PointerTarget TargetAt(const Level& level, QPoint at) {
+    if (const std::optional<CellRef> brick = BrickAt(level, at)) {
+        return {PointerTarget::Kind::Brick, *brick};
+    }
+    const std::optional<CellRef> cell = CellAt(at.x(), at.y());
+    if (!cell) {
+        return {};
+    }
+    const bool taken =
+        level.cells[static_cast<std::size_t>(cell->row - 1)][static_cast<std::size_t>(cell->column - 1)]
+            .visible;
+    return {taken ? PointerTarget::Kind::TakenCell : PointerTarget::Kind::FreeCell, *cell};
+}
+
 std::vector<CellRef> CellsOnLine(CellRef a, CellRef b) {
     // Bresenham's walk over the cells: each step moves to a neighbour, straight or diagonal.
     std::vector<CellRef> cells;
@@ -246,13 +298,21 @@ std::vector<CellRef> CellsInBox(CellRef a, CellRef b) {
 }
 
 std::vector<CellRef> ConnectedCells(const Level& level, CellRef start) {
-    const auto at = [&level](CellRef cell) -> const TBrick& {
-        return level.cells[static_cast<std::size_t>(cell.row - 1)][static_cast<std::size_t>(cell.column - 1)];
+    return ConnectedCells(level, start, CellCentre(start));
+}
+
+std::vector<CellRef> ConnectedCells(const Level& level, CellRef start, QPoint from) {
+    // What the field shows at a pixel: the type of the brick drawn there, or nothing.
+    const auto shown = [&level](QPoint at) -> std::optional<std::int32_t> {
+        const std::optional<CellRef> brick = BrickAt(level, at);
+        if (!brick) {
+            return std::nullopt;
+        }
+        return level
+            .cells[static_cast<std::size_t>(brick->row - 1)][static_cast<std::size_t>(brick->column - 1)]
+            .typ;
     };
-    const auto sameKind = [](const TBrick& a, const TBrick& b) {
-        return a.visible == b.visible && (!a.visible || a.typ == b.typ);
-    };
-    const TBrick& kind = at(start);
+    const std::optional<std::int32_t> kind = shown(from);
     std::array<std::array<bool, BrickColumns>, BrickRows> seen{};
     std::vector<CellRef> cells;
     std::vector<CellRef> open{start};
@@ -268,7 +328,7 @@ std::vector<CellRef> ConnectedCells(const Level& level, CellRef start) {
             }
             bool& visited =
                 seen[static_cast<std::size_t>(next.row - 1)][static_cast<std::size_t>(next.column - 1)];
-            if (!visited && sameKind(at(next), kind)) {
+            if (!visited && shown(CellCentre(next)) == kind) {
                 visited = true;
                 open.push_back(next);
             }
@@ -449,6 +509,14 @@ void LevelDocument::BeginStroke() {
 }
 
 void LevelDocument::Paint(const std::vector<CellRef>& cells, Brush brush) {
+    PaintCells(cells, brush, false);
+}
+
+void LevelDocument::PaintInPlace(const std::vector<CellRef>& cells, Brush brush) {
+    PaintCells(cells, brush, true);
+}
+
+void LevelDocument::PaintCells(const std::vector<CellRef>& cells, Brush brush, bool inPlace) {
     const DocumentState before = stroke_ ? DocumentState{} : state_;
     bool changed = false;
     for (const CellRef cell : cells) {
@@ -458,7 +526,13 @@ void LevelDocument::Paint(const std::vector<CellRef>& cells, Brush brush) {
         TBrick& brick =
             state_.level
                 .cells[static_cast<std::size_t>(cell.row - 1)][static_cast<std::size_t>(cell.column - 1)];
-        const TBrick painted = brush ? GridBrick(cell, *brush) : TBrick{};
+        TBrick painted;
+        if (brush && brick.visible && inPlace) {
+            painted = brick;
+            painted.typ = *brush;
+        } else if (brush) {
+            painted = GridBrick(cell, *brush);
+        }
         if (brick != painted) {
             brick = painted;
             changed = true;

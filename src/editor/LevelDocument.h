@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPoint>
 #include <QString>
 #include <QStringList>
 #include <QUndoStack>
@@ -38,6 +39,36 @@ bool InGridRectangle(const TBrick& brick, CellRef cell);
 std::optional<CellRef> CellAt(int x, int y);
 // The cell the "Symmetrie" mode paints together with CELL: the same row, column 16 − column.
 CellRef MirrorCell(CellRef cell);
+// The pixel "Symmetrie" mirrors AT to: the same height, mirrored about the grid's centre line, so
+// that a cell's pixels go to its mirror cell's.
+QPoint MirrorPoint(QPoint at);
+// The centre pixel of CELL's grid rectangle.
+QPoint CellCentre(CellRef cell);
+// The grid cell nearest to AT: the cell under it, or within the grid the one closest to it.
+CellRef NearestCell(QPoint at);
+
+// Whether the pixel AT lies in the brick's rectangle, its edges taken either way round (right and
+// bottom just outside); a rectangle without width or height counts as the one-pixel line the
+// editor outlines for it.
+bool BrickHolds(const TBrick& brick, QPoint at);
+// The cell of the brick the field shows at AT: of the visible bricks whose rectangle holds it the
+// last in grid order, as the game paints the bricks in grid order, each over those before it.
+std::optional<CellRef> BrickAt(const Level& level, QPoint at);
+
+// What the pointer at a pixel acts on.
+struct PointerTarget {
+    enum class Kind {
+        Nothing,    // no brick there, and outside the grid
+        Brick,      // the brick of CELL is drawn there
+        FreeCell,   // no brick there; CELL, under the pixel, holds none either
+        TakenCell,  // no brick there, but CELL, under the pixel, holds one that lies elsewhere
+    };
+    Kind kind = Kind::Nothing;
+    CellRef cell;
+
+    friend bool operator==(const PointerTarget&, const PointerTarget&) = default;
+};
+PointerTarget TargetAt(const Level& level, QPoint at);
 
 // The cells a straight line from A to B passes, A and B included, each neighbour of the one before it
 // (no gaps, also diagonally): what a drag paints between two mouse samples.
@@ -45,8 +76,11 @@ std::vector<CellRef> CellsOnLine(CellRef a, CellRef b);
 // Every cell of the box with corners A and B, row by row.
 std::vector<CellRef> CellsInBox(CellRef a, CellRef b);
 // START and every cell reached from it through left, right, upper and lower neighbours of the same
-// kind: empty cells with empty cells, bricks with bricks of the same type.
+// kind: empty cells with empty cells, bricks with bricks of the same type. A cell's kind is what
+// the field shows at its centre (BrickAt), so that filling follows the bricks as they are seen; the
+// kind sought is what it shows at FROM (by default START's centre).
 std::vector<CellRef> ConnectedCells(const Level& level, CellRef start);
+std::vector<CellRef> ConnectedCells(const Level& level, CellRef start, QPoint from);
 
 // What a stroke puts into a cell: a brick type, or nothing for the eraser.
 using Brush = std::optional<std::int32_t>;
@@ -112,8 +146,12 @@ class LevelDocument final : public QObject {
 
     void BeginStroke();
     bool InStroke() const { return stroke_.has_value(); }
-    // Puts BRUSH into every cell named (during a stroke; outside one it is a step of its own).
+    // Puts BRUSH into every cell named (during a stroke; outside one it is a step of its own): a grid
+    // brick of the type, or nothing for the eraser.
     void Paint(const std::vector<CellRef>& cells, Brush brush);
+    // The same, but a brick already in a cell keeps its rectangle and only takes the type: what the
+    // field's tools do to a brick painted over where it is seen.
+    void PaintInPlace(const std::vector<CellRef>& cells, Brush brush);
     // Undoes what the current stroke did so far (the line and box tools draw afresh on each move).
     void RevertStroke();
     // Ends the stroke: one undo step when anything changed.
@@ -138,6 +176,7 @@ class LevelDocument final : public QObject {
 
   private:
     void Push(const DocumentState& before, const QString& text, int mergeId);
+    void PaintCells(const std::vector<CellRef>& cells, Brush brush, bool inPlace);
 
     DocumentState state_;
     QString path_;
