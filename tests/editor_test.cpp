@@ -795,6 +795,11 @@ TEST_P(EditorPointerTest, ActsOnTheBrickSeen) {
     }
     EXPECT_EQ(canvas().CurrentBrush(), c.picked);
     EXPECT_EQ(window().statusBar()->currentMessage(), c.notice);
+    // While it shows, the message has the bar to itself, not cut off by the level's summary, which
+    // comes back when the message ends.
+    EXPECT_EQ(window().Summary()->isHidden(), !c.notice.isEmpty());
+    window().statusBar()->clearMessage();
+    EXPECT_FALSE(window().Summary()->isHidden());
     // The whole action is one undo step, which brings the level back.
     EXPECT_EQ(document().undoStack()->count(), c.changed.empty() ? 0 : 1);
     if (document().undoStack()->canUndo()) {

@@ -386,6 +386,10 @@ EditorWindow::EditorWindow(QWidget* parent)
 
     summary_ = new QLabel(this);
     statusBar()->addPermanentWidget(summary_);
+    // A passing message ("Gespeichert: …", why a click changed nothing) gets the whole bar while it
+    // shows; the level's summary comes back when it ends.
+    connect(statusBar(), &QStatusBar::messageChanged, summary_,
+            [this](const QString& message) { summary_->setVisible(message.isEmpty()); });
     BuildMenu();
 
     lintTimer_.setSingleShot(true);
