@@ -30,10 +30,13 @@
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTextCursor>
 #include <QToolButton>
 #include <QTranslator>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <sys/stat.h>
 
 #include <array>
 #include <map>
@@ -82,6 +85,15 @@ QString KeyOfType(std::int32_t typ) {
 
 QString ProgramCaption() {
     return QStringLiteral("Tessaroll 3000 Editor");
+}
+
+// Whether A and B name the same file however each is spelt (through a folder link, a hard link, "..").
+bool IsSameFile(const QString& a, const QString& b) {
+    struct stat first {};
+    struct stat second {};
+    return ::stat(QFile::encodeName(a).constData(), &first) == 0 &&
+           ::stat(QFile::encodeName(b).constData(), &second) == 0 && first.st_dev == second.st_dev &&
+           first.st_ino == second.st_ino;
 }
 
 }  // namespace
@@ -387,8 +399,7 @@ QWidget* EditorWindow::BuildSidePanel() {
     // The description's history is the level's: Ctrl+Z in the field undoes the level's last step.
     description_->setUndoRedoEnabled(false);
     description_->installEventFilter(this);
-    connect(description_, &QPlainTextEdit::textChanged, this,
-            [this] { document_->SetDescription(description_->toPlainText()); });
+    connect(description_, &QPlainTextEdit::textChanged, this, &EditorWindow::DescriptionEdited);
     layout->addWidget(description_);
 
     multiplayer_ = new QCheckBox(QStringLiteral("Multiplayer"), side);
@@ -488,6 +499,35 @@ void EditorWindow::DocumentChanged() {
     canvas_->SetStandingCells({});
     lintTimer_.start();
     trialTimer_.start();
+}
+
+void EditorWindow::DescriptionEdited() {
+    const QString typed = description_->toPlainText();
+    QStringList missing;
+    const QString writable = WritableDescription(typed, &missing);
+    if (!missing.isEmpty()) {
+        // Only the stretch from the first to the last such character is replaced, in the box's own
+        // text: the cursor stays where the user typed or pasted.
+        qsizetype head = 0;
+        while (head < writable.size() && head < typed.size() && writable[head] == typed[head]) {
+            ++head;
+        }
+        qsizetype tail = 0;
+        while (tail < writable.size() - head && tail < typed.size() - head &&
+               writable[writable.size() - 1 - tail] == typed[typed.size() - 1 - tail]) {
+            ++tail;
+        }
+        const QSignalBlocker quiet(description_);
+        QTextCursor cursor(description_->document());
+        cursor.setPosition(static_cast<int>(head));
+        cursor.setPosition(static_cast<int>(typed.size() - tail), QTextCursor::KeepAnchor);
+        cursor.insertText(writable.mid(head, writable.size() - head - tail));
+        statusBar()->showMessage(
+            QString::fromUtf8("Eine Level-Datei ist in Windows-1252 geschrieben und kann %1 nicht aufnehmen: "
+                              "In der Beschreibung steht „?“ dafür, wie es gespeichert wird.")
+                .arg(NamedCharacters(missing)));
+    }
+    document_->SetDescription(writable);
 }
 
 void EditorWindow::UpdateCaption() {
@@ -645,10 +685,21 @@ bool EditorWindow::LoadFile(const std::string& systemPath) {
         return true;
     }
     AddRecent(absolute);
+    if (!opened.unwritable.isEmpty()) {
+        statusBar()->showMessage(
+            QString::fromUtf8("Die Beschreibung enthält %1: Das gibt es in einer Level-Datei "
+                              "(Windows-1252) nicht, gezeigt und gespeichert wird „?“.")
+                .arg(NamedCharacters(opened.unwritable)));
+    }
 
     const QString recovery = RecoveryPath();
     if (IsRecoveryCopy(recovery)) {
         const LevelOpenResult copy = OpenLevelFile(recovery);
+        if (!copy.ok) {
+            KeepUnreadableCopy(recovery, copy.error);
+            CheckNow();
+            return true;
+        }
         const bool take = copy.ok && asker_->AskRestore(this, QString::fromUtf8("Für „%1“ gibt es eine "
                                                                                 "Wiederherstellungskopie mit "
                                                                                 "ungespeicherten Änderungen. "
@@ -686,7 +737,10 @@ bool EditorWindow::SaveAs() {
 }
 
 bool EditorWindow::SaveTo(const QString& path) {
-    if (path == document_->path() && !dropped_.isEmpty() && !lossAgreed_) {
+    // The file being written is the one that was read however the two names spell it: then it loses
+    // what the list names.
+    const bool overOpenFile = path == document_->path() || IsSameFile(path, document_->path());
+    if (overOpenFile && !dropped_.isEmpty() && !lossAgreed_) {
         QStringList shown = dropped_.mid(0, 20);
         if (dropped_.size() > 20) {
             shown << QString::fromUtf8("… und %1 weitere").arg(dropped_.size() - 20);
@@ -734,8 +788,21 @@ void EditorWindow::WriteRecoveryCopy() {
     if (QFileInfo(path).isSymLink()) {
         QFile::remove(path);
     }
+    if (keptRecoveries_.contains(path)) {
+        if (QFileInfo::exists(path)) {
+            statusBar()->showMessage(
+                QString::fromUtf8(
+                    "Keine neue Wiederherstellungskopie: Dort liegt noch „%1“, die der Editor nicht "
+                    "lesen kann und nicht überschreibt.")
+                    .arg(QDir::toNativeSeparators(path)));
+            return;
+        }
+        keptRecoveries_.removeAll(path);  // the user has taken it away
+    }
+    // A failure stays in the status bar until the next message: the level is not safe meanwhile (a
+    // level too large for a level file gets no copy the editor could never read back).
     if (const std::optional<QString> failure = WriteLevelFile(path, document_->state())) {
-        statusBar()->showMessage(QString::fromUtf8("Keine Wiederherstellungskopie: %1").arg(*failure), 5000);
+        statusBar()->showMessage(QString::fromUtf8("Keine Wiederherstellungskopie: %1").arg(*failure));
     }
 }
 
@@ -745,8 +812,11 @@ void EditorWindow::OfferNewLevelRecovery() {
         return;
     }
     const LevelOpenResult copy = OpenLevelFile(recovery);
-    if (copy.ok &&
-        asker_->AskRestore(this, QString::fromUtf8("Ein nie gespeichertes Level hat ungespeicherte "
+    if (!copy.ok) {
+        KeepUnreadableCopy(recovery, copy.error);
+        return;
+    }
+    if (asker_->AskRestore(this, QString::fromUtf8("Ein nie gespeichertes Level hat ungespeicherte "
                                                    "Änderungen hinterlassen. Wiederherstellen?"))) {
         document_->Replace(copy.state, QStringLiteral("Wiederherstellen"));
     } else {
@@ -760,9 +830,25 @@ bool EditorWindow::IsRecoveryCopy(const QString& recoveryPath) {
     return copy.isFile() && !copy.isSymLink();
 }
 
+void EditorWindow::KeepUnreadableCopy(const QString& recoveryPath, const QString& error) {
+    if (!keptRecoveries_.contains(recoveryPath)) {
+        keptRecoveries_.append(recoveryPath);
+    }
+    const QString text =
+        QString::fromUtf8(
+            "Es gibt eine Wiederherstellungskopie „%1“, die der Editor nicht lesen kann:\n\n%2\n\n"
+            "Sie bleibt, wie sie ist, und wird weder gelöscht noch überschrieben.")
+            .arg(QDir::toNativeSeparators(recoveryPath), error);
+    statusBar()->showMessage(
+        QString::fromUtf8("Die Wiederherstellungskopie „%1“ ist nicht lesbar und bleibt liegen.")
+            .arg(QDir::toNativeSeparators(recoveryPath)));
+    asker_->Tell(this, text);
+}
+
 void EditorWindow::RemoveRecoveryCopy(const QString& recoveryPath) {
-    // Only ever a name ending in '~': never the level file itself.
-    if (recoveryPath.endsWith(QLatin1Char('~'))) {
+    // Only ever a name ending in '~': never the level file itself; and never a copy kept because it
+    // could not be read.
+    if (recoveryPath.endsWith(QLatin1Char('~')) && !keptRecoveries_.contains(recoveryPath)) {
         QFile::remove(recoveryPath);
     }
 }

@@ -144,6 +144,9 @@ class EditorWindow final : public QMainWindow {
     QWidget* BuildSidePanel();
     void ChooseBrush(Brush brush);
     void DocumentChanged();
+    // Takes what was typed or pasted into the description box; a character a level file cannot hold
+    // is turned into '?' in the box at once, and the status bar names it.
+    void DescriptionEdited();
     void UpdateCaption();
     // Asks about unsaved changes; false when the user cancels (or saving fails).
     bool MayDropChanges();
@@ -153,6 +156,8 @@ class EditorWindow final : public QMainWindow {
     // Whether a recovery copy stands at RECOVERYPATH: a file, not a link.
     static bool IsRecoveryCopy(const QString& recoveryPath);
     void RemoveRecoveryCopy(const QString& recoveryPath);
+    // A recovery copy found at open that the editor cannot read: kept and told, never removed.
+    void KeepUnreadableCopy(const QString& recoveryPath, const QString& error);
     void AddRecent(const QString& path);
     void FillRecentMenu();
     void ShowTrialResult(const PlayOutcome& outcome);
@@ -184,6 +189,9 @@ class EditorWindow final : public QMainWindow {
     // What the open file holds that saving drops, and whether the user has agreed to lose it.
     QStringList dropped_;
     bool lossAgreed_ = false;
+    // Recovery copies the editor could not read: left where they lie, neither removed nor written over
+    // while they are there, for the user to look into.
+    QStringList keptRecoveries_;
 };
 
 }  // namespace tessaroll
