@@ -1117,7 +1117,7 @@ TEST_F(EditorTest, ASaveOverTheSizeLimitIsRefusedAndTheOldFileStays) {
             LevelFileBytes(document().level(), document().description().toStdString()).size();
         ASSERT_GT(wouldBe, MaxLevelFileBytes);
         EXPECT_FALSE(window().Save());
-        EXPECT_EQ(FileBytes(path), c.bytes);
+        EXPECT_TRUE(FileBytes(path) == c.bytes) << "the old file changed";
         EXPECT_EQ(document().path(), path);
         EXPECT_THAT(
             asker_->asked,
