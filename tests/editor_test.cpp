@@ -647,10 +647,9 @@ TEST_F(EditorTest, TheDescriptionShowsWhatTheFileWillHold) {
     const QString typed = QString::fromUtf8("?ód? ? ?");
     EXPECT_EQ(description->toPlainText(), typed);
     EXPECT_EQ(document().description(), typed);
-    EXPECT_EQ(
-        window().statusBar()->currentMessage(),
-        QString::fromUtf8("Eine Level-Datei ist in Windows-1252 geschrieben und kann „✓“ (U+2713) "
-                          "nicht aufnehmen: In der Beschreibung steht „?“ dafür, wie es gespeichert wird."))
+    EXPECT_EQ(window().statusBar()->currentMessage(),
+              QString::fromUtf8(
+                  "„✓“ (U+2713) fehlt in Windows-1252, der Schrift der Level-Dateien: gespeichert wird „?“."))
         << "the character just typed is named";
 
     // Pasted in the middle: a character beyond the 16-bit range is one '?', the cursor stays behind it.

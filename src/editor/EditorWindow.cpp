@@ -523,8 +523,8 @@ void EditorWindow::DescriptionEdited() {
         cursor.setPosition(static_cast<int>(typed.size() - tail), QTextCursor::KeepAnchor);
         cursor.insertText(writable.mid(head, writable.size() - head - tail));
         statusBar()->showMessage(
-            QString::fromUtf8("Eine Level-Datei ist in Windows-1252 geschrieben und kann %1 nicht aufnehmen: "
-                              "In der Beschreibung steht „?“ dafür, wie es gespeichert wird.")
+            QString::fromUtf8(
+                "%1 fehlt in Windows-1252, der Schrift der Level-Dateien: gespeichert wird „?“.")
                 .arg(NamedCharacters(missing)));
     }
     document_->SetDescription(writable);
