@@ -184,7 +184,7 @@ constexpr HostileFile HostileFiles[] = {
 std::string HostilePath(std::size_t index) {
     static const QTemporaryDir folder;
     const HostileFile& file = HostileFiles[index];
-    const std::string path =
+    std::string path =
         QFile::encodeName(folder.filePath(QString::fromUtf8(file.name) + ".tsl")).toStdString();
     if (!QFile::exists(QString::fromStdString(path))) {
         std::string bytes = "[Config]\nMultiplayer=0\n";

@@ -36,6 +36,7 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextCursor>
 #include <QTimer>
 #include <QToolButton>
 #include <QTranslator>
@@ -1117,6 +1118,77 @@ TEST_F(EditorTest, AnEmptyClipboardPastesNothingIntoTheDescription) {
     EXPECT_FALSE(document().IsModified());
 }
 
+// A character that Windows-1252 lacks, typed or pasted into the description, turns into '?' in the box
+// at once, as saving writes it, and the status bar names it; the typing stays one undo step. A file
+// whose description holds such characters in UTF-8 is shown as saving will write it, and the list of
+// what saving drops names them.
+TEST_F(EditorTest, TheDescriptionShowsWhatTheFileWillHold) {
+    QPlainTextEdit* description = window().DescriptionEdit();
+    description->setFocus();
+    // Typed key by key as a keyboard layout sends them (QTest's own typing knows Latin-1 only).
+    for (const QChar c : QString::fromUtf8("Łódź → ✓")) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(description, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(description, &release);
+    }
+    const QString typed = QString::fromUtf8("?ód? ? ?");
+    EXPECT_EQ(description->toPlainText(), typed);
+    EXPECT_EQ(document().description(), typed);
+    EXPECT_EQ(window().statusBar()->currentMessage(),
+              QString::fromUtf8(
+                  "„✓“ (U+2713) fehlt in Windows-1252, der Schrift der Level-Dateien: gespeichert wird „?“."))
+        << "the character just typed is named";
+
+    // Pasted in the middle: a character beyond the 16-bit range is one '?', the cursor stays behind it.
+    QTextCursor cursor = description->textCursor();
+    cursor.setPosition(3);
+    description->setTextCursor(cursor);
+    QGuiApplication::clipboard()->setText(QString::fromUtf8("z😀Ł"));
+    description->paste();
+    const QString pasted = QString::fromUtf8("?ódz??? ? ?");
+    EXPECT_EQ(description->toPlainText(), pasted);
+    EXPECT_EQ(description->textCursor().position(), 6);
+    EXPECT_EQ(document().description(), pasted);
+    EXPECT_THAT(window().statusBar()->currentMessage().toStdString(),
+                HasSubstr("„😀“ (U+1F600), „Ł“ (U+0141)"));
+
+    EXPECT_EQ(document().undoStack()->count(), 1);
+    QTest::keyClick(description, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(description->toPlainText(), QString());
+    QTest::keyClick(description, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(description->toPlainText(), pasted);
+
+    const QString path = Path(QStringLiteral("zeichen.tsl"));
+    asker_->paths.push_back(path);
+    ASSERT_TRUE(window().Save());
+    EXPECT_EQ(FileBytes(path), LevelFileBytes(Level{}, pasted.toStdString()));
+    EXPECT_EQ(OpenLevelFile(path).state.description, description->toPlainText());
+
+    // Opened from a file in UTF-8.
+    const QString utf8 = Path(QStringLiteral("utf8.tsl"));
+    const std::string bytes = "; Łódź → ✓\r\n[Config]\r\nMultiplayer=0\r\n";
+    WriteBytes(utf8, bytes);
+    ASSERT_TRUE(window().OpenFile(utf8));
+    EXPECT_EQ(description->toPlainText(), typed);
+    EXPECT_EQ(document().description(), typed);
+    EXPECT_FALSE(document().IsModified());
+    const QString named = QString::fromUtf8("„Ł“ (U+0141), „ź“ (U+017A), „→“ (U+2192), „✓“ (U+2713)");
+    EXPECT_THAT(window().statusBar()->currentMessage().toStdString(), HasSubstr(named.toStdString()));
+    asker_->asked.clear();
+    asker_->loss = {false, true};
+    EXPECT_FALSE(window().Save());
+    EXPECT_EQ(FileBytes(utf8), bytes);
+    ASSERT_EQ(asker_->asked.size(), 1u);
+    EXPECT_THAT(
+        asker_->asked[0].toStdString(),
+        HasSubstr(QString::fromUtf8("Beschreibung: %1 gibt es in Windows-1252 nicht, gespeichert wird „?“")
+                      .arg(named)
+                      .toStdString()));
+    EXPECT_TRUE(window().Save());
+    EXPECT_EQ(FileBytes(utf8), LevelFileBytes(Level{}, typed.toStdString()));
+}
+
 TEST_F(EditorTest, SavedLevelsOpenAgainTheSame) {
     document().Reset(SampleState(), {});
     document().Paint({{20, 1}}, 5);
@@ -1374,6 +1446,176 @@ TEST_F(FailedSaveTest, WhenTheDiskTakesNoMore) {
         });
 }
 
+// A save that fails names what is in the way, found by looking at the place: Qt alone reports a
+// write-protected file and a folder in the file's place as write errors, and a path too long as a
+// missing folder. The old file stays as it was, and only where there was one is it spoken of.
+struct SaveFailureCase {
+    const char* name;
+    bool blocksOnlyOthersThanRoot;
+    // Puts what is in the way into FOLDER; returns the name saved to.
+    std::function<QString(const QString& folder)> place;
+    // The reason the message gives.
+    std::function<QString(const QString& folder, const QString& path)> reason;
+};
+
+void PrintTo(const SaveFailureCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class SaveFailureTest : public EditorTest, public ::testing::WithParamInterface<SaveFailureCase> {};
+
+TEST_P(SaveFailureTest, SaysWhatIsInTheWay) {
+    const SaveFailureCase& c = GetParam();
+    if (c.blocksOnlyOthersThanRoot && ::geteuid() == 0) {
+        GTEST_SKIP() << "root writes over write-protected files and into write-protected folders";
+    }
+    const QString folder = Path(QStringLiteral("ort"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString path = c.place(folder);
+    const bool oldFile = QFileInfo(path).isFile();
+    const std::string old = oldFile ? FileBytes(path) : std::string();
+    document().Reset(SampleState(), {});
+    document().Paint({{12, 1}}, 6);
+    asker_->paths.push_back(path);
+    const bool saved = window().SaveAs();
+    // The temporary folder can go again.
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    if (oldFile) {
+        EXPECT_EQ(FileBytes(path), old);
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    }
+    EXPECT_FALSE(saved);
+    EXPECT_TRUE(document().IsModified());
+    ASSERT_EQ(asker_->asked.size(), 1u);
+    const QString told = asker_->asked.front();
+    EXPECT_TRUE(told.startsWith(QString::fromUtf8("tell:Die Level-Datei „"))) << told.toStdString();
+    const QString expected =
+        QString::fromUtf8("“ kann nicht gespeichert werden: ") + c.reason(folder, path) +
+        (oldFile ? QString::fromUtf8(" Die alte Datei bleibt, wie sie war.") : QString());
+    EXPECT_TRUE(told.endsWith(expected)) << told.toStdString() << "\ndoes not end in\n"
+                                         << expected.toStdString();
+    EXPECT_THAT(told.toStdString(), ::testing::Not(HasSubstr("voll")));
+}
+
+std::vector<SaveFailureCase> SaveFailureCases() {
+    const auto levelIn = [](const QString& folder) {
+        QString path = QDir(folder).filePath(QStringLiteral("level.tsl"));
+        WriteBytes(path, LevelFileBytes(SampleState().level, "Alt"));
+        return path;
+    };
+    const auto shown = [](const QString& path) {
+        return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+    };
+    return {
+        {"AWriteProtectedFile", true,
+         [levelIn](const QString& folder) {
+             QString path = levelIn(folder);
+             QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+             return path;
+         },
+         [](const QString&, const QString&) { return QString::fromUtf8("die Datei ist schreibgeschützt."); }},
+        {"AWriteProtectedFolder", true,
+         [levelIn](const QString& folder) {
+             QString path = levelIn(folder);
+             QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
+             return path;
+         },
+         [shown](const QString& folder, const QString&) {
+             return QString::fromUtf8("im Ordner „%1“ darf nicht geschrieben werden.").arg(shown(folder));
+         }},
+        {"AFolderInThePlaceOfTheFile", false,
+         [](const QString& folder) {
+             QString path = QDir(folder).filePath(QStringLiteral("level.tsl"));
+             QDir().mkpath(path);
+             return path;
+         },
+         [](const QString&, const QString&) {
+             return QString::fromUtf8("an ihrer Stelle steht ein Ordner.");
+         }},
+        {"ANameTooLong", false,
+         [](const QString& folder) { return QDir(folder).filePath(QString(300, QLatin1Char('n')) + ".tsl"); },
+         [](const QString&, const QString&) {
+             return QString::fromUtf8("der Name „%1…“ ist 304 Bytes lang, das System erlaubt höchstens 255.")
+                 .arg(QString(80, QLatin1Char('n')));
+         }},
+        {"APathTooLong", false,
+         [](const QString& folder) {
+             QString path = folder;
+             for (int i = 0; i < 20; ++i) {
+                 path += QLatin1Char('/') + QString(250, QLatin1Char('p'));
+             }
+             return path + QStringLiteral("/level.tsl");
+         },
+         [](const QString&, const QString& path) {
+             return QString::fromUtf8("der Pfad ist %1 Bytes lang, das System erlaubt höchstens 4095.")
+                 .arg(QFile::encodeName(path).size());
+         }},
+        {"AMissingFolder", false,
+         [](const QString& folder) { return QDir(folder).filePath(QStringLiteral("fehlt/level.tsl")); },
+         [shown](const QString& folder, const QString&) {
+             return QString::fromUtf8("den Ordner „%1“ gibt es nicht.")
+                 .arg(shown(folder + QStringLiteral("/fehlt")));
+         }},
+    };
+}
+
+INSTANTIATE_TEST_SUITE_P(Causes, SaveFailureTest, ::testing::ValuesIn(SaveFailureCases()),
+                         [](const ::testing::TestParamInfo<SaveFailureCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// A file the readers would refuse (over their limit) is never written: the save says how large it
+// would be and what the limit is, and the old file stays. A description of 4.5 MB grows by its line
+// ends and "; "; a file of 4 MiB of ";" lines saved as it is grows by its CR LF.
+// A description of 4.5 MB in lines of 80 characters (the text box lays out short lines quickly).
+QString LongDescription() {
+    QString description;
+    for (int line = 0; line < 56250; ++line) {
+        description += QString(79, QLatin1Char('x')) + QLatin1Char('\n');
+    }
+    return description;
+}
+
+TEST_F(EditorTest, ASaveOverTheSizeLimitIsRefusedAndTheOldFileStays) {
+    std::string semicolons;
+    for (int line = 0; line < 2097147; ++line) {
+        semicolons += ";\n";
+    }
+    semicolons += "[Config]\r\n";
+    ASSERT_EQ(semicolons.size(), MaxLevelFileBytes);
+    struct Case {
+        const char* name;
+        std::string bytes;               // the file opened
+        std::optional<QString> changed;  // the description then typed
+    } const cases[] = {
+        {"a description of 4.5 MB", LevelFileBytes(SampleState().level, "Kurz"), LongDescription()},
+        {"4 MiB of ';' lines saved unchanged", semicolons, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartEditor();
+        const QString path = Path(QStringLiteral("gross.tsl"));
+        WriteBytes(path, c.bytes);
+        ASSERT_TRUE(window().OpenFile(path));
+        if (c.changed) {
+            document().SetDescription(*c.changed);
+        }
+        const std::size_t wouldBe =
+            LevelFileBytes(document().level(), document().description().toStdString()).size();
+        ASSERT_GT(wouldBe, MaxLevelFileBytes);
+        EXPECT_FALSE(window().Save());
+        EXPECT_TRUE(FileBytes(path) == c.bytes) << "the old file changed";
+        EXPECT_EQ(document().path(), path);
+        EXPECT_THAT(
+            asker_->asked,
+            ElementsAre(QString::fromUtf8("tell:Die Level-Datei „%1“ kann nicht gespeichert werden: sie wäre "
+                                          "%2 Bytes groß, eine Level-Datei hat aber höchstens 4 MiB "
+                                          "(4.194.304 Bytes). Die Beschreibung muss kürzer werden. Die alte "
+                                          "Datei bleibt, wie sie war.")
+                            .arg(path, QLocale(QLocale::German).toString(static_cast<qulonglong>(wouldBe)))));
+    }
+}
+
 // A name or key quoted in the list of what saving drops is cut short, however long its line.
 TEST(EditorFiles, WhatSavingWouldDropQuotesLongLinesCutShort) {
     const std::string longName(1 << 20, 'x');
@@ -1498,6 +1740,34 @@ TEST_F(EditorTest, TheFileDialogsShowTheLevelTypeWithItsPattern) {
                  : asker.ChooseOpenPath(&window(), Path(QString()));
         EXPECT_FALSE(chosen);
         EXPECT_EQ(typeShown, QStringLiteral("Tessaroll-Levels (*.tsl)"));
+    }
+}
+
+// The list of what saving drops comes whenever the file written is the file read, however its name
+// is spelt: through a folder link, or as another hard link of the same file.
+TEST_F(EditorTest, WhatSavingWouldDropIsNamedWhenTheOpenFileIsNamedAnotherWay) {
+    const QString real = Path(QStringLiteral("real"));
+    ASSERT_TRUE(QDir().mkpath(real));
+    const QString target = QDir(real).filePath(QStringLiteral("extras.tsl"));
+    const std::string bytes =
+        "; Oben\r\n[Config]\r\nMultiplayer=0\r\nAutor=ich\r\n; mittendrin\r\n[Extra]\r\nx=1\r\n";
+    WriteBytes(target, bytes);
+    ASSERT_TRUE(QFile::link(real, Path(QStringLiteral("link"))));
+    const QString hardLink = QDir(real).filePath(QStringLiteral("zweiter.tsl"));
+    ASSERT_EQ(::link(QFile::encodeName(target).constData(), QFile::encodeName(hardLink).constData()), 0);
+    for (const QString& opened : {Path(QStringLiteral("link/extras.tsl")), hardLink}) {
+        SCOPED_TRACE(opened.toStdString());
+        StartEditor();
+        ASSERT_TRUE(window().OpenFile(opened));
+        document().Paint({{3, 3}}, 1);
+        asker_->paths.push_back(target);
+        asker_->loss = {false};
+        EXPECT_FALSE(window().SaveAs());
+        EXPECT_EQ(FileBytes(target), bytes);
+        ASSERT_EQ(asker_->asked.size(), 1u);
+        EXPECT_THAT(asker_->asked[0].toStdString(), HasSubstr("Schlüssel „Autor“ in [config]"));
+        EXPECT_THAT(asker_->asked[0].toStdString(), HasSubstr("Kommentar unterhalb des Kopfes"));
+        EXPECT_THAT(asker_->asked[0].toStdString(), HasSubstr("Abschnitt [Extra]"));
     }
 }
 
@@ -2026,6 +2296,88 @@ TEST_F(EditorTest, ARecoveryCopyThatCannotBeWrittenIsWarnedOfUntilThereIsOne) {
     QTest::mouseClick(notices.CloseButton(topic), Qt::LeftButton);
     EXPECT_EQ(notices.Text(topic), QString());
     EXPECT_FALSE(notices.isVisible());
+}
+
+// A level too large for a level file gets no recovery copy the editor could never read back: the
+// warning bar says why, and the copy written before stays.
+TEST_F(EditorTest, ARecoveryCopyOverTheSizeLimitIsNotWrittenAndSaysSo) {
+    const QString path = Path(QStringLiteral("kopie-gross.tsl"));
+    WriteBytes(path, LevelFileBytes(SampleState().level, "Klein"));
+    ASSERT_TRUE(window().OpenFile(path));
+    document().Paint({{20, 2}}, 3);
+    window().WriteRecoveryCopy();
+    const std::string earlier = FileBytes(path + QStringLiteral("~"));
+    EXPECT_EQ(earlier, LevelFileBytes(document().level(), "Klein") + std::string(RecoveryCopyMark));
+    document().SetDescription(LongDescription());
+    window().WriteRecoveryCopy();
+    EXPECT_EQ(FileBytes(path + QStringLiteral("~")), earlier);
+    const std::string told = window().Notices()->Text(NoticeBar::Topic::RecoveryCopy).toStdString();
+    EXPECT_THAT(told, ::testing::StartsWith("Keine Wiederherstellungskopie: "));
+    EXPECT_THAT(told, HasSubstr("höchstens 4 MiB"));
+}
+
+// A recovery copy the editor cannot read (too large, or no level at all) is neither offered nor
+// removed at the next open: a message names it, and it stays as it is however the level is saved,
+// discarded or copied again.
+TEST_F(EditorTest, ARecoveryCopyTheEditorCannotReadIsKeptAndTold) {
+    // Copies the editor wrote (they end in its mark), which it cannot read back.
+    std::string tooLarge = "[Config]\r\n";
+    tooLarge.resize(MaxLevelFileBytes + 10, ';');
+    tooLarge += RecoveryCopyMark;
+    const std::string noLevel = "kein Level\n" + std::string(RecoveryCopyMark);
+    const QString newLevelCopy = QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
+                                     .filePath(QStringLiteral("Unbenannt.tsl~"));
+    const auto cleanUp = qScopeGuard([&] { QFile::remove(newLevelCopy); });
+    struct Case {
+        const char* name;
+        bool newLevel;
+        std::string copy;
+        const char* error;
+    } const cases[] = {
+        {"too large", false, tooLarge, "ist zu groß. Eine Level-Datei hat höchstens 4 MiB."},
+        {"no level", false, noLevel, "enthält kein Level."},
+        {"a new level's copy that is no level", true, noLevel, "enthält kein Level."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartEditor();
+        const QString path = Path(QStringLiteral("unlesbar.tsl"));
+        WriteBytes(path, LevelFileBytes(SampleState().level));
+        const QString copy = c.newLevel ? newLevelCopy : path + QStringLiteral("~");
+        QDir().mkpath(QFileInfo(copy).absolutePath());
+        WriteBytes(copy, c.copy);
+        if (c.newLevel) {
+            window().OfferNewLevelRecovery();
+        } else {
+            ASSERT_TRUE(window().OpenFile(path));
+        }
+        ASSERT_EQ(asker_->asked.size(), 1u);
+        const std::string told = asker_->asked[0].toStdString();
+        EXPECT_THAT(told, ::testing::StartsWith("tell:"));
+        EXPECT_THAT(
+            told, HasSubstr(QString::fromUtf8("Wiederherstellungskopie „%1“, die der Editor nicht lesen kann")
+                                .arg(copy)
+                                .toStdString()));
+        EXPECT_THAT(told, HasSubstr(c.error));
+        EXPECT_THAT(told, HasSubstr("Sie bleibt, wie sie ist"));
+        EXPECT_EQ(FileBytes(copy), c.copy);
+
+        document().Paint({{7, 7}}, 2);
+        window().WriteRecoveryCopy();
+        EXPECT_EQ(FileBytes(copy), c.copy) << "written over";
+        if (c.newLevel) {
+            asker_->unsaved = {EditorAsker::UnsavedAnswer::Discard};
+            ASSERT_TRUE(window().NewLevel());
+        } else {
+            ASSERT_TRUE(window().Save());
+            document().Paint({{7, 8}}, 2);
+            document().undoStack()->undo();
+            ASSERT_FALSE(document().IsModified());
+        }
+        ASSERT_TRUE(QFileInfo::exists(copy));
+        EXPECT_EQ(FileBytes(copy), c.copy);
+        QFile::remove(copy);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -33,12 +33,15 @@
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTextCursor>
 #include <QToolButton>
 #include <QTranslator>
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <sys/stat.h>
 #include <algorithm>
+
 #include <array>
 #include <map>
 #include <string>
@@ -148,7 +151,7 @@ QString AgeText(const QDateTime& written, const QDateTime& now) {
     const QString when =
         QLocale(QLocale::German, QLocale::Germany).toString(written, QStringLiteral("dd.MM.yyyy, HH:mm"));
     const qint64 seconds = written.secsTo(now);
-    if (seconds < 0 || seconds >= 24 * 3600) {
+    if (seconds < 0 || seconds >= qint64{24} * 3600) {
         return QString::fromUtf8("am %1 Uhr").arg(when);
     }
     QString ago;
@@ -192,6 +195,15 @@ QString DifferenceText(const DocumentState& copy, const DocumentState& saved) {
         return parts.join(QStringLiteral(", ")) + QStringLiteral(" und ") + last;
     }
     return parts.join(QString());
+}
+
+// Whether A and B name the same file however each is spelt (through a folder link, a hard link, "..").
+bool IsSameFile(const QString& a, const QString& b) {
+    struct stat first {};
+    struct stat second {};
+    return ::stat(QFile::encodeName(a).constData(), &first) == 0 &&
+           ::stat(QFile::encodeName(b).constData(), &second) == 0 && first.st_dev == second.st_dev &&
+           first.st_ino == second.st_ino;
 }
 
 }  // namespace
@@ -545,8 +557,7 @@ QWidget* EditorWindow::BuildSidePanel() {
     // The description's history is the level's: Ctrl+Z in the field undoes the level's last step.
     description_->setUndoRedoEnabled(false);
     description_->installEventFilter(this);
-    connect(description_, &QPlainTextEdit::textChanged, this,
-            [this] { document_->SetDescription(description_->toPlainText()); });
+    connect(description_, &QPlainTextEdit::textChanged, this, &EditorWindow::DescriptionEdited);
     layout->addWidget(description_);
 
     multiplayer_ = new QCheckBox(QStringLiteral("Multiplayer"), side);
@@ -663,6 +674,35 @@ void EditorWindow::DocumentChanged() {
     canvas_->SetStandingCells({});
     lintTimer_.start();
     trialTimer_.start();
+}
+
+void EditorWindow::DescriptionEdited() {
+    const QString typed = description_->toPlainText();
+    QStringList missing;
+    const QString writable = WritableDescription(typed, &missing);
+    if (!missing.isEmpty()) {
+        // Only the stretch from the first to the last such character is replaced, in the box's own
+        // text: the cursor stays where the user typed or pasted.
+        qsizetype head = 0;
+        while (head < writable.size() && head < typed.size() && writable[head] == typed[head]) {
+            ++head;
+        }
+        qsizetype tail = 0;
+        while (tail < writable.size() - head && tail < typed.size() - head &&
+               writable[writable.size() - 1 - tail] == typed[typed.size() - 1 - tail]) {
+            ++tail;
+        }
+        const QSignalBlocker quiet(description_);
+        QTextCursor cursor(description_->document());
+        cursor.setPosition(static_cast<int>(head));
+        cursor.setPosition(static_cast<int>(typed.size() - tail), QTextCursor::KeepAnchor);
+        cursor.insertText(writable.mid(head, writable.size() - head - tail));
+        statusBar()->showMessage(
+            QString::fromUtf8(
+                "%1 fehlt in Windows-1252, der Schrift der Level-Dateien: gespeichert wird „?“.")
+                .arg(NamedCharacters(missing)));
+    }
+    document_->SetDescription(writable);
 }
 
 void EditorWindow::UpdateCaption() {
@@ -824,6 +864,12 @@ bool EditorWindow::LoadFile(const std::string& systemPath) {
         return true;
     }
     AddRecent(absolute);
+    if (!opened.unwritable.isEmpty()) {
+        statusBar()->showMessage(
+            QString::fromUtf8("Die Beschreibung enthält %1: Das gibt es in einer Level-Datei "
+                              "(Windows-1252) nicht, gezeigt und gespeichert wird „?“.")
+                .arg(NamedCharacters(opened.unwritable)));
+    }
     diskHash_ = opened.hash;
     OfferRecoveryCopies(opened.state);
     CheckNow();
@@ -855,7 +901,10 @@ bool EditorWindow::SaveTo(const QString& path) {
     if (!MayWriteOver(path)) {
         return false;
     }
-    if (path == document_->path() && !dropped_.isEmpty() && !lossAgreed_) {
+    // The file being written is the one that was read however the two names spell it: then it loses
+    // what the list names.
+    const bool overOpenFile = path == document_->path() || IsSameFile(path, document_->path());
+    if (overOpenFile && !dropped_.isEmpty() && !lossAgreed_) {
         QStringList shown = dropped_.mid(0, 20);
         if (dropped_.size() > 20) {
             shown << QString::fromUtf8("… und %1 weitere").arg(dropped_.size() - 20);
@@ -889,7 +938,7 @@ bool EditorWindow::SaveTo(const QString& path) {
 }
 
 bool EditorWindow::MayWriteOver(const QString& path) {
-    if (document_->path().isEmpty() || path != document_->path()) {
+    if (document_->path().isEmpty() || (path != document_->path() && !IsSameFile(path, document_->path()))) {
         return true;
     }
     const bool gone = !QFileInfo::exists(path);
@@ -1038,7 +1087,11 @@ void EditorWindow::OfferRecoveryCopies(const DocumentState& saved) {
             continue;  // the copy of an editor still at work on the level
         }
         const LevelOpenResult copy = OpenLevelFile(name);
-        if (!copy.ok || copy.state == saved) {
+        if (!copy.ok) {
+            KeepUnreadableCopy(name, copy.error);
+            continue;
+        }
+        if (copy.state == saved) {
             QFile::remove(name);  // nothing in it to take back
             continue;
         }
@@ -1077,6 +1130,18 @@ bool EditorWindow::IsRecoveryCopy(const QString& recoveryPath) {
         return false;
     }
     return file.read(markSize) == QByteArrayView(RecoveryCopyMark.data(), markSize);
+}
+
+void EditorWindow::KeepUnreadableCopy(const QString& recoveryPath, const QString& error) {
+    const QString text =
+        QString::fromUtf8(
+            "Es gibt eine Wiederherstellungskopie „%1“, die der Editor nicht lesen kann:\n\n%2\n\n"
+            "Sie bleibt, wie sie ist, und wird weder gelöscht noch überschrieben.")
+            .arg(QDir::toNativeSeparators(recoveryPath), error);
+    statusBar()->showMessage(
+        QString::fromUtf8("Die Wiederherstellungskopie „%1“ ist nicht lesbar und bleibt liegen.")
+            .arg(QDir::toNativeSeparators(recoveryPath)));
+    asker_->Tell(this, text);
 }
 
 void EditorWindow::RemoveRecoveryCopy(const QString& recoveryPath) {

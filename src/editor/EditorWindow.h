@@ -164,6 +164,9 @@ class EditorWindow final : public QMainWindow {
     QWidget* BuildSidePanel();
     void ChooseBrush(Brush brush);
     void DocumentChanged();
+    // Takes what was typed or pasted into the description box; a character a level file cannot hold
+    // is turned into '?' in the box at once, and the status bar names it.
+    void DescriptionEdited();
     void UpdateCaption();
     // Asks about unsaved changes; false when the user cancels (or saving fails).
     bool MayDropChanges();
@@ -188,6 +191,8 @@ class EditorWindow final : public QMainWindow {
     // back (its name becomes this window's); SAVED is what the file holds. A copy declined, or one
     // that holds nothing else, is removed.
     void OfferRecoveryCopies(const DocumentState& saved);
+    // A recovery copy found at open that the editor cannot read: kept and told, never removed.
+    void KeepUnreadableCopy(const QString& recoveryPath, const QString& error);
     void AddRecent(const QString& path);
     void FillRecentMenu();
     void ShowTrialResult(const PlayOutcome& outcome);

@@ -4,11 +4,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QSaveFile>
 #include <QUndoCommand>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <initializer_list>
 #include <set>
@@ -103,6 +108,67 @@ QString Quoted(std::string_view text) {
         quoted += QChar(0x2026);
     }
     return quoted;
+}
+
+// A path in a message: a path of thousands of characters is cut in its middle, where its start (the
+// folder) and its end (the file's name) stay readable.
+QString ShortShown(const QString& path) {
+    QString shown = ShownName(path);
+    constexpr qsizetype Head = 100;
+    constexpr qsizetype Tail = 60;
+    if (shown.size() <= Head + Tail + 1) {
+        return shown;
+    }
+    return shown.left(Head) + QChar(0x2026) + shown.right(Tail);
+}
+
+// A number of bytes as German text: 4.194.304.
+QString ByteCount(std::size_t bytes) {
+    return QLocale(QLocale::German, QLocale::Germany).toString(static_cast<qulonglong>(bytes));
+}
+
+// Why QSaveFile could not write PATH, found by looking at the place itself: Qt reports a file that is
+// write-protected and a folder in the file's place as mere write errors, and a path longer than the
+// system takes as a folder that is missing.
+QString WhyNotSaved(const QString& path, const QFileDevice& device) {
+    const QFileInfo target(path);
+    const QFileInfo folder(target.absolutePath());
+    const QByteArray systemPath = QFile::encodeName(target.absoluteFilePath());
+    for (const QByteArray& name : systemPath.split('/')) {
+        if (name.size() > NAME_MAX) {
+            return QString::fromUtf8("der Name „%1“ ist %2 Bytes lang, das System erlaubt höchstens %3")
+                .arg(Quoted(name.toStdString()))
+                .arg(name.size())
+                .arg(NAME_MAX);
+        }
+    }
+    struct stat info {};
+    if (systemPath.size() >= PATH_MAX ||
+        (::stat(systemPath.constData(), &info) != 0 && errno == ENAMETOOLONG)) {
+        return QString::fromUtf8("der Pfad ist %1 Bytes lang, das System erlaubt höchstens %2")
+            .arg(systemPath.size())
+            .arg(PATH_MAX - 1);
+    }
+    const QString folderName = QDir::toNativeSeparators(folder.absoluteFilePath());
+    if (!folder.exists()) {
+        return QString::fromUtf8("den Ordner „%1“ gibt es nicht").arg(folderName);
+    }
+    if (!folder.isDir()) {
+        return QString::fromUtf8("„%1“ ist kein Ordner, sondern eine Datei").arg(folderName);
+    }
+    if (target.isDir()) {
+        return QString::fromUtf8("an ihrer Stelle steht ein Ordner");
+    }
+    if (target.exists() && !target.isWritable()) {
+        return QString::fromUtf8("die Datei ist schreibgeschützt");
+    }
+    if (!folder.isWritable() || device.error() == QFileDevice::PermissionsError) {
+        return QString::fromUtf8("im Ordner „%1“ darf nicht geschrieben werden").arg(folderName);
+    }
+    if (device.error() == QFileDevice::WriteError || device.error() == QFileDevice::ResourceError) {
+        return QString::fromUtf8("beim Schreiben ging etwas schief (ist der Datenträger voll?)");
+    }
+    return QString::fromUtf8("das System meldet „%1“").arg(device.errorString());
 }
 
 // A number as CellSectionName writes it: decimal digits without a leading zero, from 1 to LARGEST.
@@ -355,12 +421,62 @@ LevelOpenResult OpenLevelFile(const std::string& systemPath) {
     }
     result.ok = true;
     result.state.level = read.level;
-    // The description and what saving drops come from the same bytes.
-    result.state.description = QString::fromStdString(ReadLevelDescription(bytes));
+    // The description and what saving drops come from the same bytes. A description in UTF-8 may
+    // hold characters that saving turns into '?': the editor shows it as saving will write it.
+    result.state.description =
+        WritableDescription(QString::fromStdString(ReadLevelDescription(bytes)), &result.unwritable);
     result.dropped = DroppedOnSave(bytes);
     result.hash = QCryptographicHash::hash(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())),
                                            QCryptographicHash::Sha256);
+    if (!result.unwritable.isEmpty()) {
+        result.dropped.prepend(
+            QString::fromUtf8("Beschreibung: %1 gibt es in Windows-1252 nicht, gespeichert wird „?“")
+                .arg(NamedCharacters(result.unwritable)));
+    }
     return result;
+}
+
+QString WritableDescription(const QString& description, QStringList* missing) {
+    QString writable;
+    writable.reserve(description.size());
+    for (qsizetype at = 0; at < description.size();) {
+        const QChar c = description[at];
+        const bool pair =
+            c.isHighSurrogate() && at + 1 < description.size() && description[at + 1].isLowSurrogate();
+        const qsizetype length = pair ? 2 : 1;
+        // A lone surrogate is no character at all: it cannot be written either.
+        const bool fits = !c.isSurrogate() && Windows1252Has(c.unicode());
+        if (fits) {
+            writable += c;
+        } else {
+            writable += QLatin1Char('?');
+            const QString character = description.mid(at, length);
+            if (missing != nullptr && !missing->contains(character)) {
+                missing->append(character);
+            }
+        }
+        at += length;
+    }
+    return writable;
+}
+
+QString NamedCharacters(const QStringList& characters) {
+    constexpr qsizetype Shown = 10;
+    QStringList named;
+    for (const QString& character : characters.mid(0, Shown)) {
+        const char32_t code = character.size() == 2 ? QChar::surrogateToUcs4(character[0], character[1])
+                                                    : character[0].unicode();
+        const QString number =
+            QStringLiteral("U+%1").arg(static_cast<uint>(code), 4, 16, QLatin1Char('0')).toUpper();
+        // A character that shows nothing (a control, a lone surrogate) is named by its number alone.
+        const bool visible = !(character.size() == 1 && character[0].isSurrogate()) && QChar::isPrint(code) &&
+                             !QChar::isSpace(code);
+        named << (visible ? QString::fromUtf8("„%1“ (%2)").arg(character, number) : number);
+    }
+    if (characters.size() > Shown) {
+        named << QString::fromUtf8("… und %1 weitere").arg(characters.size() - Shown);
+    }
+    return named.join(QStringLiteral(", "));
 }
 
 QStringList DroppedOnSave(const std::string& bytes) {
@@ -445,27 +561,25 @@ std::optional<QString> WriteLevelFile(const QString& path, const DocumentState& 
                                       std::string_view trailer) {
     const std::string bytes =
         LevelFileBytes(state.level, state.description.toStdString()) + std::string(trailer);
-    QSaveFile file(path);
     // Only a file that was there before stays as it was.
-    const bool oldFile = QFileInfo::exists(path);
-    const auto reason = [&path, oldFile](const QFileDevice& device) {
-        const QFileInfo folder(QFileInfo(path).absolutePath());
-        QString why;
-        if (!folder.isDir()) {
-            why = QString::fromUtf8("den Ordner „%1“ gibt es nicht")
-                      .arg(QDir::toNativeSeparators(folder.absoluteFilePath()));
-        } else if (!folder.isWritable() || device.error() == QFileDevice::PermissionsError) {
-            why = QString::fromUtf8("im Ordner „%1“ darf nicht geschrieben werden")
-                      .arg(QDir::toNativeSeparators(folder.absoluteFilePath()));
-        } else if (device.error() == QFileDevice::WriteError ||
-                   device.error() == QFileDevice::ResourceError) {
-            why = QString::fromUtf8("beim Schreiben ging etwas schief (ist der Datenträger voll?)");
-        } else {
-            why = QString::fromUtf8("das System meldet „%1“").arg(device.errorString());
-        }
-        return QString::fromUtf8("Die Level-Datei „%1“ kann nicht gespeichert werden: %2.%3")
-            .arg(ShownName(path), why,
-                 oldFile ? QString::fromUtf8(" Die alte Datei bleibt, wie sie war.") : QString());
+    const QFileInfo old(path);
+    const QString oldKept =
+        old.exists() && !old.isDir() ? QString::fromUtf8(" Die alte Datei bleibt, wie sie war.") : QString();
+    const QString head =
+        QString::fromUtf8("Die Level-Datei „%1“ kann nicht gespeichert werden: ").arg(ShortShown(path));
+    // A file the readers refuse is no level: the game, the editor and the tool would not open it.
+    if (bytes.size() > MaxLevelFileBytes) {
+        static_assert(MaxLevelFileBytes % (std::size_t{1} << 20) == 0, "the limit is named in whole MiB");
+        return head + QString::fromUtf8(
+                          "sie wäre %1 Bytes groß, eine Level-Datei hat aber höchstens %2 MiB (%3 Bytes). "
+                          "Die Beschreibung muss kürzer werden.%4")
+                          .arg(ByteCount(bytes.size()))
+                          .arg(MaxLevelFileBytes >> 20)
+                          .arg(ByteCount(MaxLevelFileBytes), oldKept);
+    }
+    QSaveFile file(path);
+    const auto reason = [&](const QFileDevice& device) {
+        return head + WhyNotSaved(path, device) + QLatin1Char('.') + oldKept;
     };
     // Unbuffered: QSaveFile notices a failed write only when it happens in write() itself; one that
     // fails while commit() flushes a buffer would still replace the old file with a cut-off one.
@@ -576,8 +690,9 @@ void LevelDocument::SetMultiplayer(bool multiplayer) {
     emit Changed();
 }
 
-void LevelDocument::SetDescription(const QString& description) {
+void LevelDocument::SetDescription(const QString& typed) {
     EndStroke();
+    const QString description = WritableDescription(typed);
     if (state_.description == description) {
         return;
     }

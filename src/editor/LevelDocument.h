@@ -105,10 +105,20 @@ struct LevelOpenResult {
     QStringList dropped;
     // The SHA-256 of the bytes read: tells whether another program changed the file since.
     QByteArray hash;
+    // The characters of the file's description that Windows-1252 lacks: the state has '?' for them.
+    QStringList unwritable;
 };
 
+// The description as a level file holds it: each character that Windows-1252 lacks becomes '?', as
+// LevelFileBytes writes it. MISSING, when given, receives each such character once, in order.
+QString WritableDescription(const QString& description, QStringList* missing = nullptr);
+// Characters named for the user, each quoted with its code: „Ł“ (U+0141), „✓“ (U+2713); the first ten,
+// then "…".
+QString NamedCharacters(const QStringList& characters);
+
 // Reads a level file: the level (ReadLevelFile's rules and size limit), its description (the
-// comment lines at its top), and what saving would drop.
+// comment lines at its top) as the file will hold it when saved, and what saving would drop (the
+// characters of the description that become '?' among it).
 LevelOpenResult OpenLevelFile(const QString& path);
 // The same for a path in the system's bytes, which need not be UTF-8.
 LevelOpenResult OpenLevelFile(const std::string& systemPath);
@@ -117,7 +127,8 @@ LevelOpenResult OpenLevelFile(const std::string& systemPath);
 QStringList DroppedOnSave(const std::string& bytes);
 // Writes the state as a level file through QSaveFile: the file is replaced whole or not at all.
 // TRAILER follows the level (the recovery copy's mark). Returns a German reason when it could not be
-// written.
+// written, and refuses a file larger than the readers take (MaxLevelFileBytes), which the game, the
+// editor and the tool would all refuse to open.
 std::optional<QString> WriteLevelFile(const QString& path, const DocumentState& state,
                                       std::string_view trailer = {});
 
@@ -158,7 +169,8 @@ class LevelDocument final : public QObject {
     void EndStroke();
 
     void SetMultiplayer(bool multiplayer);
-    // Typing changes the description letter by letter; consecutive changes merge into one step.
+    // Typing changes the description letter by letter; consecutive changes merge into one step. The
+    // description is kept as the file will hold it (WritableDescription).
     void SetDescription(const QString& description);
     // Puts a whole state in place as one undo step (a recovery copy taken back).
     void Replace(const DocumentState& state, const QString& text);

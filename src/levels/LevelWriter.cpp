@@ -190,6 +190,10 @@ std::string LevelFileBytes(const Level& level, std::string_view description) {
     return out;
 }
 
+bool Windows1252Has(char32_t code) {
+    return Cp1252Byte(code).has_value();
+}
+
 std::string ReadLevelDescription(std::string_view bytes) {
     const std::string text = IniFile::DecodeText(std::string(bytes));
     std::string description;
