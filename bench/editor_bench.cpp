@@ -216,7 +216,7 @@ void EditorOpenHostile(benchmark::State& state) {
     qsizetype dropped = 0;
     for (auto _ : state) {
         const LevelOpenResult opened = OpenLevelFile(path);
-        dropped = opened.dropped.size();
+        dropped = opened.dropped.total;
     }
     state.counters["dropped"] = static_cast<double>(dropped);
 }

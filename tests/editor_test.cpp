@@ -1220,7 +1220,7 @@ TEST(EditorFiles, EveryShippedLevelReadsBackTheSameAfterSaving) {
         const QString original = QDir(QStringLiteral(TESSAROLL_LEVELS)).filePath(name);
         const LevelOpenResult opened = OpenLevelFile(original);
         ASSERT_TRUE(opened.ok) << opened.error.toStdString();
-        EXPECT_THAT(opened.dropped, IsEmpty());
+        EXPECT_THAT(opened.dropped.first, IsEmpty());
         const QString copy = folder.filePath(name);
         ASSERT_EQ(WriteLevelFile(copy, opened.state), std::nullopt);
         const LevelReadResult before = ReadLevelFile(original.toStdString());
@@ -1637,7 +1637,7 @@ TEST(EditorFiles, WhatSavingWouldDropQuotesLongLinesCutShort) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const QStringList dropped = DroppedOnSave(c.bytes);
+        const QStringList dropped = DroppedOnSave(c.bytes).first;
         ASSERT_EQ(dropped.size(), 1);
         ASSERT_LE(dropped[0].size(), 200) << "the line is quoted whole";
         EXPECT_EQ(dropped[0], c.shown);
@@ -1677,11 +1677,12 @@ TEST(EditorFiles, WhatSavingWouldDropKnowsTheCellNamesTheGameReads) {
         // A cell's keys are read: visible, and the others only for a visible cell.
         const std::string bytes =
             std::string("[Config]\r\nMultiplayer=0\r\n") + c.header + "\r\nvisible=1\r\ntyp=2\r\n";
-        EXPECT_EQ(DroppedOnSave(bytes), c.dropped);
+        EXPECT_EQ(DroppedOnSave(bytes).first, c.dropped);
     }
     // The name's case and blanks do not hide a cell's visibility from the check of its keys.
-    EXPECT_THAT(DroppedOnSave("[Config]\r\n[ 3_4 ]\r\nVISIBLE=0\r\nTyp=2\r\n[3_5]\r\nVisible=1\r\ntyp=2\r\n"),
-                ElementsAre(QString::fromUtf8("Zeile 4: Schlüssel „Typ“ der unsichtbaren Zelle [3_4]")));
+    EXPECT_THAT(
+        DroppedOnSave("[Config]\r\n[ 3_4 ]\r\nVISIBLE=0\r\nTyp=2\r\n[3_5]\r\nVisible=1\r\ntyp=2\r\n").first,
+        ElementsAre(QString::fromUtf8("Zeile 4: Schlüssel „Typ“ der unsichtbaren Zelle [3_4]")));
 }
 
 TEST_F(EditorTest, WhatSavingWouldDropIsNamedBeforeTheFirstSaveOverTheFile) {
@@ -1691,7 +1692,9 @@ TEST_F(EditorTest, WhatSavingWouldDropIsNamedBeforeTheFirstSaveOverTheFile) {
         "top=60\r\nright=57\r\nbottom=80\r\ntyp=2\r\nfarbe=rot\r\n[2_1]\r\nvisible=0\r\nleft=7\r\n[26_1]\r\n"
         "visible=1\r\n[1_1]\r\ntyp=3\r\n";
     WriteBytes(path, bytes);
-    const QStringList dropped = DroppedOnSave(bytes);
+    const QStringList dropped = DroppedOnSave(bytes).first;
+    // The editor's open knows the cells' visibility from the level it read from the same bytes.
+    EXPECT_EQ(OpenLevelFile(path).dropped.first, dropped);
     EXPECT_THAT(dropped,
                 ElementsAre(QString::fromUtf8("Zeile 4: Schlüssel „Autor“ in [config] liest das Spiel nicht"),
                             QString::fromUtf8("Zeile 5: Kommentar unterhalb des Kopfes"),
@@ -1712,6 +1715,39 @@ TEST_F(EditorTest, WhatSavingWouldDropIsNamedBeforeTheFirstSaveOverTheFile) {
     EXPECT_TRUE(window().Save());
     ASSERT_EQ(asker_->asked.size(), 2u);
     EXPECT_THAT(asker_->asked[0].toStdString(), HasSubstr("Zeile 5: Kommentar unterhalb des Kopfes"));
+}
+
+// A file that would lose more lines than the box shows: the first ones are worded, the rest are
+// counted; a description character that becomes '?' is named first.
+TEST_F(EditorTest, WhatSavingWouldDropNamesTheFirstLinesAndCountsTheRest) {
+    std::string bytes = "; Oben \xC5\x81\r\n[Config]\r\nMultiplayer=0\r\n";
+    for (int i = 0; i < 30; ++i) {
+        bytes += "; unten\r\n";
+    }
+    const DroppedLines all = DroppedOnSave(bytes, 1000);
+    ASSERT_EQ(all.first.size(), 30);
+    EXPECT_EQ(all.total, 30);
+    const DroppedLines kept = DroppedOnSave(bytes);
+    EXPECT_EQ(kept.first, all.first.mid(0, DroppedLinesShown));
+    EXPECT_EQ(kept.total, 30);
+
+    const QString path = Path(QStringLiteral("viele.tsl"));
+    WriteBytes(path, bytes);
+    const LevelOpenResult opened = OpenLevelFile(path);
+    ASSERT_TRUE(opened.ok);
+    EXPECT_EQ(opened.dropped.total, 31);
+    ASSERT_EQ(opened.dropped.first.size(), DroppedLinesShown);
+    EXPECT_THAT(opened.dropped.first.front().toStdString(), ::testing::StartsWith("Beschreibung: "));
+    EXPECT_EQ(opened.dropped.first.mid(1), all.first.mid(0, DroppedLinesShown - 1));
+
+    ASSERT_TRUE(window().OpenFile(path));
+    document().Paint({{3, 3}}, 1);
+    asker_->loss = {false};
+    EXPECT_FALSE(window().Save());
+    ASSERT_EQ(asker_->asked.size(), 1u);
+    const std::string box = asker_->asked[0].toStdString();
+    EXPECT_THAT(box, HasSubstr("Zeile 22: Kommentar unterhalb des Kopfes\n… und 11 weitere"));
+    EXPECT_THAT(box, ::testing::Not(HasSubstr("Zeile 23:")));
 }
 
 // The open and save dialogs show the level files' type with its pattern as file dialogs write

@@ -795,7 +795,7 @@ bool EditorWindow::NewLevel() {
         return false;
     }
     document_->Reset({}, {});
-    dropped_.clear();
+    dropped_ = {};
     lossAgreed_ = false;
     return true;
 }
@@ -904,10 +904,10 @@ bool EditorWindow::SaveTo(const QString& path) {
     // The file being written is the one that was read however the two names spell it: then it loses
     // what the list names.
     const bool overOpenFile = path == document_->path() || IsSameFile(path, document_->path());
-    if (overOpenFile && !dropped_.isEmpty() && !lossAgreed_) {
-        QStringList shown = dropped_.mid(0, 20);
-        if (dropped_.size() > 20) {
-            shown << QString::fromUtf8("… und %1 weitere").arg(dropped_.size() - 20);
+    if (overOpenFile && !dropped_.empty() && !lossAgreed_) {
+        QStringList shown = dropped_.first;
+        if (dropped_.total > shown.size()) {
+            shown << QString::fromUtf8("… und %1 weitere").arg(dropped_.total - shown.size());
         }
         const QString text = QString::fromUtf8(
                                  "Beim Speichern geht verloren, was der Editor nicht kennt:\n\n%1\n\n"
@@ -931,7 +931,7 @@ bool EditorWindow::SaveTo(const QString& path) {
     }
     RemoveRecoveryCopy(RecoveryPath());
     diskHash_ = FileHash(path).value_or(QByteArray());
-    dropped_.clear();
+    dropped_ = {};
     AddRecent(path);
     statusBar()->showMessage(QString::fromUtf8("Gespeichert: %1").arg(QDir::toNativeSeparators(path)), 5000);
     return true;

@@ -223,7 +223,7 @@ class EditorWindow final : public QMainWindow {
     std::unique_ptr<QTemporaryDir> testFolder_;
     int testGames_ = 0;
     // What the open file holds that saving drops, and whether the user has agreed to lose it.
-    QStringList dropped_;
+    DroppedLines dropped_;
     bool lossAgreed_ = false;
     // The SHA-256 of the open file's bytes as the editor read or wrote them last.
     QByteArray diskHash_;

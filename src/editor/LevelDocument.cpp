@@ -425,11 +425,11 @@ LevelOpenResult OpenLevelFile(const std::string& systemPath) {
     // hold characters that saving turns into '?': the editor shows it as saving will write it.
     result.state.description =
         WritableDescription(QString::fromStdString(ReadLevelDescription(bytes)), &result.unwritable);
-    result.dropped = DroppedOnSave(bytes);
+    result.dropped = DroppedOnSave(bytes, read.level);
     result.hash = QCryptographicHash::hash(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())),
                                            QCryptographicHash::Sha256);
     if (!result.unwritable.isEmpty()) {
-        result.dropped.prepend(
+        result.dropped.Prepend(
             QString::fromUtf8("Beschreibung: %1 gibt es in Windows-1252 nicht, gespeichert wird „?“")
                 .arg(NamedCharacters(result.unwritable)));
     }
@@ -479,10 +479,46 @@ QString NamedCharacters(const QStringList& characters) {
     return named.join(QStringLiteral(", "));
 }
 
-QStringList DroppedOnSave(const std::string& bytes) {
-    const std::string text = IniFile::DecodeText(std::string(bytes));
+void DroppedLines::Prepend(const QString& line, qsizetype keep) {
+    first.prepend(line);
+    if (first.size() > keep) {
+        first.removeLast();
+    }
+    ++total;
+}
+
+DroppedLines DroppedOnSave(const std::string& bytes, qsizetype keep) {
     const IniFile ini = IniFile::Parse(std::string(bytes), VisibleLookups());
-    QStringList dropped;
+    return DroppedOnSave(
+        bytes,
+        [&ini](CellRef cell) {
+            return ini.ReadBool(CellSectionName(cell.row, cell.column), "visible", false);
+        },
+        keep);
+}
+
+DroppedLines DroppedOnSave(const std::string& bytes, const Level& level, qsizetype keep) {
+    return DroppedOnSave(
+        bytes,
+        [&level](CellRef cell) {
+            return level
+                .cells[static_cast<std::size_t>(cell.row - 1)][static_cast<std::size_t>(cell.column - 1)]
+                .visible;
+        },
+        keep);
+}
+
+DroppedLines DroppedOnSave(const std::string& bytes, const std::function<bool(CellRef)>& visible,
+                           qsizetype keep) {
+    const std::string text = IniFile::DecodeText(std::string(bytes));
+    DroppedLines dropped;
+    // Counts a line, and words it while the first ones are not yet all worded.
+    const auto note = [&](int lineNumber, const auto& words) {
+        if (dropped.first.size() < keep) {
+            dropped.first << words(lineNumber);
+        }
+        ++dropped.total;
+    };
     bool pastTop = false;  // a line that is not a comment has been seen
     int lineNumber = 0;
     std::string section;          // case-folded; empty before the first section
@@ -508,7 +544,8 @@ QStringList DroppedOnSave(const std::string& bytes) {
         }
         if (line.front() == ';') {
             if (pastTop) {
-                dropped << AtLine(lineNumber, {u"Kommentar unterhalb des Kopfes"});
+                note(lineNumber,
+                     [&](int number) { return AtLine(number, {u"Kommentar unterhalb des Kopfes"}); });
             }
             continue;
         }
@@ -521,17 +558,21 @@ QStringList DroppedOnSave(const std::string& bytes) {
             sectionCounts = sectionsSeen.insert(section).second;
             keysSeen.clear();
             cell = CellOfSection(section);
-            cellVisible = cell && ini.ReadBool(name, "visible", false);
+            cellVisible = cell && visible(*cell);
             if (!sectionCounts) {
-                dropped << AtLine(lineNumber, {u"Abschnitt [", Quoted(name), u"] kommt ein zweites Mal vor"});
+                note(lineNumber, [&](int number) {
+                    return AtLine(number, {u"Abschnitt [", Quoted(name), u"] kommt ein zweites Mal vor"});
+                });
             } else if (section != "config" && !cell) {
-                dropped << AtLine(lineNumber,
-                                  {u"Abschnitt [", Quoted(name), u"] liegt außerhalb des Rasters"});
+                note(lineNumber, [&](int number) {
+                    return AtLine(number, {u"Abschnitt [", Quoted(name), u"] liegt außerhalb des Rasters"});
+                });
             }
             continue;
         }
         if (section.empty()) {
-            dropped << AtLine(lineNumber, {u"Eintrag vor dem ersten Abschnitt"});
+            note(lineNumber,
+                 [&](int number) { return AtLine(number, {u"Eintrag vor dem ersten Abschnitt"}); });
             continue;
         }
         if (!sectionCounts || (section != "config" && !cell)) {
@@ -542,16 +583,22 @@ QStringList DroppedOnSave(const std::string& bytes) {
         const std::string folded = Folded(key);
         const bool known = section == "config" ? folded == "multiplayer" : cellKeys.count(folded) != 0;
         if (equals == std::string_view::npos) {
-            dropped << AtLine(lineNumber, {u"„", Quoted(key), u"“ ohne „=“"});
+            note(lineNumber, [&](int number) { return AtLine(number, {u"„", Quoted(key), u"“ ohne „=“"}); });
         } else if (!known) {
-            dropped << AtLine(lineNumber, {u"Schlüssel „", Quoted(key), u"“ in [", Quoted(section),
-                                           u"] liest das Spiel nicht"});
+            note(lineNumber, [&](int number) {
+                return AtLine(number, {u"Schlüssel „", Quoted(key), u"“ in [", Quoted(section),
+                                       u"] liest das Spiel nicht"});
+            });
         } else if (!keysSeen.insert(folded).second) {
-            dropped << AtLine(lineNumber, {u"Schlüssel „", Quoted(key), u"“ in [", Quoted(section),
-                                           u"] kommt ein zweites Mal vor"});
+            note(lineNumber, [&](int number) {
+                return AtLine(number, {u"Schlüssel „", Quoted(key), u"“ in [", Quoted(section),
+                                       u"] kommt ein zweites Mal vor"});
+            });
         } else if (cell && !cellVisible && folded != "visible") {
-            dropped << AtLine(lineNumber, {u"Schlüssel „", Quoted(key), u"“ der unsichtbaren Zelle [",
-                                           Quoted(section), u"]"});
+            note(lineNumber, [&](int number) {
+                return AtLine(number, {u"Schlüssel „", Quoted(key), u"“ der unsichtbaren Zelle [",
+                                       Quoted(section), u"]"});
+            });
         }
     }
     return dropped;

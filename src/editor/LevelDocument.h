@@ -7,6 +7,7 @@
 #include <QUndoStack>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -96,13 +97,25 @@ struct DocumentState {
     }
 };
 
+// What a file holds that the editor would not write back: the first lines, one German line each, and
+// how many there are in all. A hostile file may hold millions; the box that names them before saving
+// shows the first DroppedLinesShown, so only those are worded.
+inline constexpr qsizetype DroppedLinesShown = 20;
+struct DroppedLines {
+    QStringList first;
+    qsizetype total = 0;
+
+    bool empty() const { return total == 0; }
+    // Puts LINE before the others.
+    void Prepend(const QString& line, qsizetype keep = DroppedLinesShown);
+};
+
 // The outcome of reading a level file for the editor.
 struct LevelOpenResult {
     bool ok = false;
     QString error;  // German, for the user, when not ok
     DocumentState state;
-    // What the file holds that the editor would not write back, one German line each.
-    QStringList dropped;
+    DroppedLines dropped;
     // The SHA-256 of the bytes read: tells whether another program changed the file since.
     QByteArray hash;
     // The characters of the file's description that Windows-1252 lacks: the state has '?' for them.
@@ -124,7 +137,14 @@ LevelOpenResult OpenLevelFile(const QString& path);
 LevelOpenResult OpenLevelFile(const std::string& systemPath);
 // What the bytes of a level file hold that LevelFileBytes would not write back: comment lines below
 // the top, keys and sections the game does not read, and keys in cells that are not visible.
-QStringList DroppedOnSave(const std::string& bytes);
+// Only the first KEEP lines are worded.
+DroppedLines DroppedOnSave(const std::string& bytes, qsizetype keep = DroppedLinesShown);
+// The same with the level read from those bytes, which knows which cells are visible: the file is
+// not parsed a second time.
+DroppedLines DroppedOnSave(const std::string& bytes, const Level& level, qsizetype keep = DroppedLinesShown);
+// The scan itself, told by VISIBLE whether the game shows a cell.
+DroppedLines DroppedOnSave(const std::string& bytes, const std::function<bool(CellRef)>& visible,
+                           qsizetype keep = DroppedLinesShown);
 // Writes the state as a level file through QSaveFile: the file is replaced whole or not at all.
 // TRAILER follows the level (the recovery copy's mark). Returns a German reason when it could not be
 // written, and refuses a file larger than the readers take (MaxLevelFileBytes), which the game, the

@@ -125,19 +125,25 @@ bool IsLineEndByte(char c) {
 }
 
 // The lines of TEXT, split at LF, CR LF or CR; a line end at the very end starts no further line.
+// The line of TEXT that starts at POS, which moves on to the next line's start (CR LF ends one line).
+std::string_view NextLine(std::string_view text, std::size_t& pos) {
+    std::size_t end = pos;
+    while (end < text.size() && !IsLineEndByte(text[end])) {
+        ++end;
+    }
+    const std::string_view line = text.substr(pos, end - pos);
+    if (end < text.size() && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') {
+        ++end;
+    }
+    pos = end + 1;
+    return line;
+}
+
 std::vector<std::string_view> SplitLines(std::string_view text) {
     std::vector<std::string_view> lines;
     std::size_t pos = 0;
     while (pos < text.size()) {
-        std::size_t end = pos;
-        while (end < text.size() && !IsLineEndByte(text[end])) {
-            ++end;
-        }
-        lines.push_back(text.substr(pos, end - pos));
-        if (end < text.size() && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') {
-            ++end;
-        }
-        pos = end + 1;
+        lines.push_back(NextLine(text, pos));
     }
     return lines;
 }
@@ -198,8 +204,9 @@ std::string ReadLevelDescription(std::string_view bytes) {
     const std::string text = IniFile::DecodeText(std::string(bytes));
     std::string description;
     bool first = true;
-    for (const std::string_view rawLine : SplitLines(text)) {
-        std::string_view line = rawLine;
+    // Line by line up to the first that is not a comment: the rest of the file may be megabytes.
+    for (std::size_t pos = 0; pos < text.size();) {
+        std::string_view line = NextLine(text, pos);
         while (!line.empty() && (line.front() == ' ' || line.front() == '\t' || line.front() == '\v')) {
             line.remove_prefix(1);
         }
