@@ -694,7 +694,8 @@ TEST(NoSoundDevice, NoDriverThreadStaysWithoutADeviceOrWhileTheSoundRests) {
         sound.Suspend();
         // Once the chop has played out the device closes, and the driver with it.
         EXPECT_TRUE(WaitUntil([] { return SdlThreads("SDL") == 0; }, std::chrono::seconds(5)));
-        EXPECT_TRUE(sound.Suspended());
+        // The sound thread says it rests once the close is over, a moment after SDL's threads end.
+        EXPECT_TRUE(WaitUntil([&sound] { return sound.Suspended(); }, std::chrono::seconds(5)));
         // The next sound starts it all again.
         EXPECT_EQ(PlayNow(sound, "button.wav"), SoundSource::File);
         EXPECT_TRUE(WaitUntil([] { return SdlThreads("SDLAudio") == 1; }, std::chrono::seconds(5)));
