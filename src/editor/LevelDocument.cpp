@@ -23,6 +23,7 @@
 
 #include "IniFile.h"
 #include "LevelWriter.h"
+#include "TextCodec.h"
 
 namespace tessaroll {
 

@@ -1,5 +1,7 @@
 #include "IniFile.h"
 
+#include "TextCodec.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <stdexcept>
@@ -7,31 +9,11 @@
 
 namespace tessaroll {
 
-void AppendUtf8(std::string& out, char32_t code) {
-    if (code < 0x80) {
-        out.push_back(static_cast<char>(code));
-    } else if (code < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (code >> 6)));
-        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-    } else if (code < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (code >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (code >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-    }
-}
-
 namespace {
 
 // Values longer than this are cut; the game never needs more.
 constexpr std::size_t MaxValueLength = 2047;
 static_assert(MaxValueLength <= UINT16_MAX, "Entry::valueLength holds a whole value");
-
-constexpr char32_t ReplacementCharacter = 0xFFFD;
 
 // Sections with more entries than this are sorted by name for lookups; a level's have six.
 constexpr std::size_t LinearSearchLimit = 16;
@@ -100,40 +82,6 @@ std::string_view TrimRight(std::string_view text) {
 
 std::string_view Trim(std::string_view text) {
     return TrimRight(TrimLeft(text));
-}
-
-// Decodes UTF-16 code units (after the byte-order mark) to UTF-8. A surrogate without its partner
-// becomes U+FFFD; an odd byte at the end is dropped.
-std::string DecodeUtf16(std::string_view bytes, bool bigEndian) {
-    const std::size_t unitCount = bytes.size() / 2;
-    auto unitAt = [&](std::size_t index) -> char32_t {
-        const auto first = static_cast<unsigned char>(bytes[2 * index]);
-        const auto second = static_cast<unsigned char>(bytes[2 * index + 1]);
-        return bigEndian ? static_cast<char32_t>((first << 8) | second)
-                         : static_cast<char32_t>((second << 8) | first);
-    };
-
-    std::string out;
-    out.reserve(unitCount);
-    for (std::size_t i = 0; i < unitCount; ++i) {
-        const char32_t unit = unitAt(i);
-        if (unit >= 0xD800 && unit <= 0xDBFF) {
-            if (i + 1 < unitCount) {
-                const char32_t next = unitAt(i + 1);
-                if (next >= 0xDC00 && next <= 0xDFFF) {
-                    AppendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (next - 0xDC00));
-                    ++i;
-                    continue;
-                }
-            }
-            AppendUtf8(out, ReplacementCharacter);
-        } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
-            AppendUtf8(out, ReplacementCharacter);
-        } else {
-            AppendUtf8(out, unit);
-        }
-    }
-    return out;
 }
 
 // One outer pair of matching quotes goes, then the value is cut to its maximum length.
@@ -268,7 +216,7 @@ std::string IniFile::DecodeText(std::string&& bytes) {
     const bool littleEndian = bytes.size() >= 2 && byteAt(0) == 0xFF && byteAt(1) == 0xFE;
     const bool bigEndian = bytes.size() >= 2 && byteAt(0) == 0xFE && byteAt(1) == 0xFF;
     if (littleEndian || bigEndian) {
-        std::string text = DecodeUtf16(std::string_view(bytes).substr(2), bigEndian);
+        std::string text = Utf8FromUtf16(std::string_view(bytes).substr(2), bigEndian);
         std::string().swap(bytes);  // the bytes are not needed any more
         return text;
     }

@@ -50,9 +50,6 @@ class IniLookups {
     std::size_t longestKey_ = 0;
 };
 
-// Appends the UTF-8 bytes of the character CODE (at most U+10FFFF) to OUT.
-void AppendUtf8(std::string& out, char32_t code);
-
 class IniFile {
   public:
     IniFile() = default;

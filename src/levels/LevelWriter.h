@@ -20,10 +20,6 @@ namespace tessaroll {
 // ReadLevelDescription as far as Windows-1252 can hold it.
 std::string LevelFileBytes(const Level& level, std::string_view description = {});
 
-// Whether Windows-1252, the level files' encoding, has the character CODE: LevelFileBytes writes any
-// other as '?'.
-bool Windows1252Has(char32_t code);
-
 // The description a level file carries: its comment lines before the first line that is not a
 // comment (blank lines between them are skipped), each without its ';' and one space after it,
 // joined by LF, as UTF-8. The bytes are decoded as the reader decodes them (UTF-16 with its mark,

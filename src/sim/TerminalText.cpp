@@ -1,43 +1,11 @@
 #include "TerminalText.h"
 
+#include "TextCodec.h"
+
+#include <algorithm>
 #include <cstddef>
 
 namespace tessaroll {
-
-namespace {
-
-// The length of a valid UTF-8 sequence starting at TEXT[POS], or 0 when the bytes there are not one.
-std::size_t Utf8SequenceLength(std::string_view text, std::size_t pos) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(pos);
-    std::size_t length = 0;
-    unsigned char low = 0x80;   // the range of the second byte, narrowed against overlong forms and
-    unsigned char high = 0xBF;  // surrogates
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        low = lead == 0xE0 ? 0xA0 : 0x80;
-        high = lead == 0xED ? 0x9F : 0xBF;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        low = lead == 0xF0 ? 0x90 : 0x80;
-        high = lead == 0xF4 ? 0x8F : 0xBF;
-    } else {
-        return 0;
-    }
-    if (pos + length > text.size() || byte(pos + 1) < low || byte(pos + 1) > high) {
-        return 0;
-    }
-    for (std::size_t i = 2; i < length; ++i) {
-        if (byte(pos + i) < 0x80 || byte(pos + i) > 0xBF) {
-            return 0;
-        }
-    }
-    return length;
-}
-
-}  // namespace
 
 std::string Printable(std::string_view text) {
     static constexpr char Hex[] = "0123456789ABCDEF";
@@ -55,19 +23,19 @@ std::string Printable(std::string_view text) {
             ++pos;
             continue;
         }
-        const std::size_t length = Utf8SequenceLength(text, pos);
-        const bool c1Control = length == 2 && c == 0xC2 && static_cast<unsigned char>(text[pos + 1]) < 0xA0;
-        if (length == 0 || c1Control) {
-            escape(c);
-            if (c1Control) {
-                escape(static_cast<unsigned char>(text[pos + 1]));
-                ++pos;
+        // Past printable ASCII, only characters from U+00A0 on stay: below are the ASCII controls,
+        // DEL and the C1 controls, whose bytes are all escaped.
+        const Utf8Character character = DecodeUtf8At(text, pos);
+        if (character.length == 0 || character.code < 0xA0) {
+            const std::size_t length = std::max<std::size_t>(character.length, 1);
+            for (std::size_t i = 0; i < length; ++i) {
+                escape(static_cast<unsigned char>(text[pos + i]));
             }
-            ++pos;
+            pos += length;
             continue;
         }
-        out.append(text.substr(pos, length));
-        pos += length;
+        out.append(text.substr(pos, character.length));
+        pos += character.length;
     }
     return out;
 }
