@@ -5,13 +5,24 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include <string_view>
+
+#include "WindowTexts.h"
+
 namespace tessaroll {
+namespace {
+
+QString FromView(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
 
 std::optional<QString> FileDialogLevelChooser::ChooseLevel(QWidget* parent, const QString& startFolder) {
     // Given a folder that does not exist, Qt's dialog would put the end of its path into the name
     // field.
-    QFileDialog OpenDialog1(parent, QStringLiteral("Öffnen"), NearestExistingFolder(startFolder),
-                            QStringLiteral("Tessaroll-Levels (*tsl)"));
+    QFileDialog OpenDialog1(parent, FromView(OpenDialogTitle), NearestExistingFolder(startFolder),
+                            FromView(LevelFilter));
     // Qt's own dialog on every desktop: it is modal for the whole program, which holds the game's
     // frames back while it is open, and it behaves the same everywhere.
     OpenDialog1.setOption(QFileDialog::DontUseNativeDialog);
@@ -35,7 +46,7 @@ QString LevelPathAsTyped(const QString& typedPath) {
     if (typed.exists() || typed.fileName().contains(QLatin1Char('.'))) {
         return typedPath;
     }
-    return typedPath + QStringLiteral(".tsl");
+    return typedPath + QLatin1Char('.') + FromView(LevelExtension);
 }
 
 QString NearestExistingFolder(const QString& folder) {

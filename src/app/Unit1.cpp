@@ -40,6 +40,7 @@
 #include "LevelStart.h"
 #include "PaintLevel.h"
 #include "Unit2.h"
+#include "WindowTexts.h"
 
 namespace tessaroll {
 
@@ -307,8 +308,7 @@ TForm1::TForm1(QWidget* parent)
     if (Form1 == nullptr) {
         Form1 = this;
     }
-    setWindowTitle(
-        QStringLiteral("%1        %2").arg(QLatin1String(ProductName), QLatin1String(MakerAddress)));
+    setWindowTitle(QString::fromStdString(MainWindowCaption()));
     QIcon icon;
     icon.addPixmap(QPixmap::fromImage(IcoPicture()));
     for (const int size : {48, 64, 128, 256}) {
@@ -421,23 +421,22 @@ void TForm1::BuildMenu() {
     // The menu is the program's own, never a desktop-wide one: the game must know when it is open.
     MainMenu1->setNativeMenuBar(false);
 
-    Spiel1 = MainMenu1->addMenu(QStringLiteral("Spiel"));
-    Spielstarten1 = Spiel1->addAction(QStringLiteral("&Spiel starten"));
-    Levelladen1 = Spiel1->addAction(QStringLiteral("&Level laden"));
-    Multiplayer1 = Spiel1->addMenu(QStringLiteral("Multiplayer"));
-    Computer1 = Multiplayer1->addAction(QStringLiteral("Computer"));
-    Mensch1 = Multiplayer1->addAction(QStringLiteral("Mensch"));
-    Pause1 = Spiel1->addAction(QStringLiteral("&Pause"));
-    Beenden1 = Spiel1->addAction(QStringLiteral("&Beenden"));
-    ber1 = MainMenu1->addMenu(QString::fromUtf8("Über..."));
-    Info2 = ber1->addAction(QStringLiteral("Info"));
-    Hilfe1 = ber1->addAction(QStringLiteral("Hilfe"));
+    Spiel1 = MainMenu1->addMenu(FromView(MenuSpiel));
+    Spielstarten1 = Spiel1->addAction(FromView(MenuSpielStarten));
+    Levelladen1 = Spiel1->addAction(FromView(MenuLevelLaden));
+    Multiplayer1 = Spiel1->addMenu(FromView(MenuMultiplayer));
+    Computer1 = Multiplayer1->addAction(FromView(MenuComputer));
+    Mensch1 = Multiplayer1->addAction(FromView(MenuMensch));
+    Pause1 = Spiel1->addAction(FromView(MenuPause));
+    Beenden1 = Spiel1->addAction(FromView(MenuBeenden));
+    ber1 = MainMenu1->addMenu(FromView(MenuUeber));
+    Info2 = ber1->addAction(FromView(MenuInfo));
+    Hilfe1 = ber1->addAction(FromView(MenuHilfe));
 
     for (QAction* item : {Multiplayer1->menuAction(), Computer1, Mensch1}) {
         item->setCheckable(true);
     }
-    Spielstarten1->setEnabled(false);
-    Pause1->setEnabled(false);
+    ShowPlayState(playState_);
 
     for (QWidget* menu : std::initializer_list<QWidget*>{MainMenu1, Spiel1, Multiplayer1, ber1}) {
         AssignAccessLetters(menu);
@@ -481,7 +480,7 @@ void TForm1::Guarded(const std::function<void()>& handler) {
         ShowBox(this, QMessageBox::Critical, ApplicationTitle(), FromView(failure.what()) + QLatin1Char('.'));
     } catch (...) {
         SyncSprites();
-        ShowBox(this, QMessageBox::Critical, ApplicationTitle(), QStringLiteral("Unbekannter Fehler."));
+        ShowBox(this, QMessageBox::Critical, ApplicationTitle(), FromView(UnknownFailure));
     }
 }
 
@@ -509,11 +508,7 @@ void TForm1::DXTimer1Timer() {
 }
 
 void TForm1::Info2Click() {
-    ShowBox(this, QMessageBox::NoIcon, QLatin1String(ProductName),
-            QString::fromUtf8("Tessaroll 3000\n\n"
-                              "Autor: Das Tessaroll-Team\n"
-                              "www.tessaroll.example\n\n"
-                              "© 2026"));
+    ShowBox(this, QMessageBox::NoIcon, FromView(ProductName), QString::fromStdString(InfoText()));
 }
 
 void TForm1::Levelladen1Click() {
@@ -536,14 +531,16 @@ bool TForm1::OpenLevelFile(const std::string& path) {
         // Shown as the system decodes it; a byte that is no UTF-8 shows as a replacement character.
         const QFileInfo chosenFile(QFile::decodeName(QByteArray::fromStdString(path)));
         const QString shownName = QDir::toNativeSeparators(chosenFile.absoluteFilePath());
-        ShowBox(this, QMessageBox::NoIcon, QLatin1String(ProductName),
+        ShowBox(this, QMessageBox::NoIcon, FromView(ProductName),
                 FromView(LevelReadMessage(read.error, shownName.toStdString(), read.detail)));
         return false;
     }
     if (const std::string_view refusal = LoadLevel(game_, *this, read.level); !refusal.empty()) {
-        ShowBox(this, QMessageBox::NoIcon, QLatin1String(ProductName), FromView(refusal));
+        ShowBox(this, QMessageBox::NoIcon, FromView(ProductName), FromView(refusal));
         return false;
     }
+    // The menus stand even if painting the level fails.
+    ShowPlayState(PlayStateAfter(playState_, PlayCommand::LevelLoaded));
     PaintLevel();
     return true;
 }
@@ -552,7 +549,7 @@ void TForm1::OpenCommandLine(const std::vector<std::string>& arguments) {
     // Qt has taken the options it knows; the game itself has none, and it opens one level at most.
     const CommandLineChoice choice = ReadCommandLine(WindowProgram::Game, arguments);
     if (!choice.refusal.empty()) {
-        ShowBox(this, QMessageBox::NoIcon, QLatin1String(ProductName), FromView(choice.refusal));
+        ShowBox(this, QMessageBox::NoIcon, FromView(ProductName), FromView(choice.refusal));
         return;
     }
     if (!choice.file) {
@@ -585,20 +582,13 @@ void TForm1::PaintLevel() {
 }
 
 void TForm1::Spielstarten1Click() {
-    // A new game always runs with the item offering to pause it.
-    Pause1->setText(QStringLiteral("&Pause"));
     StartGame(game_, *this);
+    ShowPlayState(PlayStateAfter(playState_, PlayCommand::Start));
     SyncSprites();
 }
 
 void TForm1::Pause1Click() {
-    if (Pause1->text() == QLatin1String("&Pause")) {
-        SetFrameTimer(false);
-        Pause1->setText(QStringLiteral("&Fortsetzen"));
-    } else {
-        SetFrameTimer(true);
-        Pause1->setText(QStringLiteral("&Pause"));
-    }
+    ShowPlayState(PlayStateAfter(playState_, PlayCommand::Pause));
 }
 
 void TForm1::Hilfe1Click() {
@@ -608,19 +598,13 @@ void TForm1::Hilfe1Click() {
 }
 
 void TForm1::Computer1Click() {
-    ToggleOpponent(Computer1, OpponentComputer);
+    game_.Opponent = OpponentAfterClick(game_.Opponent, OpponentComputer);
+    ShowPlayState(playState_);
 }
 
 void TForm1::Mensch1Click() {
-    ToggleOpponent(Mensch1, OpponentHuman);
-}
-
-void TForm1::ToggleOpponent(QAction* clicked, std::int32_t opponent) {
-    const bool choose = !clicked->isChecked();
-    Computer1->setChecked(choose && clicked == Computer1);
-    Mensch1->setChecked(choose && clicked == Mensch1);
-    Multiplayer1->menuAction()->setChecked(choose);
-    game_.Opponent = choose ? opponent : OpponentNone;
+    game_.Opponent = OpponentAfterClick(game_.Opponent, OpponentHuman);
+    ShowPlayState(playState_);
 }
 
 void TForm1::Beenden1Click() {
@@ -629,12 +613,9 @@ void TForm1::Beenden1Click() {
 
 void TForm1::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
-    // A running game pauses while the window is minimised, as "&Pause" does; it stays paused after
-    // the window comes back until the player continues it. Losing the focus alone (to the help
-    // window or another program) does not pause.
-    if (event->type() == QEvent::WindowStateChange && isMinimized() && DXTimer1.Enabled() &&
-        Pause1->isEnabled() && Pause1->text() == QLatin1String("&Pause")) {
-        Guarded([this] { Pause1Click(); });
+    // Losing the focus alone (to the help window or another program) does not pause.
+    if (event->type() == QEvent::WindowStateChange && isMinimized()) {
+        Guarded([this] { ShowPlayState(PlayStateAfterMinimising(playState_, DXTimer1.Enabled())); });
     }
 }
 
@@ -678,24 +659,21 @@ void TForm1::ShowMessage(std::string_view text) {
 }
 
 void TForm1::EnableMenuItem(MenuItem item, bool enabled) {
-    switch (item) {
-        case MenuItem::Spielstarten1:
-            Spielstarten1->setEnabled(enabled);
-            break;
-        case MenuItem::Levelladen1:
-            Levelladen1->setEnabled(enabled);
-            break;
-        case MenuItem::Multiplayer1:
-            Multiplayer1->menuAction()->setEnabled(enabled);
-            break;
-        case MenuItem::Pause1:
-            Pause1->setEnabled(enabled);
-            // Closed when a game ends: there is nothing left to continue.
-            if (!enabled) {
-                Pause1->setText(QStringLiteral("&Pause"));
-            }
-            break;
-    }
+    ShowPlayState(PlayStateAnnouncedBy(item, enabled));
+}
+
+void TForm1::ShowPlayState(PlayState next) {
+    playState_ = next;
+    const MenuValues shown = MenuValuesFor(playState_, game_.Opponent);
+    Spielstarten1->setEnabled(shown.spielstartenEnabled);
+    Levelladen1->setEnabled(shown.levelladenEnabled);
+    Multiplayer1->menuAction()->setEnabled(shown.multiplayerEnabled);
+    Multiplayer1->menuAction()->setChecked(shown.multiplayerChecked);
+    Computer1->setChecked(shown.computerChecked);
+    Mensch1->setChecked(shown.menschChecked);
+    Pause1->setEnabled(shown.pauseEnabled);
+    Pause1->setText(FromView(shown.pauseCaption));
+    SetFrameTimer(shown.framesRun);
 }
 
 void TForm1::EnableFrameTimer(bool enabled) {
@@ -703,9 +681,7 @@ void TForm1::EnableFrameTimer(bool enabled) {
 }
 
 void TForm1::SetFrameTimer(bool enabled) {
-    // Taps made while no frames ran (before the game, during a pause) are old news once they run
-    // again; keys held at this moment still count.
-    if (enabled && !DXTimer1.Enabled()) {
+    if (ForgetsTaps(DXTimer1.Enabled(), enabled)) {
         keys_.ForgetTaps();
     }
     DXTimer1.SetEnabled(enabled);

@@ -22,6 +22,7 @@
 #include "KeyState.h"
 #include "LevelChooser.h"
 #include "Platform.h"
+#include "PlayState.h"
 #include "PlayfieldImage.h"
 #include "PlayfieldWindow.h"
 #include "Sprites.h"
@@ -35,10 +36,6 @@ class QPainter;
 class QWindow;
 
 namespace tessaroll {
-
-// The main window's caption and the caption of its own message boxes.
-inline constexpr char ProductName[] = "Tessaroll 3000";
-inline constexpr char MakerAddress[] = "www.tessaroll.example";
 
 // The title the program shows on its end-of-game messages and error boxes: the program file's name up
 // to its first dot, every letter after the first in lower case ("tessaroll3000").
@@ -257,13 +254,15 @@ class TForm1 final : public QMainWindow, public Platform {
     // The sprites' boxes and paddle 2's visibility as the game has them, on the screen before it
     // returns.
     void SyncSprites();
-    // "Computer" and "Mensch" are a pair of toggles of which at most one is checked: clicking the
-    // unchecked one chooses its opponent, clicking the checked one chooses none.
-    void ToggleOpponent(QAction* clicked, std::int32_t opponent);
+    // The game goes into play state NEXT: the menu items and the frame timer show it, with the
+    // opponent's marks as the game has them.
+    void ShowPlayState(PlayState next);
     // Switches the frame timer.
     void SetFrameTimer(bool enabled);
 
     Game game_;
+    // What the menu and the frame timer show; the game core's menu switches and the handlers move it.
+    PlayState playState_ = PlayState::NoLevel;
     KeyState keys_;
     QString levelFolder_;
     QTimer soundRest_;  // closes the sound device once the last sound has played out

@@ -8,6 +8,11 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <string>
+#include <string_view>
+
+#include "WindowTexts.h"
+
 namespace tessaroll {
 
 TForm2* Form2 = nullptr;
@@ -16,6 +21,10 @@ namespace {
 
 // The help window's sand colour, shared by the window, the scroll area and the text box.
 const QColor HelpBackground(241, 206, 124);
+
+QString FromView(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 // The window's own font, which the button uses: the nearest sans-serif of the classic 8-point dialog
 // font's 11-pixel height.
@@ -42,7 +51,7 @@ TForm2::TForm2(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
                           Qt::WindowCloseButtonHint) {
-    setWindowTitle(QStringLiteral("Hilfe und ReadMe"));
+    setWindowTitle(FromView(HelpCaption));
     // Closing only hides the window: it must neither end the program nor keep it running.
     setAttribute(Qt::WA_QuitOnClose, false);
     setFont(HelpWindowFont());
@@ -72,7 +81,7 @@ TForm2::TForm2(QWidget* parent)
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo1->setPlainText(HelpLines().join(u'\n'));
 
-    Button1 = new QPushButton(QStringLiteral("Schliesen"), page);
+    Button1 = new QPushButton(FromView(HelpCloseButton), page);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setGeometry(187, 444, 75, 25);
     connect(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
@@ -95,49 +104,13 @@ TForm2::TForm2(QWidget* parent)
 }
 
 const QStringList& TForm2::HelpLines() {
-    static const QStringList lines = {
-        QStringLiteral("Hallo!"),
-        QString(),
-        QStringLiteral("Tessaroll 3000 ist eine komplette Neuentwicklung "),
-        QStringLiteral("und basiert nur noch vom Prinzip auf Vornolin 2002!"),
-        QStringLiteral("Die wichtigsten Neuerungen sind sicherlich die Grafik,"),
-        QStringLiteral("Multiplayer-Unterstützung und der Sound!"),
-        QStringLiteral("Wer sich einen Link auf www.tessaroll.example verdienen will,"),
-        QStringLiteral("der schickt mir einfach 5 (richtige) Levels, und schon"),
-        QStringLiteral("nehme ich ihn auf! Ist doch schnell verdientes \"Geld\" :-)"),
-        QString(),
-        QStringLiteral("Spielen"),
-        QStringLiteral("-------"),
-        QString(),
-        QStringLiteral("Wenn man gegen einen Mensch oder den Computer spielen will, "),
-        QStringLiteral("wählt man unter \"Spiel\" \"Multiplayer\" den Gegner aus!"),
-        QStringLiteral("Danach läd man einen Level und klickt auf \"Spiel starten\""),
-        QString(),
-        QStringLiteral("Bedienung"),
-        QStringLiteral("---------"),
-        QString(),
-        QStringLiteral("Spieler 1 steuert mit den Pfeiltasten mit Links, Rechts, "),
-        QStringLiteral("Hoch und Runter wird der Schläger gesteuert! "),
-        QStringLiteral("Spieler 2 steuert auf dem Zehnerblock mit 4, 6, 8 und 2!"),
-        QString(),
-        QStringLiteral("Eigene Levels machen"),
-        QStringLiteral("--------------------"),
-        QString(),
-        QStringLiteral("Mit dem neuartigen Editor wird das Level erstellen zum "),
-        QStringLiteral("absoluten Kinderspiel! Einfach am unteren Rand den entspr."),
-        QStringLiteral("Stein auswählen und in die oberen Felder zeichnen!"),
-        QStringLiteral("Dannach speichern!"),
-        QString(),
-        QStringLiteral("Auf www.tessaroll.example wird es in Zukunft sicherlich noch neue Levels "),
-        QStringLiteral("geben!"),
-        QString(),
-        QString(),
-        QStringLiteral("Viele Grüße"),
-        QString(),
-        QStringLiteral("Das Tessaroll-Team"),
-        QStringLiteral("www.tessaroll.example"),
-        QStringLiteral("team@tessaroll.example"),
-    };
+    static const QStringList lines = [] {
+        QStringList converted;
+        for (const std::string& line : tessaroll::HelpLines()) {
+            converted.append(QString::fromStdString(line));
+        }
+        return converted;
+    }();
     return lines;
 }
 
