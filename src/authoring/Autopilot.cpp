@@ -30,20 +30,17 @@ class QuietPlatform final : public Platform {
     std::int32_t OuterHeight() override { return outerHeight_; }
     void FillPlayfieldRect(std::int32_t, std::int32_t, std::int32_t, std::int32_t) override {}
     void PlaySound(std::string_view) override {}
-    void ShowMessage(std::string_view text) override {
-        ended = true;
-        won = text == "Gewonnen!";
-    }
+    void ShowMessage(std::string_view) override {}
     void EnableMenuItem(MenuItem, bool) override {}
     void EnableFrameTimer(bool) override {}
     void SetLabel(StatusLabel, std::string_view) override {}
     void LifeLost() override { lost = true; }
     void BrickRemoved(int, int, std::int32_t) override { removed = true; }
+    void RoundEnded(RoundEnd) override { ended = true; }
 
     bool removed = false;
     bool lost = false;
     bool ended = false;
-    bool won = false;
 
   private:
     std::int32_t outerWidth_;

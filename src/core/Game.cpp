@@ -257,13 +257,18 @@ void LoseLife(Game& game, Platform& platform) {
     UpdateLivesLabel(game, platform);
     ResetPlayfieldLayout(game);
     if (game.Lives == 0) {
-        EndRound(game, platform, "Verloren!");
+        EndRound(game, platform, RoundEnd::Lost);
     }
 }
 
-void EndRound(Game& game, Platform& platform, std::string_view message) {
+std::string_view RoundEndMessage(RoundEnd end) {
+    return end == RoundEnd::Won ? "Gewonnen!" : "Verloren!";
+}
+
+void EndRound(Game& game, Platform& platform, RoundEnd end) {
+    platform.RoundEnded(end);
     platform.EnableFrameTimer(false);
-    platform.ShowMessage(message);
+    platform.ShowMessage(RoundEndMessage(end));
     platform.EnableMenuItem(MenuItem::Levelladen1, true);
     platform.EnableMenuItem(MenuItem::Multiplayer1, true);
     // An ended game cannot be paused or continued: the grid is cleared below.
@@ -304,7 +309,7 @@ void FrameTick(Game& game, Platform& platform) {
     ball.Top = Plus(ball.Top, game.BallDY);
     PaddleStep(game, platform);
     if (BrickPass(game, platform)) {
-        EndRound(game, platform, "Gewonnen!");
+        EndRound(game, platform, RoundEnd::Won);
     }
 }
 

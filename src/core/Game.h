@@ -104,9 +104,14 @@ void PaddleStep(Game& game, Platform& platform);
 bool BrickPass(Game& game, Platform& platform);
 
 void LoseLife(Game& game, Platform& platform);
-// The end of a game: the timer stops, the message is shown, the level and opponent menus open
-// again and the pause item closes; then counters, layout and grid are reset.
-void EndRound(Game& game, Platform& platform, std::string_view message);
+
+// The message the game shows at the end of a round: "Gewonnen!" or "Verloren!".
+std::string_view RoundEndMessage(RoundEnd end);
+
+// The end of a game: the platform is told how it ended, the timer stops, the end message is shown,
+// the level and opponent menus open again and the pause item closes; then counters, layout and grid
+// are reset.
+void EndRound(Game& game, Platform& platform, RoundEnd end);
 
 // The menu's "start game" command as far as the game state is concerned: paddle 2 is shown with an
 // opponent and hidden without one.
