@@ -174,7 +174,7 @@ std::vector<std::int32_t> Autopilot::Candidates(const Game& game, Side side) con
         for (std::int64_t v = std::int64_t{top} - 2; v >= highest; v -= 2) {
             up.push_back(static_cast<std::int32_t>(v));
         }
-        for (std::int64_t v = std::int64_t{top} + 2; v <= 534; v += 2) {
+        for (std::int64_t v = std::int64_t{top} + 2; v <= Paddle1DownLimit; v += 2) {
             down.push_back(static_cast<std::int32_t>(v));
         }
     } else {
@@ -185,7 +185,8 @@ std::vector<std::int32_t> Autopilot::Candidates(const Game& game, Side side) con
         for (std::int64_t v = std::int64_t{top} + 2; v <= lowest; v += 2) {
             down.push_back(static_cast<std::int32_t>(v));
         }
-        for (std::int64_t v = std::int64_t{top} - 2; v >= 7; v -= 2) {
+        // The up key moves it from any top greater than the limit, so the last step can end one past it.
+        for (std::int64_t v = std::int64_t{top} - 2; v >= Paddle2UpLimit - 1; v -= 2) {
             up.push_back(static_cast<std::int32_t>(v));
         }
     }

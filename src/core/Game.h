@@ -13,6 +13,11 @@ namespace tessaroll {
 inline constexpr std::int32_t PlayfieldWidth = 765;
 inline constexpr std::int32_t PlayfieldHeight = 560;
 
+// How far the keys move the paddles up and down: paddle 1 goes down only while its top is above 534,
+// paddle 2 goes up only while its top is below 8 (each by 2 pixels a frame).
+inline constexpr std::int32_t Paddle1DownLimit = 534;
+inline constexpr std::int32_t Paddle2UpLimit = 8;
+
 // Who steers the second paddle.
 inline constexpr std::int32_t OpponentNone = 0;
 inline constexpr std::int32_t OpponentHuman = 1;
