@@ -52,6 +52,7 @@ class RecordingPlatform final : public Platform {
         frame_ = frame;
         held_ = heldKeys;
         lastKeyQueried_ = -1;
+        roundEnds = 0;
         messages = 0;
     }
 
@@ -70,18 +71,23 @@ class RecordingPlatform final : public Platform {
     void PlaySound(std::string_view fileName) override {
         Expect(fileName == "chop.wav" || fileName == "button.wav", "unknown sound", frame_);
     }
+    void RoundEnded(RoundEnd end) override {
+        ++roundEnds;
+        end_ = end;
+        // Told while the round still stands as it ended: why it ended must hold.
+        if (end == RoundEnd::Lost) {
+            Expect(game_.Lives == 0, "a round lost with lives left", frame_);
+        } else {
+            Expect(!DestructibleBrickStands(game_.grid), "a round won with a destructible brick standing",
+                   frame_);
+        }
+    }
     void ShowMessage(std::string_view text) override {
         ++messages;
         // The round ends with the timer already off, and the player sees why it ended.
         Expect(!timerEnabled, "end message shown while the frame timer runs", frame_);
-        if (text == "Verloren!") {
-            Expect(game_.Lives == 0, "\"Verloren!\" with lives left", frame_);
-        } else if (text == "Gewonnen!") {
-            Expect(!DestructibleBrickStands(game_.grid), "\"Gewonnen!\" with a destructible brick standing",
-                   frame_);
-        } else {
-            Broken("unknown end message", frame_);
-        }
+        Expect(messages == roundEnds && text == RoundEndMessage(end_),
+               "an end message not of the round's end", frame_);
     }
     void LifeLost() override { Expect(game_.Lives >= 1, "a ball lost with no lives left", frame_); }
     void BrickRemoved(int row, int column, std::int32_t typ) override {
@@ -115,15 +121,17 @@ class RecordingPlatform final : public Platform {
     bool timerEnabled = false;
     // By MenuItem, as the window starts: no game to start or pause before a level is loaded.
     bool menuEnabled[4] = {false, true, true, false};
-    Label label1;      // the score
-    Label label2;      // the lives
-    int messages = 0;  // end messages shown in the current frame
+    Label label1;       // the score
+    Label label2;       // the lives
+    int roundEnds = 0;  // ends of a round told in the current frame
+    int messages = 0;   // end messages shown in the current frame
 
   private:
     const Game& game_;
     std::int64_t frame_ = 0;
     std::uint8_t held_ = 0;
     int lastKeyQueried_ = -1;
+    RoundEnd end_ = RoundEnd::Lost;
 };
 
 }  // namespace tessaroll::fuzz

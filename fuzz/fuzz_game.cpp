@@ -112,6 +112,7 @@ void CheckFrame(const Game& game, const RecordingPlatform& platform, std::int64_
     Expect(game.Lives >= 1, "lives below 1 between frames", frame);
 
     Expect(platform.messages <= 1, "more than one end message in a frame", frame);
+    Expect(platform.roundEnds == platform.messages, "a round ended without its end message", frame);
     if (platform.messages == 0) {
         Expect(platform.timerEnabled, "frame timer stopped without an end message", frame);
         return;

@@ -66,6 +66,9 @@ class FakePlatform final : public Platform {
         calls.push_back("removed " + std::to_string(row) + "_" + std::to_string(column) + " " +
                         std::to_string(typ));
     }
+    void RoundEnded(RoundEnd end) override {
+        calls.push_back(end == RoundEnd::Won ? "round won" : "round lost");
+    }
 
     static std::string KeyName(Key key) {
         static const char* const names[] = {"Left", "Right", "Up", "Down", "Kp4", "Kp6", "Kp2", "Kp8"};

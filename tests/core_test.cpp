@@ -211,9 +211,9 @@ TEST(FrameTick, ThirdLossEndsTheGameWithVerloren) {
     platform.gameToWatch = &game;
     FrameTick(game, platform);
 
-    EXPECT_THAT(platform.calls,
-                ElementsAre("lost", "label2 0 Leben", "timer off", "message Verloren!", "enable Levelladen1",
-                            "enable Multiplayer1", "disable Pause1", "label2 3 Leben", "label1 0 Punkte"));
+    EXPECT_THAT(platform.calls, ElementsAre("lost", "label2 0 Leben", "round lost", "timer off",
+                                            "message Verloren!", "enable Levelladen1", "enable Multiplayer1",
+                                            "disable Pause1", "label2 3 Leben", "label1 0 Punkte"));
     // The player sees the lives at 0 and the layout already reset while the message is up.
     EXPECT_EQ(platform.atMessage.Lives, 0);
     EXPECT_EQ(platform.atMessage.Score, 17);
@@ -231,7 +231,7 @@ TEST(FrameTick, EndRoundLeavesPaddle2AloneWithoutAnOpponent) {
     Game game = StartedGame();
     game.schlaeger2 = {40, 30, 150, 10};
     FakePlatform platform;
-    EndRound(game, platform, "Gewonnen!");
+    EndRound(game, platform, RoundEnd::Won);
     EXPECT_EQ(game.schlaeger2, (Box{40, 30, 150, 10}));
 }
 
@@ -254,9 +254,15 @@ TEST(FrameTick, LevelIsWonOneStepAfterTheLastDestructibleBrickGoes) {
     EXPECT_FALSE(game.grid[2][3].visible);
     EXPECT_EQ(game.Score, 1);
     EXPECT_EQ(std::count(platform.calls.begin(), platform.calls.end(), "message Gewonnen!"), 0);
+    EXPECT_EQ(std::count(platform.calls.begin(), platform.calls.end(), "round won"), 0);
     FrameTick(game, platform);
     EXPECT_EQ(platform.calls.back(), "label1 0 Punkte");
     EXPECT_EQ(std::count(platform.calls.begin(), platform.calls.end(), "message Gewonnen!"), 1);
+    // The platform is told the round was won before the timer stops and the message shows.
+    const auto won = std::find(platform.calls.begin(), platform.calls.end(), "round won");
+    ASSERT_GE(platform.calls.end() - won, 3);
+    EXPECT_THAT(std::vector<std::string>(won, won + 3),
+                ElementsAre("round won", "timer off", "message Gewonnen!"));
 }
 
 TEST(FrameTick, OnlyIndestructibleOrNoBricksIsWonOnTheFirstStep) {

@@ -30,20 +30,17 @@ class QuietPlatform final : public Platform {
     std::int32_t OuterHeight() override { return outerHeight_; }
     void FillPlayfieldRect(std::int32_t, std::int32_t, std::int32_t, std::int32_t) override {}
     void PlaySound(std::string_view) override {}
-    void ShowMessage(std::string_view text) override {
-        ended = true;
-        won = text == "Gewonnen!";
-    }
+    void ShowMessage(std::string_view) override {}
     void EnableMenuItem(MenuItem, bool) override {}
     void EnableFrameTimer(bool) override {}
     void SetLabel(StatusLabel, std::string_view) override {}
     void LifeLost() override { lost = true; }
     void BrickRemoved(int, int, std::int32_t) override { removed = true; }
+    void RoundEnded(RoundEnd) override { ended = true; }
 
     bool removed = false;
     bool lost = false;
     bool ended = false;
-    bool won = false;
 
   private:
     std::int32_t outerWidth_;
@@ -177,7 +174,7 @@ std::vector<std::int32_t> Autopilot::Candidates(const Game& game, Side side) con
         for (std::int64_t v = std::int64_t{top} - 2; v >= highest; v -= 2) {
             up.push_back(static_cast<std::int32_t>(v));
         }
-        for (std::int64_t v = std::int64_t{top} + 2; v <= 534; v += 2) {
+        for (std::int64_t v = std::int64_t{top} + 2; v <= Paddle1DownLimit; v += 2) {
             down.push_back(static_cast<std::int32_t>(v));
         }
     } else {
@@ -188,7 +185,8 @@ std::vector<std::int32_t> Autopilot::Candidates(const Game& game, Side side) con
         for (std::int64_t v = std::int64_t{top} + 2; v <= lowest; v += 2) {
             down.push_back(static_cast<std::int32_t>(v));
         }
-        for (std::int64_t v = std::int64_t{top} - 2; v >= 7; v -= 2) {
+        // The up key moves it from any top greater than the limit, so the last step can end one past it.
+        for (std::int64_t v = std::int64_t{top} - 2; v >= Paddle2UpLimit - 1; v -= 2) {
             up.push_back(static_cast<std::int32_t>(v));
         }
     }

@@ -11,9 +11,6 @@ namespace tessaroll {
 
 namespace {
 
-// The largest the ball grows (type 7 bricks).
-constexpr std::int64_t LargestBall = 30;
-
 struct Cell {
     int row;
     int column;

@@ -77,7 +77,7 @@ PlayOutcome PlayLevel(const Level& level, std::int32_t opponent, const PlayLimit
 
     outcome.frames = frame;
     if (platform.Ended()) {
-        outcome.result = platform.Result() == "Gewonnen!" ? PlayResult::Won : PlayResult::Lost;
+        outcome.result = platform.End() == RoundEnd::Won ? PlayResult::Won : PlayResult::Lost;
         outcome.message = platform.Result();
         outcome.score = platform.ScoreAtEnd();
         outcome.lives = platform.LivesAtEnd();

@@ -13,12 +13,16 @@ void SimPlatform::PlaySound(std::string_view fileName) {
     events_.emplace_back(name);
 }
 
-void SimPlatform::ShowMessage(std::string_view text) {
-    // The game shows its end message before it resets score and lives.
-    events_.emplace_back(text);
-    result_ = text;
+void SimPlatform::RoundEnded(RoundEnd end) {
+    // Told before the end of the round resets score and lives.
+    end_ = end;
     scoreAtEnd_ = game_.Score;
     livesAtEnd_ = game_.Lives;
+}
+
+void SimPlatform::ShowMessage(std::string_view text) {
+    events_.emplace_back(text);
+    result_ = text;
 }
 
 std::vector<std::string> SimPlatform::TakeEvents() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,7 @@ class SimPlatform final : public Platform {
     void SetLabel(StatusLabel, std::string_view) override {}
     void LifeLost() override { events_.emplace_back("lose"); }
     void BrickRemoved(int, int, std::int32_t) override { ++bricksRemoved_; }
+    void RoundEnded(RoundEnd end) override;
 
     bool TimerEnabled() const { return timerEnabled_; }
     // Bricks removed since the platform was made.
@@ -38,8 +40,10 @@ class SimPlatform final : public Platform {
     // Events since the last call, oldest first.
     std::vector<std::string> TakeEvents();
 
-    // Set once a game has ended: its message and the score and lives as they stood then.
-    bool Ended() const { return !result_.empty(); }
+    // Set once a game has ended: how it ended, the message it showed, and the score and lives as they
+    // stood then.
+    bool Ended() const { return end_.has_value(); }
+    std::optional<RoundEnd> End() const { return end_; }
     const std::string& Result() const { return result_; }
     std::int32_t ScoreAtEnd() const { return scoreAtEnd_; }
     std::int32_t LivesAtEnd() const { return livesAtEnd_; }
@@ -51,6 +55,7 @@ class SimPlatform final : public Platform {
     KeyMask held_ = 0;
     bool timerEnabled_ = false;
     std::vector<std::string> events_;
+    std::optional<RoundEnd> end_;
     std::string result_;
     std::int32_t scoreAtEnd_ = 0;
     std::int32_t livesAtEnd_ = 0;

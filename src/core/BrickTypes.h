@@ -45,6 +45,20 @@ inline constexpr std::array<BrickType, 12> BrickTypes = {{
 
 // The indestructible brick type; every other type is removed when hit.
 inline constexpr std::int32_t IndestructibleBrick = 10;
+static_assert(BrickTypes[IndestructibleBrick].effect == BrickEffect::Indestructible);
+
+// What the effects change and the bounds they test. A paddle grows only while narrower than 151 and
+// shrinks only while wider than 49, so from 150 it still grows to 175 and from 50 it still shrinks to 25.
+// The ball is tested by its width alone: it shrinks only while wider than 14 and grows only while
+// narrower than 26, its width and height each by 5.
+inline constexpr std::int32_t PaddleWidthStep = 25;
+inline constexpr std::int32_t PaddleGrowsBelow = 151;
+inline constexpr std::int32_t PaddleShrinksAbove = 49;
+inline constexpr std::int32_t BallSizeStep = 5;
+inline constexpr std::int32_t BallShrinksAbove = 14;
+inline constexpr std::int32_t BallGrowsBelow = 26;
+// No ball gets wider than this: it grows only while narrower than the bound.
+inline constexpr std::int32_t LargestBall = BallGrowsBelow - 1 + BallSizeStep;
 
 // The type of that number, or nothing for a number without a picture. A brick of such a number still
 // plays, like type 0.
@@ -54,10 +68,15 @@ constexpr const BrickType* FindBrickType(std::int32_t typ) {
                : nullptr;
 }
 
+// How a brick of that number plays: its own type, or type 0 for a number without a picture.
+constexpr const BrickType& PlayedBrickType(std::int32_t typ) {
+    const BrickType* type = FindBrickType(typ);
+    return type != nullptr ? *type : BrickTypes[0];
+}
+
 // The points one hit on a brick of that number scores.
 constexpr std::int32_t BrickPoints(std::int32_t typ) {
-    const BrickType* type = FindBrickType(typ);
-    return type != nullptr ? type->points : BrickTypes[0].points;
+    return PlayedBrickType(typ).points;
 }
 
 }  // namespace tessaroll

@@ -37,53 +37,54 @@ bool OverlapsBall(std::int64_t left, std::int64_t top, std::int64_t right, std::
 }
 
 // A brick the ball touches: score, remove (unless indestructible), effect, sound, labels, turn.
-// ROW and COLUMN count from 1.
+// ROW and COLUMN count from 1. Points and effect come from the brick's type.
 void HitBrick(Game& game, Platform& platform, TBrick& brick, int row, int column) {
     const std::int32_t typ = brick.typ;
-    game.Score = Plus(game.Score, BrickPoints(typ));
-    if (typ != IndestructibleBrick) {
+    const BrickType& type = PlayedBrickType(typ);
+    game.Score = Plus(game.Score, type.points);
+    if (type.effect != BrickEffect::Indestructible) {
         platform.FillPlayfieldRect(brick.left, brick.top, brick.right, brick.bottom);
         brick.visible = false;
         platform.BrickRemoved(row, column, typ);
         platform.PlaySound("chop.wav");
     }
-    switch (typ) {
-        case 4:  // wider paddles; from 150 a paddle still grows to 175
-            if (game.schlaeger.Width < 151) {
-                game.schlaeger.Width += 25;
+    switch (type.effect) {
+        case BrickEffect::WiderPaddles:
+            if (game.schlaeger.Width < PaddleGrowsBelow) {
+                game.schlaeger.Width += PaddleWidthStep;
             }
-            if (game.Opponent != OpponentNone && game.schlaeger2.Width < 151) {
-                game.schlaeger2.Width += 25;
-            }
-            break;
-        case 5:  // narrower paddles; from 50 a paddle still shrinks to 25
-            if (game.schlaeger.Width > 49) {
-                game.schlaeger.Width -= 25;
-            }
-            if (game.Opponent != OpponentNone && game.schlaeger2.Width > 49) {
-                game.schlaeger2.Width -= 25;
+            if (game.Opponent != OpponentNone && game.schlaeger2.Width < PaddleGrowsBelow) {
+                game.schlaeger2.Width += PaddleWidthStep;
             }
             break;
-        case 6:  // smaller ball, towards its top-left corner
-            if (game.ball.Width > 14) {
-                game.ball.Width -= 5;
-                game.ball.Height -= 5;
+        case BrickEffect::NarrowerPaddles:
+            if (game.schlaeger.Width > PaddleShrinksAbove) {
+                game.schlaeger.Width -= PaddleWidthStep;
+            }
+            if (game.Opponent != OpponentNone && game.schlaeger2.Width > PaddleShrinksAbove) {
+                game.schlaeger2.Width -= PaddleWidthStep;
             }
             break;
-        case 7:  // larger ball, to the right and downwards
-            if (game.ball.Width < 26) {
-                game.ball.Width += 5;
-                game.ball.Height += 5;
+        case BrickEffect::SmallerBall:  // towards its top-left corner
+            if (game.ball.Width > BallShrinksAbove) {
+                game.ball.Width -= BallSizeStep;
+                game.ball.Height -= BallSizeStep;
             }
             break;
-        case IndestructibleBrick:
+        case BrickEffect::LargerBall:  // to the right and downwards
+            if (game.ball.Width < BallGrowsBelow) {
+                game.ball.Width += BallSizeStep;
+                game.ball.Height += BallSizeStep;
+            }
+            break;
+        case BrickEffect::Indestructible:
             platform.PlaySound("button.wav");
             break;
-        case 11:
+        case BrickEffect::ExtraLife:
             game.Lives = Plus(game.Lives, 1);
             UpdateLivesLabel(game, platform);
             break;
-        default:
+        case BrickEffect::None:
             break;
     }
     UpdateScoreLabel(game, platform);
@@ -168,7 +169,7 @@ void PaddleStep(Game& game, Platform& platform) {
     if (platform.KeyHeld(Key::Up) && p1.Top > game.Paddle1Ceiling) {
         p1.Top -= 2;
     }
-    if (platform.KeyHeld(Key::Down) && p1.Top < 534) {
+    if (platform.KeyHeld(Key::Down) && p1.Top < Paddle1DownLimit) {
         p1.Top += 2;
     }
 
@@ -194,7 +195,7 @@ void PaddleStep(Game& game, Platform& platform) {
         if (platform.KeyHeld(Key::Kp2) && p2.Top < game.Paddle2Floor) {
             p2.Top += 2;
         }
-        if (platform.KeyHeld(Key::Kp8) && p2.Top > 8) {
+        if (platform.KeyHeld(Key::Kp8) && p2.Top > Paddle2UpLimit) {
             p2.Top -= 2;
         }
         if (BoxesOverlap(p2, game.ball)) {
@@ -257,13 +258,18 @@ void LoseLife(Game& game, Platform& platform) {
     UpdateLivesLabel(game, platform);
     ResetPlayfieldLayout(game);
     if (game.Lives == 0) {
-        EndRound(game, platform, "Verloren!");
+        EndRound(game, platform, RoundEnd::Lost);
     }
 }
 
-void EndRound(Game& game, Platform& platform, std::string_view message) {
+std::string_view RoundEndMessage(RoundEnd end) {
+    return end == RoundEnd::Won ? "Gewonnen!" : "Verloren!";
+}
+
+void EndRound(Game& game, Platform& platform, RoundEnd end) {
+    platform.RoundEnded(end);
     platform.EnableFrameTimer(false);
-    platform.ShowMessage(message);
+    platform.ShowMessage(RoundEndMessage(end));
     platform.EnableMenuItem(MenuItem::Levelladen1, true);
     platform.EnableMenuItem(MenuItem::Multiplayer1, true);
     // An ended game cannot be paused or continued: the grid is cleared below.
@@ -304,7 +310,7 @@ void FrameTick(Game& game, Platform& platform) {
     ball.Top = Plus(ball.Top, game.BallDY);
     PaddleStep(game, platform);
     if (BrickPass(game, platform)) {
-        EndRound(game, platform, "Gewonnen!");
+        EndRound(game, platform, RoundEnd::Won);
     }
 }
 

@@ -13,6 +13,11 @@ namespace tessaroll {
 inline constexpr std::int32_t PlayfieldWidth = 765;
 inline constexpr std::int32_t PlayfieldHeight = 560;
 
+// How far the keys move the paddles up and down: paddle 1 goes down only while its top is above 534,
+// paddle 2 goes up only while its top is below 8 (each by 2 pixels a frame).
+inline constexpr std::int32_t Paddle1DownLimit = 534;
+inline constexpr std::int32_t Paddle2UpLimit = 8;
+
 // Who steers the second paddle.
 inline constexpr std::int32_t OpponentNone = 0;
 inline constexpr std::int32_t OpponentHuman = 1;
@@ -104,9 +109,14 @@ void PaddleStep(Game& game, Platform& platform);
 bool BrickPass(Game& game, Platform& platform);
 
 void LoseLife(Game& game, Platform& platform);
-// The end of a game: the timer stops, the message is shown, the level and opponent menus open
-// again and the pause item closes; then counters, layout and grid are reset.
-void EndRound(Game& game, Platform& platform, std::string_view message);
+
+// The message the game shows at the end of a round: "Gewonnen!" or "Verloren!".
+std::string_view RoundEndMessage(RoundEnd end);
+
+// The end of a game: the platform is told how it ended, the timer stops, the end message is shown,
+// the level and opponent menus open again and the pause item closes; then counters, layout and grid
+// are reset.
+void EndRound(Game& game, Platform& platform, RoundEnd end);
 
 // The menu's "start game" command as far as the game state is concerned: paddle 2 is shown with an
 // opponent and hidden without one.

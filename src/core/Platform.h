@@ -21,6 +21,9 @@ enum class MenuItem : std::uint8_t { Spielstarten1, Levelladen1, Multiplayer1, P
 // The two status labels: Label1 shows the score, Label2 the lives.
 enum class StatusLabel : std::uint8_t { Label1, Label2 };
 
+// How a round ended: the level cleared, or the last life lost.
+enum class RoundEnd : std::uint8_t { Won, Lost };
+
 // Everything the game core asks of the window around it. The core calls these synchronously and
 // in a fixed order; a window implements them on screen, the simulator records them.
 class Platform {
@@ -50,6 +53,10 @@ class Platform {
     // invisible and painted over and before its sound: row 1 to 25, column 1 to 15, and its type. The
     // window has nothing to do here; the tools count the bricks with it.
     virtual void BrickRemoved(int /*row*/, int /*column*/, std::int32_t /*typ*/) {}
+    // Told first thing when a round ends, before the timer stops and the end message is shown: score,
+    // lives and grid still stand as the round left them. The window has nothing to do here (it shows
+    // the message); the tools and the autopilot learn the outcome from it.
+    virtual void RoundEnded(RoundEnd /*end*/) {}
 };
 
 }  // namespace tessaroll
