@@ -1,6 +1,8 @@
-// Access letters of the game's menus: every item gets one, no two items of a menu share one, and
-// letters the captions bring along are never touched.
+// Access letters of the game's menus as Qt reads them: every item gets one, no two items of a menu
+// share one, and letters the captions bring along are never touched. The rule's table of captions is
+// in the window rules' tests.
 
+#include "AccessLetterRule.h"
 #include "AccessLetters.h"
 
 #include <gtest/gtest.h>
@@ -9,76 +11,32 @@
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
+#include <QStringList>
+
+#include <string>
+#include <vector>
 
 namespace tessaroll {
 namespace {
 
-QStringList Captions(std::initializer_list<const char*> utf8) {
-    QStringList captions;
-    for (const char* caption : utf8) {
-        captions.append(QString::fromUtf8(caption));
-    }
-    return captions;
-}
-
-TEST(AccessLetters, CaptionTable) {
-    struct Case {
-        const char* what;
-        QStringList captions;
-        QStringList expected;
-    } const cases[] = {
-        // The game's own menus.
-        {"menu bar", Captions({"Spiel", "Über..."}), Captions({"&Spiel", "Ü&ber..."})},
-        {"Spiel menu", Captions({"&Spiel starten", "&Level laden", "Multiplayer", "&Pause", "&Beenden"}),
-         Captions({"&Spiel starten", "&Level laden", "&Multiplayer", "&Pause", "&Beenden"})},
-        {"Spiel menu while a game runs",
-         Captions({"&Spiel starten", "&Level laden", "Multiplayer", "&Fortsetzen", "&Beenden"}),
-         Captions({"&Spiel starten", "&Level laden", "&Multiplayer", "&Fortsetzen", "&Beenden"})},
-        {"Multiplayer submenu", Captions({"Computer", "Mensch"}), Captions({"&Computer", "&Mensch"})},
-        {"Über menu", Captions({"Info", "Hilfe"}), Captions({"&Info", "&Hilfe"})},
-
-        // Collisions: the first free character, not just the first one.
-        {"same first letter", Captions({"Laden", "Level", "Lauf"}), Captions({"&Laden", "L&evel", "L&auf"})},
-        {"same caption twice", Captions({"Mensch", "Mensch"}), Captions({"&Mensch", "M&ensch"})},
-        {"digits count", Captions({"1 Spieler", "2 Spieler", "Spieler"}),
-         Captions({"&1 Spieler", "&2 Spieler", "&Spieler"})},
-        {"blanks and punctuation are skipped", Captions({"Info", "- Ich -"}),
-         Captions({"&Info", "- I&ch -"})},
-
-        // Case does not make a letter free.
-        {"case-insensitive", Captions({"spiel", "Speichern", "SPEED"}),
-         Captions({"&spiel", "S&peichern", "SP&EED"})},
-        {"marked lower case blocks upper case", Captions({"&xylophon", "X-Achse"}),
-         Captions({"&xylophon", "X-&Achse"})},
-
-        // "&&" is a plain ampersand, both where a caption has a letter and where it gets one.
-        {"&& is no letter", Captions({"&&Co", "Cola"}), Captions({"&&&Co", "C&ola"})},
-        {"&& beside a real letter", Captions({"Tom && &Jerry", "Jux"}), Captions({"Tom && &Jerry", "J&ux"})},
-
-        // Items with a letter are served first, wherever they stand.
-        {"later letter wins", Captions({"Pause", "&Punkte"}), Captions({"P&ause", "&Punkte"})},
-        {"later letter in the middle", Captions({"Mensch", "Computer", "Abbruch", "&Erneut", "&Computer"}),
-         Captions({"&Mensch", "C&omputer", "&Abbruch", "&Erneut", "&Computer"})},
-        {"mark on a non-ASCII character", Captions({"&Über", "Über"}), Captions({"&Über", "Ü&ber"})},
-
-        // Nothing free: the caption stays as it is.
-        {"no free character", Captions({"&ab", "&Ba", "AB", "ba", "Zug"}),
-         Captions({"&ab", "&Ba", "AB", "ba", "&Zug"})},
-        {"nothing ASCII", Captions({"Ü", "ßö", "...", ""}), Captions({"Ü", "ßö", "...", ""})},
-        {"only ampersands", Captions({"&&", "x"}), Captions({"&&", "&x"})},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        EXPECT_EQ(WithAccessLetters(c.captions), c.expected);
-    }
+std::vector<std::string> Captions(std::initializer_list<const char*> utf8) {
+    return {utf8.begin(), utf8.end()};
 }
 
 // Whatever the captions, no two items that have a letter afterwards share it, and every caption
 // that had one is unchanged.
 TEST(AccessLetters, ResultsAreUniqueAndKeepGivenLetters) {
-    const QStringList captions = Captions({"Spiel starten", "&Spiel laden", "speichern", "Sp", "S", "&Pause",
-                                           "pause", "PAUSE", "&&S", "s&&p", "Sonne", "Ende"});
-    const QStringList result = WithAccessLetters(captions);
+    QStringList captions;
+    QStringList result;
+    const std::vector<std::string> given =
+        Captions({"Spiel starten", "&Spiel laden", "speichern", "Sp", "S", "&Pause", "pause", "PAUSE", "&&S",
+                  "s&&p", "Sonne", "Ende"});
+    for (const std::string& caption : given) {
+        captions.append(QString::fromStdString(caption));
+    }
+    for (const std::string& caption : WithAccessLetters(given)) {
+        result.append(QString::fromStdString(caption));
+    }
     ASSERT_EQ(result.size(), captions.size());
     QList<QKeySequence> seen;
     for (qsizetype i = 0; i < result.size(); ++i) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "AccessLetterRule.h"
 #include "Game.h"
 #include "PlayState.h"
 #include "WindowTexts.h"
@@ -189,6 +190,59 @@ TEST(WindowRules, CaptionInfoAndHelpNameTheSameMakerAndAuthor) {
     EXPECT_THAT(
         std::vector<std::string>(lines.end() - 3, lines.end()),
         testing::ElementsAre("Das Tessaroll-Team", "www.tessaroll.example", "team@tessaroll.example"));
+}
+
+// Access letters, as every shell's menus get them: the first free ASCII letter or digit.
+std::vector<std::string> C(std::initializer_list<const char*> utf8) {
+    return {utf8.begin(), utf8.end()};
+}
+
+TEST(AccessLetterRule, CaptionTable) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> captions;
+        std::vector<std::string> expected;
+    } const cases[] = {
+        // The game's own menus.
+        {"menu bar", C({"Spiel", "Über..."}), C({"&Spiel", "Ü&ber..."})},
+        {"Spiel menu", C({"&Spiel starten", "&Level laden", "Multiplayer", "&Pause", "&Beenden"}),
+         C({"&Spiel starten", "&Level laden", "&Multiplayer", "&Pause", "&Beenden"})},
+        {"Spiel menu while a game runs",
+         C({"&Spiel starten", "&Level laden", "Multiplayer", "&Fortsetzen", "&Beenden"}),
+         C({"&Spiel starten", "&Level laden", "&Multiplayer", "&Fortsetzen", "&Beenden"})},
+        {"Multiplayer submenu", C({"Computer", "Mensch"}), C({"&Computer", "&Mensch"})},
+        {"Über menu", C({"Info", "Hilfe"}), C({"&Info", "&Hilfe"})},
+
+        // Collisions: the first free character, not just the first one.
+        {"same first letter", C({"Laden", "Level", "Lauf"}), C({"&Laden", "L&evel", "L&auf"})},
+        {"same caption twice", C({"Mensch", "Mensch"}), C({"&Mensch", "M&ensch"})},
+        {"digits count", C({"1 Spieler", "2 Spieler", "Spieler"}),
+         C({"&1 Spieler", "&2 Spieler", "&Spieler"})},
+        {"blanks and punctuation are skipped", C({"Info", "- Ich -"}), C({"&Info", "- I&ch -"})},
+
+        // Case does not make a letter free.
+        {"case-insensitive", C({"spiel", "Speichern", "SPEED"}), C({"&spiel", "S&peichern", "SP&EED"})},
+        {"marked lower case blocks upper case", C({"&xylophon", "X-Achse"}), C({"&xylophon", "X-&Achse"})},
+
+        // "&&" is a plain ampersand, both where a caption has a letter and where it gets one.
+        {"&& is no letter", C({"&&Co", "Cola"}), C({"&&&Co", "C&ola"})},
+        {"&& beside a real letter", C({"Tom && &Jerry", "Jux"}), C({"Tom && &Jerry", "J&ux"})},
+
+        // Items with a letter are served first, wherever they stand.
+        {"later letter wins", C({"Pause", "&Punkte"}), C({"P&ause", "&Punkte"})},
+        {"later letter in the middle", C({"Mensch", "Computer", "Abbruch", "&Erneut", "&Computer"}),
+         C({"&Mensch", "C&omputer", "&Abbruch", "&Erneut", "&Computer"})},
+        {"mark on a non-ASCII character", C({"&Über", "Über"}), C({"&Über", "Ü&ber"})},
+
+        // Nothing free: the caption stays as it is.
+        {"no free character", C({"&ab", "&Ba", "AB", "ba", "Zug"}), C({"&ab", "&Ba", "AB", "ba", "&Zug"})},
+        {"nothing ASCII", C({"Ü", "ßö", "...", ""}), C({"Ü", "ßö", "...", ""})},
+        {"only ampersands", C({"&&", "x"}), C({"&&", "&x"})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(WithAccessLetters(c.captions), c.expected);
+    }
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ std::string MainWindowCaption();
 std::string InfoText();
 
 // The menu bar and its items as built; the shell gives the captions without '&' their access
-// letters (WithAccessLetters).
+// letters (WithAccessLetters, AccessLetterRule.h).
 inline constexpr std::string_view MenuSpiel = "Spiel";
 inline constexpr std::string_view MenuSpielStarten = "&Spiel starten";
 inline constexpr std::string_view MenuLevelLaden = "&Level laden";
