@@ -8,7 +8,7 @@
 #include "Game.h"
 #include "LevelStart.h"
 
-namespace tessaroll::testing {
+namespace tessaroll::testkit {
 
 // A Platform that answers key queries from a script and writes every call down, in order, as a
 // short text such as "key Left", "sound chop.wav", "label2 3 Leben", "fill 10 10 60 30", "removed 1_6 8".
@@ -80,4 +80,4 @@ class FakePlatform final : public Platform {
     }
 };
 
-}  // namespace tessaroll::testing
+}  // namespace tessaroll::testkit

@@ -17,7 +17,7 @@ add_executable(appkit_test app_test_main.cpp
   access_letters_test.cpp frame_timer_test.cpp help_window_test.cpp key_state_test.cpp)
 target_link_libraries(appkit_test PRIVATE appkit Qt6::Test GTest::gmock GTest::gtest)
 tessaroll_target_defaults(appkit_test)
-gtest_discover_tests(appkit_test TEST_PREFIX "appkit." DISCOVERY_TIMEOUT 60
+gtest_discover_tests(appkit_test TEST_PREFIX "app." DISCOVERY_TIMEOUT 60
                      PROPERTIES ENVIRONMENT "${appTestEnvironment}" TIMEOUT 120)
 
 # The main window: layout, menu and play states, level loading and drawing, messages.

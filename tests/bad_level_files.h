@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-namespace tessaroll::badfiles {
+namespace tessaroll::testkit {
 
 enum class Outcome {
     Loads,           // read as a level, given in bricks
@@ -291,4 +291,4 @@ inline std::vector<BadLevelFile> BadLevelFiles() {
     return files;
 }
 
-}  // namespace tessaroll::badfiles
+}  // namespace tessaroll::testkit

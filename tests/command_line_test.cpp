@@ -104,8 +104,8 @@ struct ProgramRun {
     std::string err;
 };
 
-using tessaroll::testing::Quote;
-using tessaroll::testing::ReadAll;
+using tessaroll::testkit::Quote;
+using tessaroll::testkit::ReadAll;
 
 // Runs PROGRAM as a user without a display would: the X platform asked for, no display to reach.
 // Its stdout goes to STDOUT_TO (nothing: a file, read back into out).

@@ -12,7 +12,7 @@ namespace tessaroll {
 namespace {
 
 using ::testing::ElementsAre;
-using testing::FakePlatform;
+using testkit::FakePlatform;
 
 // The game as it stands when the main window has been created.
 Game StartedGame() {

@@ -9,7 +9,7 @@ target_compile_definitions(editor_test PRIVATE TESSAROLL_LEVELS="${PROJECT_SOURC
 # The test of "Im Spiel testen" from the build tree finds the game there.
 add_dependencies(editor_test tessaroll3000)
 tessaroll_target_defaults(editor_test)
-gtest_discover_tests(editor_test TEST_PREFIX "Editor." DISCOVERY_TIMEOUT 60
+gtest_discover_tests(editor_test TEST_PREFIX "editor." DISCOVERY_TIMEOUT 60
                      PROPERTIES ENVIRONMENT "${appTestEnvironment}" TIMEOUT 300)
 
 # The real editor on a virtual X display with a window manager, driven with the mouse and the keyboard

@@ -92,8 +92,8 @@ TEST(LevelWriterTest, LoadableBadFilesReadBackAsTheyWereRead) {
     std::string folder = (std::filesystem::temp_directory_path() / "tessaroll-writer-XXXXXX").string();
     ASSERT_NE(::mkdtemp(folder.data()), nullptr);
     int rows = 0;
-    for (const badfiles::BadLevelFile& file : badfiles::BadLevelFiles()) {
-        if (file.outcome != badfiles::Outcome::Loads || file.vanishes) {
+    for (const testkit::BadLevelFile& file : testkit::BadLevelFiles()) {
+        if (file.outcome != testkit::Outcome::Loads || file.vanishes) {
             continue;
         }
         SCOPED_TRACE(file.name);
@@ -248,7 +248,7 @@ TEST(ReadLevelDescriptionTest, CommentLinesAtTheTopInAnyEncoding) {
         ReadLevelDescription("; Für den Dauertest\r\n  ;zweite\r\n\r\n; dritte\r\n[Config]\r\n; später\r\n"),
         "Für den Dauertest\nzweite\ndritte");
     EXPECT_EQ(ReadLevelDescription("\xEF\xBB\xBF; mit Marke\n[1_1]\n"), "mit Marke");
-    EXPECT_EQ(ReadLevelDescription("\xFF\xFE" + badfiles::Utf16("; utf16\r\n[Config]\r\n", false)), "utf16");
+    EXPECT_EQ(ReadLevelDescription("\xFF\xFE" + testkit::Utf16("; utf16\r\n[Config]\r\n", false)), "utf16");
     EXPECT_EQ(ReadLevelDescription("[Config]\n; spaeter\n"), "");
     EXPECT_EQ(ReadLevelDescription(""), "");
     EXPECT_EQ(ReadLevelDescription(FileBytes(LevelsDir / "01-erste-schritte.tsl")),

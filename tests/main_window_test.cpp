@@ -1563,47 +1563,47 @@ class VanishingChooser final : public LevelChooser {
     QString path_;
 };
 
-class BadLevelFileTest : public MainWindowTest, public ::testing::WithParamInterface<badfiles::BadLevelFile> {
+class BadLevelFileTest : public MainWindowTest, public ::testing::WithParamInterface<testkit::BadLevelFile> {
   protected:
     // The grid the level file gives, for those that load.
-    static BrickGrid ExpectedGrid(const badfiles::BadLevelFile& file) {
+    static BrickGrid ExpectedGrid(const testkit::BadLevelFile& file) {
         BrickGrid expected{};
-        for (const badfiles::ExpectedBrick& b : file.bricks) {
+        for (const testkit::ExpectedBrick& b : file.bricks) {
             expected[b.row - 1][b.column - 1] = TBrick{true, b.typ, b.left, b.top, b.right, b.bottom};
         }
         return expected;
     }
     // The message that refuses the file SHOWN (as the box names it).
-    static QString RefusalText(badfiles::Outcome outcome, const QString& shown) {
+    static QString RefusalText(testkit::Outcome outcome, const QString& shown) {
         const QString unreadable =
             QString::fromUtf8("Die Level-Datei „%1“ kann nicht gelesen werden: ").arg(shown);
         switch (outcome) {
-            case badfiles::Outcome::NotFound:
+            case testkit::Outcome::NotFound:
                 return QString::fromUtf8("Die Level-Datei „%1“ gibt es nicht.").arg(shown);
-            case badfiles::Outcome::PathNotAFolder:
+            case testkit::Outcome::PathNotAFolder:
                 return unreadable + QString::fromUtf8("Ein Teil ihres Pfads ist kein Ordner.");
-            case badfiles::Outcome::NameTooLong:
+            case testkit::Outcome::NameTooLong:
                 return unreadable + QString::fromUtf8("Ihr Name oder ihr Pfad ist zu lang.");
-            case badfiles::Outcome::NoPermission:
+            case testkit::Outcome::NoPermission:
                 return unreadable + QString::fromUtf8("Die Berechtigung dazu fehlt.");
-            case badfiles::Outcome::Folder:
+            case testkit::Outcome::Folder:
                 return unreadable + QString::fromUtf8("Sie ist ein Ordner.");
-            case badfiles::Outcome::NotRegular:
+            case testkit::Outcome::NotRegular:
                 return unreadable +
                        QString::fromUtf8(
                            "Sie ist keine gewöhnliche Datei, sondern etwa eine Pipe oder ein Gerät.");
-            case badfiles::Outcome::Unreadable:
+            case testkit::Outcome::Unreadable:
                 // The only one that quotes the system (a loop of links in the table).
                 return unreadable + QString::fromUtf8("Das System meldet „%1“.")
                                         .arg(QString::fromStdString(
                                             std::error_code(ELOOP, std::generic_category()).message()));
-            case badfiles::Outcome::NotALevel:
+            case testkit::Outcome::NotALevel:
                 return QString::fromUtf8("Die Datei „%1“ enthält kein Level.").arg(shown);
-            case badfiles::Outcome::TooLarge:
+            case testkit::Outcome::TooLarge:
                 return QString::fromUtf8(
                            "Die Level-Datei „%1“ ist zu groß. Eine Level-Datei hat höchstens 4 MiB.")
                     .arg(shown);
-            case badfiles::Outcome::Loads:
+            case testkit::Outcome::Loads:
                 break;
         }
         return {};
@@ -1611,7 +1611,7 @@ class BadLevelFileTest : public MainWindowTest, public ::testing::WithParamInter
 };
 
 TEST_P(BadLevelFileTest, LoadsAsTheLevelRulesSayOrIsRefusedWithAMessageChangingNothing) {
-    const badfiles::BadLevelFile& file = GetParam();
+    const testkit::BadLevelFile& file = GetParam();
     if (file.needsPermissions && ::geteuid() == 0) {
         GTEST_SKIP() << "root reads files without read permission";
     }
@@ -1627,7 +1627,7 @@ TEST_P(BadLevelFileTest, LoadsAsTheLevelRulesSayOrIsRefusedWithAMessageChangingN
     BoxCloser closer;
     Load(path);
 
-    if (file.outcome == badfiles::Outcome::Loads) {
+    if (file.outcome == testkit::Outcome::Loads) {
         EXPECT_THAT(closer.seen, ::testing::IsEmpty());
         const BrickGrid expected = ExpectedGrid(file);
         for (int row = 0; row < BrickRows; ++row) {
@@ -1655,7 +1655,7 @@ TEST_P(BadLevelFileTest, LoadsAsTheLevelRulesSayOrIsRefusedWithAMessageChangingN
 // The same files named on the command line: the same level or the same message, and after a message
 // the game starts without a level and loads the next one from the menu.
 TEST_P(BadLevelFileTest, OnTheCommandLineLoadOrAreRefusedAsThroughTheMenu) {
-    const badfiles::BadLevelFile& file = GetParam();
+    const testkit::BadLevelFile& file = GetParam();
     if (file.needsPermissions && ::geteuid() == 0) {
         GTEST_SKIP() << "root reads files without read permission";
     }
@@ -1676,7 +1676,7 @@ TEST_P(BadLevelFileTest, OnTheCommandLineLoadOrAreRefusedAsThroughTheMenu) {
     form().OpenCommandLine({path});
     std::string caption;
 
-    if (file.outcome == badfiles::Outcome::Loads) {
+    if (file.outcome == testkit::Outcome::Loads) {
         EXPECT_THAT(closer.seen, ::testing::IsEmpty());
         EXPECT_TRUE(game().grid == ExpectedGrid(file));
         EXPECT_EQ(MarksOf(form(), caption), LevelLoaded);
@@ -1696,8 +1696,8 @@ TEST_P(BadLevelFileTest, OnTheCommandLineLoadOrAreRefusedAsThroughTheMenu) {
     EXPECT_EQ(closer.seen.size(), 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, BadLevelFileTest, ::testing::ValuesIn(badfiles::BadLevelFiles()),
-                         [](const ::testing::TestParamInfo<badfiles::BadLevelFile>& info) {
+INSTANTIATE_TEST_SUITE_P(Table, BadLevelFileTest, ::testing::ValuesIn(testkit::BadLevelFiles()),
+                         [](const ::testing::TestParamInfo<testkit::BadLevelFile>& info) {
                              return info.param.name;
                          });
 

@@ -20,7 +20,7 @@
 
 extern char** environ;
 
-namespace tessaroll::test {
+namespace tessaroll::testkit {
 
 namespace {
 
@@ -431,4 +431,4 @@ bool PrivatePulseServer::StopRecording() {
     return status != -1 && WIFEXITED(status);
 }
 
-}  // namespace tessaroll::test
+}  // namespace tessaroll::testkit

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-namespace tessaroll::test {
+namespace tessaroll::testkit {
 
 // A fresh folder (mode 0700) below the system's temporary folder, removed with all its contents.
 class TempFolder {
@@ -142,4 +142,4 @@ class PrivatePulseServer {
     std::string problem_;
 };
 
-}  // namespace tessaroll::test
+}  // namespace tessaroll::testkit

@@ -28,11 +28,11 @@ namespace tessaroll {
 namespace {
 
 using namespace std::chrono_literals;
-using test::ParseWav16;
-using test::ReadFile;
-using test::ScopedEnvironment;
-using test::TempFolder;
-using test::WriteFile;
+using testkit::ParseWav16;
+using testkit::ReadFile;
+using testkit::ScopedEnvironment;
+using testkit::TempFolder;
+using testkit::WriteFile;
 
 const std::filesystem::path kProgramFolder = TESSAROLL_TEST_PROGRAM_DIR;
 const std::filesystem::path kAssetsFolder = TESSAROLL_ASSETS_DIR;
@@ -325,7 +325,7 @@ TEST_F(DummySoundTest, SoundsComeFromTheProgramFolderNotTheWorkingFolder) {
     // Decoys in the working folder: a good sound only there, and a broken chop.wav.
     WriteFile(folder.Path() / "nur-hier.wav", ReadFile(kAssetsFolder / "chop.wav"));
     WriteFile(folder.Path() / "chop.wav", {'k', 'e', 'i', 'n'});
-    const test::ScopedWorkingFolder inTemp(folder.Path());
+    const testkit::ScopedWorkingFolder inTemp(folder.Path());
 
     GameSound sound;
     ASSERT_TRUE(Started(sound));
@@ -778,8 +778,8 @@ class PulsePlaybackTest : public testing::Test {
 
     // Starts a recording, lets PLAY start sounds, waits until they must have ended and returns
     // what reached the sink.
-    test::Pcm16 Record(const std::function<void(GameSound&)>& play, std::chrono::milliseconds soundLength,
-                       Begin begin = Begin::DeviceOpen) {
+    testkit::Pcm16 Record(const std::function<void(GameSound&)>& play, std::chrono::milliseconds soundLength,
+                          Begin begin = Begin::DeviceOpen) {
         const std::filesystem::path file = server.Folder() / "recording.wav";
         if (!server.StartRecording(file, kRecordRate)) {
             ADD_FAILURE() << server.Problem();
@@ -815,44 +815,44 @@ class PulsePlaybackTest : public testing::Test {
         return *recording;
     }
 
-    test::PrivatePulseServer server;
+    testkit::PrivatePulseServer server;
     ScopedEnvironment environment;
-    test::Pcm16 chop;
-    test::Pcm16 alert;
+    testkit::Pcm16 chop;
+    testkit::Pcm16 alert;
 };
 
-std::chrono::milliseconds Length(const test::Pcm16& pcm) {
+std::chrono::milliseconds Length(const testkit::Pcm16& pcm) {
     return std::chrono::milliseconds(1000 * pcm.samples.size() /
                                      static_cast<std::size_t>(pcm.channels * pcm.rate));
 }
 
 TEST_F(PulsePlaybackTest, ChopArrivesInFull) {
-    const test::Pcm16 recording = Record([](GameSound& sound) { sound.Play("chop.wav"); }, Length(chop));
-    const double expected = test::LoudSeconds(chop, kLoud);
-    const double recorded = test::LoudSeconds(recording, kLoud);
+    const testkit::Pcm16 recording = Record([](GameSound& sound) { sound.Play("chop.wav"); }, Length(chop));
+    const double expected = testkit::LoudSeconds(chop, kLoud);
+    const double recorded = testkit::LoudSeconds(recording, kLoud);
     ASSERT_GT(expected, 0.05);
     EXPECT_GE(recorded, 0.8 * expected) << "sound cut short";
     EXPECT_LE(recorded, 1.2 * expected) << "more than one chop";
     // Delivered unchanged: the loudest sample matches the file's.
-    EXPECT_NEAR(test::Peak(recording), test::Peak(chop), test::Peak(chop) / 20.0);
+    EXPECT_NEAR(testkit::Peak(recording), testkit::Peak(chop), testkit::Peak(chop) / 20.0);
 }
 
 // The first hit of the game may come before the sound thread has the device open: it plays in full
 // once it is.
 TEST_F(PulsePlaybackTest, SoundAskedForBeforeTheDeviceIsOpenArrivesInFull) {
-    const test::Pcm16 recording =
+    const testkit::Pcm16 recording =
         Record([](GameSound& sound) { sound.Play("chop.wav"); }, Length(chop), Begin::AtOnce);
-    const double expected = test::LoudSeconds(chop, kLoud);
-    const double recorded = test::LoudSeconds(recording, kLoud);
+    const double expected = testkit::LoudSeconds(chop, kLoud);
+    const double recorded = testkit::LoudSeconds(recording, kLoud);
     EXPECT_GE(recorded, 0.8 * expected) << "sound cut short";
     EXPECT_LE(recorded, 1.2 * expected) << "more than one chop";
-    EXPECT_NEAR(test::Peak(recording), test::Peak(chop), test::Peak(chop) / 20.0);
+    EXPECT_NEAR(testkit::Peak(recording), testkit::Peak(chop), testkit::Peak(chop) / 20.0);
 }
 
 // A rest asked for while a sound plays lets it play out; the sound after the rest opens the device
 // again on the sound thread and arrives in full too.
 TEST_F(PulsePlaybackTest, SoundsBeforeAndAfterARestArriveInFull) {
-    const test::Pcm16 recording = Record(
+    const testkit::Pcm16 recording = Record(
         [](GameSound& sound) {
             sound.Play("chop.wav");
             sound.Suspend();
@@ -862,14 +862,14 @@ TEST_F(PulsePlaybackTest, SoundsBeforeAndAfterARestArriveInFull) {
             ASSERT_EQ(sound.State(), SoundState::Open);
         },
         Length(chop));
-    const double expected = test::LoudSeconds(chop, kLoud);
-    const double recorded = test::LoudSeconds(recording, kLoud);
+    const double expected = testkit::LoudSeconds(chop, kLoud);
+    const double recorded = testkit::LoudSeconds(recording, kLoud);
     EXPECT_GE(recorded, 2 * 0.8 * expected) << "a chop was cut short";
     EXPECT_LE(recorded, 2 * 1.2 * expected) << "more than two chops";
 }
 
 TEST_F(PulsePlaybackTest, NewSoundCutsOffThePlayingOne) {
-    const test::Pcm16 recording = Record(
+    const testkit::Pcm16 recording = Record(
         [](GameSound& sound) {
             ASSERT_EQ(PlayNow(sound, "fehlt.wav"), SoundSource::Fallback);  // the 260 ms alert tone
             // Wait until the device has taken the first part of the alert tone, so it is playing.
@@ -882,9 +882,9 @@ TEST_F(PulsePlaybackTest, NewSoundCutsOffThePlayingOne) {
             sound.Play("chop.wav");
         },
         Length(alert) + Length(chop));
-    const double chopLoud = test::LoudSeconds(chop, kLoud);
-    const double alertLoud = test::LoudSeconds(alert, kLoud);
-    const double recorded = test::LoudSeconds(recording, kLoud);
+    const double chopLoud = testkit::LoudSeconds(chop, kLoud);
+    const double alertLoud = testkit::LoudSeconds(alert, kLoud);
+    const double recorded = testkit::LoudSeconds(recording, kLoud);
     ASSERT_GT(alertLoud, 2 * chopLoud) << "the alert tone is too short to tell";
     EXPECT_GE(recorded, 0.8 * chopLoud) << "the chop did not arrive in full";
     // The device and server hold a few tens of milliseconds of the alert tone already; far less

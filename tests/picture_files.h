@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace tessaroll::test {
+namespace tessaroll::testkit {
 
 using Bytes = std::vector<std::byte>;
 
@@ -104,4 +104,4 @@ inline Bytes MakeBmp(std::int32_t width, std::int32_t height, int bitsPerPixel,
     return file;
 }
 
-}  // namespace tessaroll::test
+}  // namespace tessaroll::testkit

@@ -16,7 +16,7 @@
 namespace tessaroll {
 namespace {
 
-using test::Bytes;
+using testkit::Bytes;
 
 void ExpectSameAsQt(const Bytes& bytes) {
     const QImage qt = QImage::fromData(QByteArray(reinterpret_cast<const char*>(bytes.data()),
@@ -43,12 +43,12 @@ void ExpectSameAsQt(const Bytes& bytes) {
 }
 
 TEST(BmpDecoderQtTest, EveryAssetDecodesAsQtDecodesIt) {
-    for (const std::string& name : test::PictureNames) {
+    for (const std::string& name : testkit::PictureNames) {
         SCOPED_TRACE(name);
-        const Bytes bytes = test::ReadAsset(name);
+        const Bytes bytes = testkit::ReadAsset(name);
         ExpectSameAsQt(bytes);
         SCOPED_TRACE("top row first");
-        ExpectSameAsQt(test::TopDown(bytes));
+        ExpectSameAsQt(testkit::TopDown(bytes));
     }
 }
 

@@ -19,13 +19,13 @@
 namespace tessaroll {
 namespace {
 
-using test::Bytes;
-using test::GetU32;
-using test::MakeBmp;
-using test::PutU16;
-using test::PutU32;
-using test::ReadAsset;
-namespace field = test::field;
+using testkit::Bytes;
+using testkit::GetU32;
+using testkit::MakeBmp;
+using testkit::PutU16;
+using testkit::PutU32;
+using testkit::ReadAsset;
+namespace field = testkit::field;
 
 BmpDecodeResult Decode(const Bytes& bytes) {
     return DecodeBmp(std::span<const std::byte>(bytes));
@@ -40,7 +40,7 @@ Bytes Row(std::initializer_list<int> values) {
 }
 
 TEST(EmbeddedPicturesTest, HoldTheAssetFilesByTheirNamesAndNothingElse) {
-    for (const std::string& name : test::PictureNames) {
+    for (const std::string& name : testkit::PictureNames) {
         SCOPED_TRACE(name);
         const auto embedded = EmbeddedPictureBytes(name);
         ASSERT_TRUE(embedded.has_value());
@@ -58,7 +58,7 @@ TEST(BmpDecoderTest, DecodesEveryAssetOpaqueAtItsSize) {
         int width;
         int height;
     };
-    for (const std::string& name : test::PictureNames) {
+    for (const std::string& name : testkit::PictureNames) {
         SCOPED_TRACE(name);
         const auto bytes = EmbeddedPictureBytes(name);
         ASSERT_TRUE(bytes.has_value());
@@ -75,7 +75,7 @@ TEST(BmpDecoderTest, DecodesEveryAssetOpaqueAtItsSize) {
             ASSERT_EQ(pixel >> 24, 0xFFu);
         }
         // Stored top row first, the same picture.
-        const BmpDecodeResult topDown = Decode(test::TopDown(Bytes(bytes->begin(), bytes->end())));
+        const BmpDecodeResult topDown = Decode(testkit::TopDown(Bytes(bytes->begin(), bytes->end())));
         ASSERT_EQ(topDown.error, BmpError::None);
         EXPECT_EQ(topDown.picture, result.picture);
     }

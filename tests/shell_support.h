@@ -5,7 +5,7 @@
 #include <sstream>
 #include <string>
 
-namespace tessaroll::testing {
+namespace tessaroll::testkit {
 
 // WORD quoted for the shell, whatever bytes it holds.
 inline std::string Quote(const std::string& word) {
@@ -24,4 +24,4 @@ inline std::string ReadAll(const std::filesystem::path& path) {
     return text.str();
 }
 
-}  // namespace tessaroll::testing
+}  // namespace tessaroll::testkit

@@ -46,8 +46,8 @@ struct Outcome {
     }
 };
 
-using tessaroll::testing::Quote;
-using tessaroll::testing::ReadAll;
+using tessaroll::testkit::Quote;
+using tessaroll::testkit::ReadAll;
 
 class SimTest : public ::testing::Test {
   protected:
@@ -590,13 +590,13 @@ TEST_F(SimTest, AutopilotCannotBeCombinedWithAKeyFile) {
 }
 
 class BadLevelFileTest : public SimTest,
-                         public ::testing::WithParamInterface<tessaroll::badfiles::BadLevelFile> {};
+                         public ::testing::WithParamInterface<tessaroll::testkit::BadLevelFile> {};
 
 // The same table the window loads: the tool prints the level the rules make of the file, or names the
 // file in a one-line error. A FIFO or a device must not make it wait.
 TEST_P(BadLevelFileTest, PrintsTheLevelTheRulesMakeOfItOrAOneLineError) {
-    using tessaroll::badfiles::Outcome;
-    const tessaroll::badfiles::BadLevelFile& file = GetParam();
+    using tessaroll::testkit::Outcome;
+    const tessaroll::testkit::BadLevelFile& file = GetParam();
     if (file.needsPermissions && ::geteuid() == 0) {
         GTEST_SKIP() << "root reads files without read permission";
     }
@@ -610,7 +610,7 @@ TEST_P(BadLevelFileTest, PrintsTheLevelTheRulesMakeOfItOrAOneLineError) {
         ASSERT_EQ(o.exitCode, 0) << o.err;
         EXPECT_EQ(o.err, "");
         Json bricks = Json::array();
-        for (const tessaroll::badfiles::ExpectedBrick& b : file.bricks) {
+        for (const tessaroll::testkit::ExpectedBrick& b : file.bricks) {
             bricks.push_back({{"row", b.row},
                               {"col", b.column},
                               {"typ", b.typ},
@@ -655,8 +655,8 @@ TEST_P(BadLevelFileTest, PrintsTheLevelTheRulesMakeOfItOrAOneLineError) {
     EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, BadLevelFileTest, ::testing::ValuesIn(tessaroll::badfiles::BadLevelFiles()),
-                         [](const ::testing::TestParamInfo<tessaroll::badfiles::BadLevelFile>& info) {
+INSTANTIATE_TEST_SUITE_P(Table, BadLevelFileTest, ::testing::ValuesIn(tessaroll::testkit::BadLevelFiles()),
+                         [](const ::testing::TestParamInfo<tessaroll::testkit::BadLevelFile>& info) {
                              return info.param.name;
                          });
 
