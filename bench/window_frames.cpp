@@ -66,7 +66,7 @@ std::optional<Options> ParseOptions(const QStringList& arguments) {
         if (i + 1 >= arguments.size()) {
             return std::nullopt;
         }
-        const QString value = arguments[++i];
+        const QString& value = arguments[++i];
         bool ok = true;
         if (argument == QLatin1String("--level")) {
             options.level = value;
