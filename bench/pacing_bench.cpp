@@ -20,7 +20,6 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
-#include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -37,19 +36,17 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "GameProgram.h"
 #include "Unit1.h"
+#include "proc_files.h"
 
 namespace {
 
@@ -77,27 +74,6 @@ struct ProgramStart {
     std::chrono::nanoseconds realClockAtMain;  // CLOCK_REALTIME
 };
 
-// The kernel's start time of this process (field 22 of /proc/self/stat), in clock ticks since boot
-// on the same clock as CLOCK_BOOTTIME. It is the moment the process was forked; the kernel keeps
-// it to the tick, so it is truncated by up to one tick.
-std::optional<long long> ProcessStartTicks() {
-    std::ifstream stat("/proc/self/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    // The command name (field 2) is in parentheses and may hold blanks: count from its end.
-    const auto close = text.rfind(')');
-    if (close == std::string::npos) {
-        return std::nullopt;
-    }
-    std::istringstream fields(text.substr(close + 2));
-    std::string field;
-    for (int number = 3; fields >> field; ++number) {
-        if (number == 22) {
-            return std::stoll(field);
-        }
-    }
-    return std::nullopt;
-}
-
 // The wall-clock moment pacing.sh took just before it started the program (bash's EPOCHREALTIME,
 // seconds with six decimals, the decimal sign following the locale).
 std::optional<std::chrono::nanoseconds> LaunchStamp() {
@@ -124,15 +100,6 @@ std::optional<std::chrono::nanoseconds> LaunchStamp() {
 // ---------------------------------------------------------------------------------------------------
 // Processor time
 
-// One thread's name, time on a processor and voluntary context switches (each one a sleep that
-// ended in a wake-up).
-struct ThreadTimes {
-    std::string name;
-    long long ns = 0;
-    long long waitNs = 0;  // ready to run, waiting for a processor
-    long long wakeups = 0;
-};
-
 struct CpuSnapshot {
     SteadyClock::time_point wall;
     std::chrono::microseconds cpu;       // user + system, all threads, those that have ended included
@@ -142,18 +109,6 @@ struct CpuSnapshot {
 
 std::chrono::microseconds ToMicroseconds(const timeval& tv) {
     return std::chrono::seconds(tv.tv_sec) + std::chrono::microseconds(tv.tv_usec);
-}
-
-// The number after KEY in /proc/self/task/TID/status, 0 when missing.
-long long TaskStatusNumber(const QString& tid, const std::string& key) {
-    std::ifstream status(("/proc/self/task/" + tid + "/status").toStdString());
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind(key + ":", 0) == 0) {
-            return std::atoll(line.c_str() + key.size() + 1);
-        }
-    }
-    return 0;
 }
 
 // Where a measurement begins (the threads are read first) or ends (the process's clock is read
@@ -174,27 +129,23 @@ CpuSnapshot TakeCpuSnapshot(SnapshotAt at) {
     }
     // The main thread does the reading: its own clock is read last at the start and first at the
     // end, so that its figure leaves the reading out as well.
-    const QString self = QString::number(getpid());
-    QStringList tids = QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    tids.removeAll(self);
+    const std::string self = std::to_string(getpid());
+    std::vector<std::string> tids = ThreadIds();
+    tids.erase(std::remove(tids.begin(), tids.end(), self), tids.end());
     if (at == SnapshotAt::Start) {
-        tids.append(self);
+        tids.push_back(self);
     } else {
-        tids.prepend(self);
+        tids.insert(tids.begin(), self);
     }
-    for (const QString& tid : tids) {
-        ThreadTimes thread;
-        std::ifstream schedstat(("/proc/self/task/" + tid + "/schedstat").toStdString());
-        const bool known = static_cast<bool>(schedstat >> thread.ns >> thread.waitNs);
-        std::ifstream comm(("/proc/self/task/" + tid + "/comm").toStdString());
-        std::getline(comm, thread.name);
+    for (const std::string& tid : tids) {
+        std::optional<ThreadTimes> thread = ReadThreadTimes(tid);
+        if (!thread) {
+            continue;
+        }
         if (tid == self) {
-            thread.name = "main (GUI)";
+            thread->name = "main (GUI)";
         }
-        thread.wakeups = TaskStatusNumber(tid, "voluntary_ctxt_switches");
-        if (known) {
-            snapshot.threads[tid.toInt()] = thread;
-        }
+        snapshot.threads[std::stoi(tid)] = *thread;
     }
     if (at == SnapshotAt::Start) {
         readProcess();
@@ -249,21 +200,6 @@ CpuUse CpuBetween(const CpuSnapshot& from, const CpuSnapshot& to) {
     std::sort(use.threads.begin(), use.threads.end(),
               [](const ThreadUse& a, const ThreadUse& b) { return a.percentOfOneCore > b.percentOfOneCore; });
     return use;
-}
-
-// ---------------------------------------------------------------------------------------------------
-// Memory
-
-// A line of /proc/self/status in kB ("VmRSS", "VmHWM"); -1 when missing.
-long StatusKilobytes(const std::string& key) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind(key + ":", 0) == 0) {
-            return std::atol(line.c_str() + key.size() + 1);
-        }
-    }
-    return -1;
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -576,39 +512,28 @@ std::optional<Options> ParseOptions(const QStringList& arguments) {
     return options;
 }
 
-}  // namespace
+// ---------------------------------------------------------------------------------------------------
+// The phases, in the order main runs them
 
-int main(int argc, char** argv) {
-    // First thing: where the program's own time begins.
-    const ProgramStart start{SteadyClock::now(), Now(CLOCK_BOOTTIME), Now(CLOCK_REALTIME)};
+// 1. Start to the first full frame.
+//
+// Measured: from the top of main (and, separately, from the kernel's start of the process) to the
+// moment the X server holds the main window's first complete picture. That is: the window was
+// shown; the window manager framed and mapped it and the server reported it visible (the first
+// Expose of the window's QWindow with isExposed); Qt painted the window for that exposure in one
+// pass and flushed it (caught by a call queued from the window's first paint), and the playfield's
+// own window, exposed as well, was drawn whole and flushed; and finally a round trip to the X server
+// returned, so the server has carried out every drawing request sent before it.
+struct FirstFrame {
+    SteadyClock::time_point shown;
+    SteadyClock::time_point exposed;
+    SteadyClock::time_point painted;
+    SteadyClock::time_point onScreen;
+};
 
-    // ---- The windows, built as the game program builds them -------------------------------------
-    PrepareGameProcess();
-    QApplication application(argc, argv);
-    const SteadyClock::time_point applicationMade = SteadyClock::now();
-    const std::optional<Options> parsed = ParseOptions(QCoreApplication::arguments());
-    if (!parsed) {
-        std::fprintf(stderr,
-                     "usage: pacing_bench [--seconds N] [--rest-seconds N] [--level FILE] [-display :N]\n");
-        return 2;
-    }
-    const Options& options = *parsed;
-
-    const SteadyClock::time_point programStarting = SteadyClock::now();
-    auto program = std::make_unique<GameProgram>();
-    const SteadyClock::time_point programMade = SteadyClock::now();
-    TForm1& form = program->MainWindow();
-    Watcher watcher(form);
-    QCoreApplication::instance()->installEventFilter(&watcher);
-
-    // ---- 1. Start to the first full frame -----------------------------------------------------
-    // Measured: from the top of main (and, separately, from the kernel's start of the process) to
-    // the moment the X server holds the main window's first complete picture. That is: the window
-    // was shown; the window manager framed and mapped it and the server reported it visible (the
-    // first Expose of the window's QWindow with isExposed); Qt painted the window for that exposure
-    // in one pass and flushed it (caught by a call queued from the window's first paint), and the
-    // playfield's own window, exposed as well, was drawn whole and flushed; and finally a round trip
-    // to the X server returned, so the server has carried out every drawing request sent before it.
+// Shows the game's windows and waits up to 10 s for their first full frame; nothing when it never
+// came.
+std::optional<FirstFrame> ShowUntilFirstFrame(GameProgram& program, Watcher& watcher) {
     std::optional<SteadyClock::time_point> firstPainted;
     std::optional<SteadyClock::time_point> firstOnScreen;
     QEventLoop firstFrameLoop;
@@ -623,56 +548,69 @@ int main(int argc, char** argv) {
         firstOnScreen = SteadyClock::now();
         firstFrameLoop.quit();
     };
-    program->Show();
+    program.Show();
     const SteadyClock::time_point shown = SteadyClock::now();
     QTimer::singleShot(std::chrono::seconds(10), &firstFrameLoop, &QEventLoop::quit);
     if (!firstOnScreen) {
         firstFrameLoop.exec();
     }
+    // The watcher calls it once; a first frame later than the wait reaches nothing of this call.
+    watcher.onFirstPaint = [] {};
     if (!firstOnScreen) {
-        std::fprintf(stderr, "pacing_bench: the main window was never shown (no display?)\n");
-        return 2;
+        return std::nullopt;
     }
-    const SteadyClock::time_point frameSeen = *firstOnScreen;
+    return FirstFrame{shown, *watcher.firstExposed, *firstPainted, *firstOnScreen};
+}
 
-    const long ticksPerSecond = sysconf(_SC_CLK_TCK);
-    const std::optional<long long> startTicks = ProcessStartTicks();
+// The time before main: from the kernel's start of the process, and from the script's launch.
+struct BeforeMain {
     std::optional<double> forkToMainMs;  // upper end; the kernel's tick makes it up to one tick too long
-    double tickMs = 1000.0 / static_cast<double>(ticksPerSecond);
-    if (startTicks) {
-        const double startNs = static_cast<double>(*startTicks) * 1e9 / static_cast<double>(ticksPerSecond);
-        forkToMainMs = (static_cast<double>(start.bootClockAtMain.count()) - startNs) / 1e6;
-    }
+    double tickMs = 0;
     std::optional<double> launchToMainMs;
-    if (const auto launched = LaunchStamp()) {
-        launchToMainMs = static_cast<double>((start.realClockAtMain - *launched).count()) / 1e6;
+};
+
+BeforeMain TimeBeforeMain(const ProgramStart& start) {
+    BeforeMain before;
+    const long ticksPerSecond = sysconf(_SC_CLK_TCK);
+    before.tickMs = 1000.0 / static_cast<double>(ticksPerSecond);
+    if (const std::optional<long long> startTicks = ProcessStartTicks()) {
+        const double startNs = static_cast<double>(*startTicks) * 1e9 / static_cast<double>(ticksPerSecond);
+        before.forkToMainMs = (static_cast<double>(start.bootClockAtMain.count()) - startNs) / 1e6;
     }
+    if (const auto launched = LaunchStamp()) {
+        before.launchToMainMs = static_cast<double>((start.realClockAtMain - *launched).count()) / 1e6;
+    }
+    return before;
+}
 
-    // Let the window manager finish with the new window before anything is measured.
-    RunFor(std::chrono::milliseconds(1000));
+// 2. No game, and 4. paused: no frame should run, and the process should hardly wake.
+struct AtRest {
+    bool armed = false;  // the frame timer, at the start or at the end
+    CpuUse use;
 
-    // ---- 2. No game ---------------------------------------------------------------------------
-    const bool idleArmedBefore = form.DXTimer1.Armed();
-    const CpuSnapshot idleFrom = TakeCpuSnapshot(SnapshotAt::Start);
-    RunFor(std::chrono::seconds(options.restSeconds));
-    const CpuSnapshot idleTo = TakeCpuSnapshot(SnapshotAt::End);
-    const bool idleArmed = idleArmedBefore || form.DXTimer1.Armed();
-    const CpuUse idle = CpuBetween(idleFrom, idleTo);
+    bool Met() const { return !armed && use.percentOfOneCore <= RestGoalPercent; }
+};
 
-    // ---- 3. Playing -----------------------------------------------------------------------------
-    form.SetLevelChooser(std::make_unique<FixedLevelChooser>(options.level));
-    BallFollower follower(form);
+AtRest MeasureAtRest(TForm1& form, int seconds) {
+    AtRest rest;
+    const bool armedBefore = form.DXTimer1.Armed();
+    const CpuSnapshot from = TakeCpuSnapshot(SnapshotAt::Start);
+    RunFor(std::chrono::seconds(seconds));
+    const CpuSnapshot to = TakeCpuSnapshot(SnapshotAt::End);
+    rest.armed = armedBefore || form.DXTimer1.Armed();
+    rest.use = CpuBetween(from, to);
+    return rest;
+}
+
+// 3. Playing: what the frames and the processor did while the ball follower played.
+struct PlayFigures {
     std::vector<QString> boxes;
+    // The spacing of the finished frames (FrameDone to FrameDone).
     std::vector<double> intervals;
-    intervals.reserve(static_cast<std::size_t>(options.seconds) * 80 + 100);
-    std::optional<SteadyClock::time_point> lastFrame;
     // The same frames seen from their start, the frame timer's wake-up that ran them, and the time
     // each step took from that wake-up to its FrameDone.
     std::vector<double> startIntervals;
     std::vector<double> stepTimes;
-    startIntervals.reserve(intervals.capacity());
-    stepTimes.reserve(intervals.capacity());
-    std::optional<SteadyClock::time_point> lastStart;
     // Intervals under 15 ms with what lies behind them (the first few).
     struct ShortInterval {
         double interval;
@@ -685,140 +623,197 @@ int main(int argc, char** argv) {
     long excluded = 0;
     long ballsLost = 0;
     long rounds = 0;
-    bool roundEnded = false;
-    bool restartPending = false;
-    bool playing = false;
-    std::int32_t livesBefore = 0;
+    long wakes = 0;  // of the frame timer's wait
+    long keyEvents = 0;
+    CpuUse use;
+};
 
-    // Loads the level through the menu and starts it; false when it did not load.
-    const auto startRound = [&] {
-        restartPending = false;
-        follower.Release();
-        lastFrame.reset();
-        lastStart.reset();
-        form.Levelladen1->trigger();
-        if (!form.Spielstarten1->isEnabled()) {
+// Plays the benchmark's level through the menu, a new round whenever a message box ended one, and
+// takes every frame's figures.
+class PlaySession {
+  public:
+    PlaySession(TForm1& form, Watcher& watcher, const Options& options)
+        : form_(form), watcher_(watcher), follower_(form) {
+        form_.SetLevelChooser(std::make_unique<FixedLevelChooser>(options.level));
+        figures_.intervals.reserve(static_cast<std::size_t>(options.seconds) * 80 + 100);
+        figures_.startIntervals.reserve(figures_.intervals.capacity());
+        figures_.stepTimes.reserve(figures_.intervals.capacity());
+        watcher_.onBox = [this](const QString& text) {
+            figures_.boxes.push_back(text);
+            roundEnded_ = true;
+        };
+        watcher_.onInactive = [this] { follower_.Forget(); };
+        frameDone_ = QObject::connect(&form_, &TForm1::FrameDone, [this] { FrameDone(); });
+    }
+    ~PlaySession() {
+        QObject::disconnect(frameDone_);
+        watcher_.onBox = nullptr;
+        watcher_.onInactive = nullptr;
+    }
+    PlaySession(const PlaySession&) = delete;
+    PlaySession& operator=(const PlaySession&) = delete;
+
+    // Plays for SECONDS; false when the level did not load.
+    bool Play(int seconds) {
+        playing_ = true;
+        if (!StartRound()) {
             return false;
         }
-        form.Spielstarten1->trigger();
-        livesBefore = form.game().Lives;
-        ++rounds;
+        watcher_.countPaints = true;
+        const long wakesBefore = watcher_.wakes;
+        const CpuSnapshot from = TakeCpuSnapshot(SnapshotAt::Start);
+        RunFor(std::chrono::seconds(seconds));
+        const CpuSnapshot to = TakeCpuSnapshot(SnapshotAt::End);
+        watcher_.countPaints = false;
+        figures_.wakes = watcher_.wakes - wakesBefore;
+        playing_ = false;
+        figures_.use = CpuBetween(from, to);
+        follower_.Release();
+        figures_.keyEvents = follower_.KeyEvents();
         return true;
-    };
-    watcher.onBox = [&](const QString& text) {
-        boxes.push_back(text);
-        roundEnded = true;
-    };
-    watcher.onInactive = [&] { follower.Forget(); };
-    QObject::connect(&form, &TForm1::FrameDone, [&] {
-        if (!playing) {
+    }
+
+    // Pauses the game through the menu, once a round that ended in the last frame has started again.
+    void Pause() {
+        if (restartPending_) {
+            StartRound();
+        }
+        form_.Pause1->trigger();
+        figures_.keyEvents = follower_.KeyEvents();
+    }
+
+    const PlayFigures& Figures() const { return figures_; }
+
+  private:
+    // Loads the level through the menu and starts it; false when it did not load.
+    bool StartRound() {
+        restartPending_ = false;
+        follower_.Release();
+        lastFrame_.reset();
+        lastStart_.reset();
+        form_.Levelladen1->trigger();
+        if (!form_.Spielstarten1->isEnabled()) {
+            return false;
+        }
+        form_.Spielstarten1->trigger();
+        livesBefore_ = form_.game().Lives;
+        ++figures_.rounds;
+        return true;
+    }
+
+    void FrameDone() {
+        if (!playing_) {
             return;
         }
         const SteadyClock::time_point now = SteadyClock::now();
-        ++frames;
-        if (roundEnded) {
+        ++figures_.frames;
+        if (roundEnded_) {
             // The frame that ended the round waited for the box: its interval is not the timer's. The
             // round starts again once this frame is over.
-            roundEnded = false;
-            ++excluded;
-            lastFrame.reset();
-            lastStart.reset();
-            restartPending = true;
-            QTimer::singleShot(0, [&] {
-                if (restartPending) {
-                    startRound();
+            roundEnded_ = false;
+            ++figures_.excluded;
+            lastFrame_.reset();
+            lastStart_.reset();
+            restartPending_ = true;
+            QTimer::singleShot(0, [this] {
+                if (restartPending_) {
+                    StartRound();
                 }
             });
             return;
         }
-        const double step = ToMs(now - watcher.lastWake);
-        if (lastFrame && lastStart) {
-            const double interval = ToMs(now - *lastFrame);
-            const double startInterval = ToMs(watcher.lastWake - *lastStart);
-            intervals.push_back(interval);
-            startIntervals.push_back(startInterval);
-            if (interval < 15.0 && shortIntervals.size() < 5) {
-                shortIntervals.push_back(ShortInterval{interval, startInterval, stepTimes.back(), step});
+        const double step = ToMs(now - watcher_.lastWake);
+        if (lastFrame_ && lastStart_) {
+            const double interval = ToMs(now - *lastFrame_);
+            const double startInterval = ToMs(watcher_.lastWake - *lastStart_);
+            figures_.intervals.push_back(interval);
+            figures_.startIntervals.push_back(startInterval);
+            if (interval < 15.0 && figures_.shortIntervals.size() < 5) {
+                figures_.shortIntervals.push_back(
+                    PlayFigures::ShortInterval{interval, startInterval, figures_.stepTimes.back(), step});
             }
         }
-        lastFrame = now;
-        lastStart = watcher.lastWake;
-        stepTimes.push_back(step);
-        if (form.game().Lives < livesBefore) {
-            ++ballsLost;
+        lastFrame_ = now;
+        lastStart_ = watcher_.lastWake;
+        figures_.stepTimes.push_back(step);
+        if (form_.game().Lives < livesBefore_) {
+            ++figures_.ballsLost;
         }
-        livesBefore = form.game().Lives;
-        follower.Steer();
-    });
-
-    playing = true;
-    if (!startRound()) {
-        std::fprintf(stderr, "pacing_bench: the level %s did not load\n", qPrintable(options.level));
-        return 2;
+        livesBefore_ = form_.game().Lives;
+        follower_.Steer();
     }
-    watcher.countPaints = true;
-    const long wakesBefore = watcher.wakes;
-    const CpuSnapshot playFrom = TakeCpuSnapshot(SnapshotAt::Start);
-    RunFor(std::chrono::seconds(options.seconds));
-    const CpuSnapshot playTo = TakeCpuSnapshot(SnapshotAt::End);
-    watcher.countPaints = false;
-    const long playWakes = watcher.wakes - wakesBefore;
-    playing = false;
-    const CpuUse play = CpuBetween(playFrom, playTo);
-    follower.Release();
 
-    // ---- 4. Paused ------------------------------------------------------------------------------
-    if (restartPending) {
-        startRound();
-    }
-    form.Pause1->trigger();
-    const bool pausedArmedBefore = form.DXTimer1.Armed();
-    const CpuSnapshot pauseFrom = TakeCpuSnapshot(SnapshotAt::Start);
-    RunFor(std::chrono::seconds(options.restSeconds));
-    const CpuSnapshot pauseTo = TakeCpuSnapshot(SnapshotAt::End);
-    const bool pausedArmed = pausedArmedBefore || form.DXTimer1.Armed();
-    const CpuUse paused = CpuBetween(pauseFrom, pauseTo);
+    TForm1& form_;
+    Watcher& watcher_;
+    BallFollower follower_;
+    PlayFigures figures_;
+    QMetaObject::Connection frameDone_;
+    std::optional<SteadyClock::time_point> lastFrame_;
+    std::optional<SteadyClock::time_point> lastStart_;
+    bool roundEnded_ = false;
+    bool restartPending_ = false;
+    bool playing_ = false;
+    std::int32_t livesBefore_ = 0;
+};
 
-    // ---- 5. Resident memory ---------------------------------------------------------------------
-    const long rssKb = StatusKilobytes("VmRSS");
-    const long hwmKb = StatusKilobytes("VmHWM");
+// 5. Resident memory at the end, in KiB (-1 when missing).
+struct ResidentMemory {
+    long rssKb = -1;
+    long hwmKb = -1;  // the peak
+};
 
-    // ---- The report -----------------------------------------------------------------------------
+ResidentMemory ReadResidentMemory() {
+    return ResidentMemory{StatusKilobytes("VmRSS"), StatusKilobytes("VmHWM")};
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The report
+
+// How far main had come at its steps before the windows were shown.
+struct MainSteps {
+    ProgramStart start;
+    SteadyClock::time_point applicationMade;
+    SteadyClock::time_point programStarting;
+    SteadyClock::time_point programMade;
+};
+
+void PrintHeading() {
     const QByteArray display =
         qEnvironmentVariableIsEmpty("DISPLAY") ? QByteArray("from -display") : qgetenv("DISPLAY");
     std::printf("Tessaroll 3000 pacing benchmark (Qt %s, platform %s, display %s)\n", qVersion(),
                 qPrintable(QGuiApplication::platformName()), display.constData());
-    {
-        std::ifstream loadavg("/proc/loadavg");
-        std::string load;
-        std::getline(loadavg, load);
-        std::printf("load average at the end: %s\n\n", load.c_str());
-    }
+    std::printf("load average at the end: %s\n\n", LoadAverage().c_str());
+}
 
+void PrintFirstFrame(const MainSteps& steps, const FirstFrame& frame, const BeforeMain& before,
+                     long long firstPaintPixels) {
+    const SteadyClock::time_point mainEntered = steps.start.mainEntered;
     std::printf("1. Start to the first full frame on screen\n");
-    const double mainToShown = ToMs(shown - start.mainEntered);
-    const double mainToExposed = ToMs(*watcher.firstExposed - start.mainEntered);
-    const double mainToPainted = ToMs(*firstPainted - start.mainEntered);
-    const double mainToScreen = ToMs(frameSeen - start.mainEntered);
+    const double mainToShown = ToMs(frame.shown - mainEntered);
+    const double mainToExposed = ToMs(frame.exposed - mainEntered);
+    const double mainToPainted = ToMs(frame.painted - mainEntered);
+    const double mainToScreen = ToMs(frame.onScreen - mainEntered);
     std::printf("   main -> QApplication made              %8.1f ms\n",
-                ToMs(applicationMade - start.mainEntered));
-    std::printf("   game program set up (sounds, windows)  %8.1f ms\n", ToMs(programMade - programStarting));
+                ToMs(steps.applicationMade - mainEntered));
+    std::printf("   game program set up (sounds, windows)  %8.1f ms\n",
+                ToMs(steps.programMade - steps.programStarting));
     std::printf("   main -> windows built and shown        %8.1f ms\n", mainToShown);
     std::printf("   main -> first exposure                 %8.1f ms\n", mainToExposed);
     std::printf(
         "   main -> first full paint flushed       %8.1f ms (the playfield window drew %lld of %d px)\n",
-        mainToPainted, watcher.firstPaintPixels, PlayfieldWidth * PlayfieldHeight);
+        mainToPainted, firstPaintPixels, PlayfieldWidth * PlayfieldHeight);
     std::printf("   main -> on screen (X round trip done)  %8.1f ms\n", mainToScreen);
-    if (launchToMainMs) {
-        std::printf("   launch by the script -> main           %8.1f ms\n", *launchToMainMs);
+    if (before.launchToMainMs) {
+        std::printf("   launch by the script -> main           %8.1f ms\n", *before.launchToMainMs);
     }
-    if (forkToMainMs) {
-        const double high = *forkToMainMs + mainToScreen;
+    if (before.forkToMainMs) {
+        const double tickMs = before.tickMs;
+        const double high = *before.forkToMainMs + mainToScreen;
         const double low = high - tickMs;
         std::printf(
             "   process start (kernel) -> main         %8.1f ms (up to %.0f ms less: the kernel "
             "keeps whole ticks)\n",
-            *forkToMainMs, tickMs);
+            *before.forkToMainMs, tickMs);
         std::printf(
             "   process start -> first full frame      %8.1f ms (%.1f to %.1f)   goal <= 120 ms: %s\n",
             high - tickMs / 2, low, high,
@@ -829,96 +824,105 @@ int main(int argc, char** argv) {
         std::printf("   process start unknown; main -> on screen %.1f ms   goal <= 120 ms: %s\n",
                     mainToScreen, Verdict(mainToScreen <= 120.0));
     }
+}
 
-    std::printf("\n2. No game (%.1f s)\n", idle.wallSeconds);
+void PrintAtRest(const char* heading, const AtRest& rest) {
+    std::printf("\n%s (%.1f s)\n", heading, rest.use.wallSeconds);
     std::printf("   frame timer armed                      %8s        goal: no: %s\n",
-                idleArmed ? "yes" : "no", Verdict(!idleArmed));
-    PrintCpu(idle, RestGoalPercent, !idleArmed && idle.percentOfOneCore <= RestGoalPercent);
+                rest.armed ? "yes" : "no", Verdict(!rest.armed));
+    PrintCpu(rest.use, RestGoalPercent, rest.Met());
+}
 
-    std::printf("\n3. Playing %s for %.1f s\n", qPrintable(QFileInfo(options.level).fileName()),
-                play.wallSeconds);
-    std::printf("   frames %ld, intervals measured %zu, excluded (a message box in between) %ld\n", frames,
-                intervals.size(), excluded);
-    std::printf("   rounds started %ld, balls lost %ld, key events sent %ld\n", rounds, ballsLost,
-                follower.KeyEvents());
-    for (const QString& box : boxes) {
+// The frame timer's promise is about its calls: each at least 15 ms after the clock reading taken
+// just before the previous one. So the intervals with the goals are those between frame starts (the
+// timer's wake-ups that ran a frame); the spacing of the finished frames follows.
+void PrintFrameStarts(const PlayFigures& play) {
+    if (play.startIntervals.empty()) {
+        std::printf("   no frame intervals were measured\n");
+        return;
+    }
+    std::vector<double> sorted = play.startIntervals;
+    std::sort(sorted.begin(), sorted.end());
+    const double p50 = Percentile(sorted, 0.50);
+    const double p99 = Percentile(sorted, 0.99);
+    double sum = 0;
+    long under15 = 0;
+    for (const double interval : sorted) {
+        sum += interval;
+        under15 += interval < 15.0 ? 1 : 0;
+    }
+    std::printf("   interval between frame starts:\n");
+    std::printf("   interval p50                           %8.3f ms     goal 15.0-15.7 ms: %s\n", p50,
+                Verdict(p50 >= 15.0 && p50 <= 15.7));
+    std::printf("   interval p99                           %8.3f ms     goal <= 16.5 ms: %s\n", p99,
+                Verdict(p99 <= 16.5));
+    std::printf("   interval min                           %8.3f ms     goal >= 15 ms: %s\n", sorted.front(),
+                Verdict(sorted.front() >= 15.0));
+    std::printf("   interval max                           %8.3f ms\n", sorted.back());
+    std::printf("   interval mean                          %8.3f ms\n",
+                sum / static_cast<double>(sorted.size()));
+    std::printf("   intervals counted                      %8zu (under 15 ms: %ld, over 16.5 ms: %ld)\n",
+                sorted.size(), under15,
+                static_cast<long>(sorted.end() - std::upper_bound(sorted.begin(), sorted.end(), 16.5)));
+    // The timer's wait is whole milliseconds, so a frame start on time comes 15 to 16 ms after the
+    // one before. What lies beyond 16 ms is lateness, set beside the time the main thread stood
+    // ready to run while other programs had the processors.
+    double lateness = 0;
+    for (const double interval : sorted) {
+        lateness += std::max(0.0, interval - 16.0);
+    }
+    double mainWaitMs = 0;
+    for (const ThreadUse& thread : play.use.threads) {
+        if (thread.name == "main (GUI)") {
+            mainWaitMs = thread.waitMs;
+        }
+    }
+    std::printf(
+        "   intervals beyond 16 ms, in all         %8.1f ms; main thread waiting for a processor %.1f "
+        "ms\n",
+        lateness, mainWaitMs);
+}
+
+void PrintPlay(const PlayFigures& play, const Watcher& watcher, const QString& level) {
+    std::printf("\n3. Playing %s for %.1f s\n", qPrintable(QFileInfo(level).fileName()),
+                play.use.wallSeconds);
+    std::printf("   frames %ld, intervals measured %zu, excluded (a message box in between) %ld\n",
+                play.frames, play.intervals.size(), play.excluded);
+    std::printf("   rounds started %ld, balls lost %ld, key events sent %ld\n", play.rounds, play.ballsLost,
+                play.keyEvents);
+    for (const QString& box : play.boxes) {
         std::printf("   message box: %s\n", qPrintable(box));
     }
-    // The frame timer's promise is about its calls: each at least 15 ms after the clock reading
-    // taken just before the previous one. So the intervals with the goals are those between frame
-    // starts (the timer's wake-ups that ran a frame); the spacing of the finished frames follows.
-    if (startIntervals.empty()) {
-        std::printf("   no frame intervals were measured\n");
-    } else {
-        std::vector<double> sorted = startIntervals;
-        std::sort(sorted.begin(), sorted.end());
-        const double p50 = Percentile(sorted, 0.50);
-        const double p99 = Percentile(sorted, 0.99);
-        double sum = 0;
-        long under15 = 0;
-        for (const double interval : sorted) {
-            sum += interval;
-            under15 += interval < 15.0 ? 1 : 0;
-        }
-        std::printf("   interval between frame starts:\n");
-        std::printf("   interval p50                           %8.3f ms     goal 15.0-15.7 ms: %s\n", p50,
-                    Verdict(p50 >= 15.0 && p50 <= 15.7));
-        std::printf("   interval p99                           %8.3f ms     goal <= 16.5 ms: %s\n", p99,
-                    Verdict(p99 <= 16.5));
-        std::printf("   interval min                           %8.3f ms     goal >= 15 ms: %s\n",
-                    sorted.front(), Verdict(sorted.front() >= 15.0));
-        std::printf("   interval max                           %8.3f ms\n", sorted.back());
-        std::printf("   interval mean                          %8.3f ms\n",
-                    sum / static_cast<double>(sorted.size()));
-        std::printf("   intervals counted                      %8zu (under 15 ms: %ld, over 16.5 ms: %ld)\n",
-                    sorted.size(), under15,
-                    static_cast<long>(sorted.end() - std::upper_bound(sorted.begin(), sorted.end(), 16.5)));
-        // The timer's wait is whole milliseconds, so a frame start on time comes 15 to 16 ms after the
-        // one before. What lies beyond 16 ms is lateness, set beside the time the main thread stood
-        // ready to run while other programs had the processors.
-        double lateness = 0;
-        for (const double interval : sorted) {
-            lateness += std::max(0.0, interval - 16.0);
-        }
-        double mainWaitMs = 0;
-        for (const ThreadUse& thread : play.threads) {
-            if (thread.name == "main (GUI)") {
-                mainWaitMs = thread.waitMs;
-            }
-        }
-        std::printf(
-            "   intervals beyond 16 ms, in all         %8.1f ms; main thread waiting for a processor %.1f "
-            "ms\n",
-            lateness, mainWaitMs);
-    }
+    PrintFrameStarts(play);
     // The spacing of the finished frames, and how long the steps take: a step that takes longer
     // than the one before it shortens the interval seen at FrameDone by the difference.
-    if (!intervals.empty()) {
-        std::vector<double> sorted = intervals;
+    if (!play.intervals.empty()) {
+        std::vector<double> sorted = play.intervals;
         std::sort(sorted.begin(), sorted.end());
         std::printf("   between finished frames (FrameDone): p50 %.3f, p99 %.3f, min %.3f, max %.3f ms\n",
                     Percentile(sorted, 0.5), Percentile(sorted, 0.99), sorted.front(), sorted.back());
     }
-    if (!stepTimes.empty()) {
-        std::vector<double> sorted = stepTimes;
+    if (!play.stepTimes.empty()) {
+        std::vector<double> sorted = play.stepTimes;
         std::sort(sorted.begin(), sorted.end());
         std::printf("   frame step, wake-up to FrameDone: p50 %.3f, p99 %.3f, max %.3f ms\n",
                     Percentile(sorted, 0.5), Percentile(sorted, 0.99), sorted.back());
     }
-    for (const ShortInterval& seen : shortIntervals) {
+    for (const PlayFigures::ShortInterval& seen : play.shortIntervals) {
         std::printf(
             "   under 15 ms: %.3f ms between FrameDones = %.3f ms between frame starts - %.3f ms step "
             "before + %.3f ms this step\n",
             seen.interval, seen.startInterval, seen.stepBefore, seen.step);
     }
     std::printf("   frame timer wake-ups per frame         %8.2f\n",
-                frames > 0 ? static_cast<double>(playWakes) / static_cast<double>(frames) : 0.0);
-    PrintCpu(play, PlayGoalPercent, play.percentOfOneCore <= PlayGoalPercent);
-    if (frames > 0) {
-        std::printf("   processor time per frame               %8.3f ms\n",
-                    play.percentOfOneCore * 10.0 * play.wallSeconds / static_cast<double>(frames));
+                play.frames > 0 ? static_cast<double>(play.wakes) / static_cast<double>(play.frames) : 0.0);
+    PrintCpu(play.use, PlayGoalPercent, play.use.percentOfOneCore <= PlayGoalPercent);
+    if (play.frames > 0) {
+        std::printf(
+            "   processor time per frame               %8.3f ms\n",
+            play.use.percentOfOneCore * 10.0 * play.use.wallSeconds / static_cast<double>(play.frames));
     }
-    const double perFrame = frames > 0 ? 1.0 / static_cast<double>(frames) : 0.0;
+    const double perFrame = play.frames > 0 ? 1.0 / static_cast<double>(play.frames) : 0.0;
     std::printf("   paints while playing (per frame: events, pixels; largest single paint):\n");
     for (const auto& [widget, count] : watcher.paints) {
         std::printf("      %-26s %7.2f  %9.0f px  %8lld px\n", qPrintable(watcher.NameOf(widget)),
@@ -927,21 +931,20 @@ int main(int argc, char** argv) {
     }
     std::printf("   whole-playfield repaints while playing %8ld (painting the loaded level counts once)\n",
                 watcher.fullPlayfieldPaints);
+}
 
-    std::printf("\n4. Paused (%.1f s)\n", paused.wallSeconds);
-    std::printf("   frame timer armed                      %8s        goal: no: %s\n",
-                pausedArmed ? "yes" : "no", Verdict(!pausedArmed));
-    PrintCpu(paused, RestGoalPercent, !pausedArmed && paused.percentOfOneCore <= RestGoalPercent);
-
+void PrintMemory(const ResidentMemory& memory) {
     std::printf("\n5. Resident memory at the end\n");
     // The kernel counts in KiB; a megabyte here is 10^6 bytes, the stricter reading of the goal.
     const auto megabytes = [](long kib) { return static_cast<double>(kib) * 1024.0 / 1e6; };
-    std::printf("   VmRSS                                  %8.1f MB     goal < 50 MB: %s\n", megabytes(rssKb),
-                Verdict(rssKb >= 0 && megabytes(rssKb) < 50.0));
-    std::printf("   VmHWM (peak)                           %8.1f MB     goal < 50 MB: %s\n", megabytes(hwmKb),
-                Verdict(hwmKb >= 0 && megabytes(hwmKb) < 50.0));
+    std::printf("   VmRSS                                  %8.1f MB     goal < 50 MB: %s\n",
+                megabytes(memory.rssKb), Verdict(memory.rssKb >= 0 && megabytes(memory.rssKb) < 50.0));
+    std::printf("   VmHWM (peak)                           %8.1f MB     goal < 50 MB: %s\n",
+                megabytes(memory.hwmKb), Verdict(memory.hwmKb >= 0 && megabytes(memory.hwmKb) < 50.0));
+}
 
-    // The three goals side by side, with the main thread's part and the rest.
+// The three goals side by side, with the main thread's part and the rest.
+void PrintCpuSummary(const AtRest& idle, const PlayFigures& play, const AtRest& paused) {
     std::printf("\n6. Processor time, %% of one core\n");
     std::printf("   %-10s %12s %12s %14s %10s   %s\n", "", "all threads", "main (GUI)", "other threads",
                 "goal", "");
@@ -955,9 +958,61 @@ int main(int argc, char** argv) {
         std::printf("   %-10s %10.3f %% %10.3f %% %12.3f %%   <= %.2f %%   %s\n", phase, use.percentOfOneCore,
                     main, std::max(0.0, use.percentOfOneCore - main), goal, Verdict(met));
     };
-    summary("no game", idle, RestGoalPercent, !idleArmed && idle.percentOfOneCore <= RestGoalPercent);
-    summary("playing", play, PlayGoalPercent, play.percentOfOneCore <= PlayGoalPercent);
-    summary("paused", paused, RestGoalPercent, !pausedArmed && paused.percentOfOneCore <= RestGoalPercent);
+    summary("no game", idle.use, RestGoalPercent, idle.Met());
+    summary("playing", play.use, PlayGoalPercent, play.use.percentOfOneCore <= PlayGoalPercent);
+    summary("paused", paused.use, RestGoalPercent, paused.Met());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // First thing: where the program's own time begins.
+    MainSteps steps{{SteadyClock::now(), Now(CLOCK_BOOTTIME), Now(CLOCK_REALTIME)}, {}, {}, {}};
+
+    // The windows, built as the game program builds them.
+    PrepareGameProcess();
+    QApplication application(argc, argv);
+    steps.applicationMade = SteadyClock::now();
+    const std::optional<Options> parsed = ParseOptions(QCoreApplication::arguments());
+    if (!parsed) {
+        std::fprintf(stderr,
+                     "usage: pacing_bench [--seconds N] [--rest-seconds N] [--level FILE] [-display :N]\n");
+        return 2;
+    }
+    const Options& options = *parsed;
+    steps.programStarting = SteadyClock::now();
+    auto program = std::make_unique<GameProgram>();
+    steps.programMade = SteadyClock::now();
+    TForm1& form = program->MainWindow();
+    Watcher watcher(form);
+    QCoreApplication::instance()->installEventFilter(&watcher);
+
+    const std::optional<FirstFrame> firstFrame = ShowUntilFirstFrame(*program, watcher);
+    if (!firstFrame) {
+        std::fprintf(stderr, "pacing_bench: the main window was never shown (no display?)\n");
+        return 2;
+    }
+    const BeforeMain beforeMain = TimeBeforeMain(steps.start);
+    // Let the window manager finish with the new window before anything is measured.
+    RunFor(std::chrono::milliseconds(1000));
+
+    const AtRest idle = MeasureAtRest(form, options.restSeconds);
+    PlaySession session(form, watcher, options);
+    if (!session.Play(options.seconds)) {
+        std::fprintf(stderr, "pacing_bench: the level %s did not load\n", qPrintable(options.level));
+        return 2;
+    }
+    session.Pause();
+    const AtRest paused = MeasureAtRest(form, options.restSeconds);
+    const ResidentMemory memory = ReadResidentMemory();
+
+    PrintHeading();
+    PrintFirstFrame(steps, *firstFrame, beforeMain, watcher.firstPaintPixels);
+    PrintAtRest("2. No game", idle);
+    PrintPlay(session.Figures(), watcher, options.level);
+    PrintAtRest("4. Paused", paused);
+    PrintMemory(memory);
+    PrintCpuSummary(idle, session.Figures(), paused);
     std::fflush(stdout);
 
     QCoreApplication::instance()->removeEventFilter(&watcher);

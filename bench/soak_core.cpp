@@ -20,7 +20,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,6 +29,7 @@
 #include "LevelFile.h"
 #include "LevelStart.h"
 #include "PlayLevel.h"
+#include "proc_files.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define TESSAROLL_SOAK_ASAN 1
@@ -67,18 +67,6 @@ struct Sample {
     long rssKb = -1;
     long long heapBytes = -1;  // -1 when there is no figure for it
 };
-
-// A line of /proc/self/status in kB ("VmRSS"); -1 when missing.
-long StatusKilobytes(std::string_view key) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.size() > key.size() && line.compare(0, key.size(), key) == 0 && line[key.size()] == ':') {
-            return std::stol(line.substr(key.size() + 1));
-        }
-    }
-    return -1;
-}
 
 // The bytes the program holds on the heap right now: under the address sanitizer its own count (freed
 // blocks in quarantine are not counted), otherwise the C library's.

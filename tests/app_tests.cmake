@@ -24,7 +24,8 @@ gtest_discover_tests(appkit_test TEST_PREFIX "app." DISCOVERY_TIMEOUT 60
 add_executable(app_test app_test_main.cpp main_window_test.cpp)
 target_link_libraries(app_test PRIVATE app Qt6::Test GTest::gmock GTest::gtest)
 target_compile_definitions(app_test PRIVATE TESSAROLL_FIXTURES="${CMAKE_CURRENT_SOURCE_DIR}/fixtures"
-                                            TESSAROLL_LEVELS="${PROJECT_SOURCE_DIR}/levels")
+                                            TESSAROLL_LEVELS="${PROJECT_SOURCE_DIR}/levels"
+                                            TESSAROLL_SOUNDS="${PROJECT_SOURCE_DIR}/assets")
 tessaroll_target_defaults(app_test)
 gtest_discover_tests(app_test TEST_PREFIX "app." DISCOVERY_TIMEOUT 60
                      PROPERTIES ENVIRONMENT "${appTestEnvironment}" TIMEOUT 120)

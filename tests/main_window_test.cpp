@@ -33,6 +33,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <deque>
 #include <fstream>
@@ -41,11 +42,13 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
 #include "GameAssets.h"
 #include "GameProgram.h"
+#include "GameSound.h"
 #include "Unit1.h"
 #include "Unit2.h"
 #include "bad_level_files.h"
@@ -338,9 +341,27 @@ TEST(GameProgramSetUp, NamesTheDesktopEntryOfTheGame) {
     {
         GameProgram program;
         EXPECT_EQ(QGuiApplication::desktopFileName(), QStringLiteral("example.tessaroll.Tessaroll3000"));
-        EXPECT_EQ(Form1, &program.MainWindow());
     }
-    EXPECT_EQ(Form1, nullptr);
+}
+
+// The window plays the game's sounds through the sound output it was handed (SDL's dummy device
+// here): the file, the alert tone for a file that is missing, and a rest of the device a while after
+// the last sound, from which the next sound wakes it.
+TEST(MainWindowSound, PlaysThroughTheSoundItWasHandedAndLetsItRest) {
+    GameSound sound(TESSAROLL_SOUNDS);
+    ASSERT_TRUE(sound.Settle(std::chrono::seconds(10)));
+    ASSERT_TRUE(sound.HasDevice());
+    TForm1 form(&sound);
+    const auto played = [&](std::string_view name) {
+        form.PlaySound(name);
+        EXPECT_TRUE(sound.Settle(std::chrono::seconds(10)));
+        return sound.LastQueued();
+    };
+    EXPECT_EQ(played("chop.wav"), SoundSource::File);
+    EXPECT_EQ(played("fehlt.wav"), SoundSource::Fallback);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sound.Suspended(); }, 5000));
+    EXPECT_EQ(played("button.wav"), SoundSource::File);
+    EXPECT_EQ(sound.State(), SoundState::Open);
 }
 
 TEST(ApplicationTitle, IsTheProgramNameUpToItsFirstDotWithTheRestInLowerCase) {

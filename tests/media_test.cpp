@@ -724,28 +724,6 @@ TEST(SoundSetUp, LeavesInterruptAndTerminateToTheProgram) {
     }
 }
 
-TEST_F(DummySoundTest, PlayGameSoundUsesTheProcessWideSound) {
-    PlayGameSound("chop.wav");  // none set: nothing happens
-    SuspendGameSound();
-    {
-        GameSound sound;
-        ASSERT_TRUE(Started(sound));
-        ASSERT_TRUE(sound.HasDevice());
-        SetGameSound(&sound);
-        PlayGameSound("chop.wav");
-        ASSERT_TRUE(sound.Settle(kAnswer));
-        EXPECT_EQ(sound.LastQueued(), SoundSource::File);
-        PlayGameSound("fehlt.wav");
-        ASSERT_TRUE(sound.Settle(kAnswer));
-        EXPECT_EQ(sound.LastQueued(), SoundSource::Fallback);
-        SuspendGameSound();
-        EXPECT_TRUE(WaitUntil([&] { return sound.Suspended(); }, std::chrono::seconds(5)));
-    }
-    // The sound that died took itself out: this must not reach freed memory.
-    PlayGameSound("chop.wav");
-    SuspendGameSound();
-}
-
 // ---------------------------------------------------------------------------------------------
 // Real playback, recorded at the null sink of a private PulseAudio server
 

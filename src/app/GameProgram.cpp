@@ -52,10 +52,8 @@ GameProgram::GameProgram() : qtTexts_(std::make_unique<QTranslator>()) {
     sound_ = std::make_unique<GameSound>();
     sound_->Preload("chop.wav");
     sound_->Preload("button.wav");
-    SetGameSound(sound_.get());
 
-    mainWindow_ = std::make_unique<TForm1>();
-    Form1 = mainWindow_.get();
+    mainWindow_ = std::make_unique<TForm1>(sound_.get());
     helpWindow_ = std::make_unique<TForm2>();
     Form2 = helpWindow_.get();
     QApplication::setWindowIcon(mainWindow_->windowIcon());
@@ -68,7 +66,6 @@ GameProgram::~GameProgram() {
     Form2 = nullptr;
     helpWindow_.reset();
     mainWindow_.reset();
-    SetGameSound(nullptr);
 }
 
 void GameProgram::Show() {

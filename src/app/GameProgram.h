@@ -33,7 +33,7 @@ class GameProgram {
 
   private:
     std::unique_ptr<QTranslator> qtTexts_;
-    std::unique_ptr<GameSound> sound_;
+    std::unique_ptr<GameSound> sound_;  // handed to the main window, and outlives it
     std::unique_ptr<TForm1> mainWindow_;
     std::unique_ptr<TForm2> helpWindow_;
 };

@@ -44,8 +44,6 @@
 
 namespace tessaroll {
 
-TForm1* Form1 = nullptr;
-
 namespace {
 
 // The sprites may be moved far outside the window by a long game; the screen needs no more than
@@ -297,17 +295,15 @@ void BevelFrame::paintEvent(QPaintEvent* /*event*/) {
 // ---------------------------------------------------------------------------------------------------
 // The main window
 
-TForm1::TForm1(QWidget* parent)
+TForm1::TForm1(GameSound* sound, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                               Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                               Qt::WindowCloseButtonHint),
       DXTimer1([this] { DXTimer1Timer(); }),
       OpenDialog1(std::make_unique<FileDialogLevelChooser>()),
       keys_(this),
-      levelFolder_(ShippedLevelsFolder(QCoreApplication::applicationDirPath())) {
-    if (Form1 == nullptr) {
-        Form1 = this;
-    }
+      levelFolder_(ShippedLevelsFolder(QCoreApplication::applicationDirPath())),
+      sound_(sound) {
     setWindowTitle(QString::fromStdString(MainWindowCaption()));
     QIcon icon;
     icon.addPixmap(QPixmap::fromImage(IcoPicture()));
@@ -333,7 +329,11 @@ TForm1::TForm1(QWidget* parent)
     // thread does the closing and opening, never this one.
     soundRest_.setSingleShot(true);
     soundRest_.setInterval(std::chrono::milliseconds(300));
-    connect(&soundRest_, &QTimer::timeout, this, [] { SuspendGameSound(); });
+    connect(&soundRest_, &QTimer::timeout, this, [this] {
+        if (sound_ != nullptr) {
+            sound_->Suspend();
+        }
+    });
     soundRest_.start();
 
     // The playfield has its fixed size; the window takes the menu bar's height on top, whatever the
@@ -368,9 +368,6 @@ TForm1::~TForm1() {
     // The sprites and the status panel die before the playfield widget.
     level->SetSprites({});
     level->SetOverlays({});
-    if (Form1 == this) {
-        Form1 = nullptr;
-    }
 }
 
 void TForm1::BuildControls() {
@@ -648,7 +645,9 @@ void TForm1::FillPlayfieldRect(std::int32_t left, std::int32_t top, std::int32_t
 }
 
 void TForm1::PlaySound(std::string_view fileName) {
-    PlayGameSound(fileName);
+    if (sound_ != nullptr) {
+        sound_->Play(fileName);
+    }
     soundRest_.start();
 }
 

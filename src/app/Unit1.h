@@ -37,6 +37,8 @@ class QWindow;
 
 namespace tessaroll {
 
+class GameSound;
+
 // The title the program shows on its end-of-game messages and error boxes: the program file's name up
 // to its first dot, every letter after the first in lower case ("tessaroll3000").
 QString ApplicationTitle();
@@ -148,7 +150,8 @@ class TForm1 final : public QMainWindow, public Platform {
     Q_OBJECT
 
   public:
-    explicit TForm1(QWidget* parent = nullptr);
+    // SOUND plays the game's sounds and outlives the window; without one the window is silent.
+    explicit TForm1(GameSound* sound = nullptr, QWidget* parent = nullptr);
     ~TForm1() override;
 
     Game& game() { return game_; }
@@ -265,11 +268,9 @@ class TForm1 final : public QMainWindow, public Platform {
     PlayState playState_ = PlayState::NoLevel;
     KeyState keys_;
     QString levelFolder_;
+    GameSound* sound_;  // the program's sound output, or none
     QTimer soundRest_;  // closes the sound device once the last sound has played out
     bool centredInFrame_ = false;
 };
-
-// The main window of the program (one; the game's outer size is read through it).
-extern TForm1* Form1;
 
 }  // namespace tessaroll

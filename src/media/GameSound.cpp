@@ -9,7 +9,6 @@
 #endif
 
 #include <algorithm>
-#include <atomic>
 #include <fstream>
 #include <memory>
 #include <mutex>
@@ -34,8 +33,6 @@ constexpr Uint16 kWantedFrames = 512;
 // Our sound effects are a few hundred KiB at most; a larger file is not one of them and is treated
 // as unreadable instead of being read into memory.
 constexpr std::uintmax_t kLargestSoundFile = 16u << 20;
-
-std::atomic<GameSound*> processSound{nullptr};
 
 // How long the device and a sound server still play once SDL's queue has run dry (SDL's own device
 // buffers, PulseAudio's few tens of milliseconds): a rest closes the device only this long after the
@@ -119,8 +116,6 @@ GameSound::GameSound(std::filesystem::path soundFolder, std::function<void()> be
 }
 
 GameSound::~GameSound() {
-    GameSound* self = this;
-    processSound.compare_exchange_strong(self, nullptr);
     if (soundThread_.joinable()) {
         {
             const std::lock_guard lock(mutex_);
@@ -555,22 +550,6 @@ std::vector<std::uint8_t> GameSound::ConvertWav(const void* bytes, std::size_t s
     }
     samples.resize(static_cast<std::size_t>(got));
     return samples;
-}
-
-void SetGameSound(GameSound* sound) noexcept {
-    processSound.store(sound);
-}
-
-void PlayGameSound(std::string_view fileName) noexcept {
-    if (GameSound* sound = processSound.load()) {
-        sound->Play(fileName);
-    }
-}
-
-void SuspendGameSound() noexcept {
-    if (GameSound* sound = processSound.load()) {
-        sound->Suspend();
-    }
 }
 
 }  // namespace tessaroll

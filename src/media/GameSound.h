@@ -179,13 +179,4 @@ class GameSound {
     std::thread soundThread_;  // last: starts once everything above exists
 };
 
-// The sound the game plays through PlayGameSound; the program sets it at start-up and sets nullptr
-// before that object dies. Without one, PlayGameSound does nothing.
-void SetGameSound(GameSound* sound) noexcept;
-// Plays FILENAME, a WAV file beside the program, through the sound set above; returns at once and
-// never fails.
-void PlayGameSound(std::string_view fileName) noexcept;
-// Suspend of the sound set above, if there is one; its next sound opens the device again.
-void SuspendGameSound() noexcept;
-
 }  // namespace tessaroll
