@@ -77,56 +77,79 @@ std::vector<PaintCase> PaintCases() {
     return {
         {"TwiceTheSize",
          {{1, 1, 4, 100, 100, 200, 140}},
-         {{Rect(100, 100, 100, 40), 4, [](int x, int y) { return Point(x / 2, y / 2); }},
-          CreamAt(Rect(99, 100, 1, 40)),
-          CreamAt(Rect(200, 100, 1, 40)),
-          CreamAt(Rect(700, 400, 10, 10))},
+         {{Rect{100, 100, 100, 40}, 4,
+           [](int x, int y) {
+               return Point{x / 2, y / 2};
+           }},
+          CreamAt(Rect{99, 100, 1, 40}),
+          CreamAt(Rect{200, 100, 1, 40}),
+          CreamAt(Rect{700, 400, 10, 10})},
          ""},
         {"HalfTheSize",
          {{1, 1, 7, 300, 100, 325, 110}},
-         {{Rect(300, 100, 25, 10), 7, [](int x, int y) { return Point(2 * x + 1, 2 * y + 1); }},
-          CreamAt(Rect(325, 100, 1, 10))},
+         {{Rect{300, 100, 25, 10}, 7,
+           [](int x, int y) {
+               return Point{2 * x + 1, 2 * y + 1};
+           }},
+          CreamAt(Rect{325, 100, 1, 10})},
          ""},
         {"RightBeforeLeftMirrorsLeftToRight",
          {{1, 1, 2, 450, 160, 400, 180}},
-         {{Rect(400, 160, 50, 20), 2, [](int x, int y) { return Point(49 - x, y); }}},
+         {{Rect{400, 160, 50, 20}, 2,
+           [](int x, int y) {
+               return Point{49 - x, y};
+           }}},
          ""},
         {"BottomAboveTopMirrorsTopToBottom",
          {{1, 1, 2, 500, 220, 550, 200}},
-         {{Rect(500, 200, 50, 20), 2, [](int x, int y) { return Point(x, 19 - y); }}},
+         {{Rect{500, 200, 50, 20}, 2,
+           [](int x, int y) {
+               return Point{x, 19 - y};
+           }}},
          ""},
         {"NoWidthOrNoHeightDrawsNothing",
          {{1, 1, 3, 600, 100, 600, 140}, {1, 2, 3, 620, 100, 680, 100}},
-         {CreamAt(Rect(598, 95, 5, 50)), CreamAt(Rect(615, 98, 70, 5))},
+         {CreamAt(Rect{598, 95, 5, 50}), CreamAt(Rect{615, 98, 70, 5})},
          ""},
         {"ALaterBrickCoversAnEarlierOne",
          {{1, 1, 3, 100, 100, 150, 120}, {1, 2, 5, 90, 90, 160, 130}},
-         {{Rect(90, 90, 70, 40), 5,
-           [](int x, int y) { return Point(((2 * x + 1) * 50) / 140, ((2 * y + 1) * 20) / 80); }}},
+         {{Rect{90, 90, 70, 40}, 5,
+           [](int x, int y) {
+               return Point{((2 * x + 1) * 50) / 140, ((2 * y + 1) * 20) / 80};
+           }}},
          ""},
         // 2_1 lies under 2_3, which is never drawn because the painting stops at 2_2: 2_1 shows.
         {"ABrickUnderOneNeverDrawnShows",
          {{2, 1, 3, 300, 300, 350, 320}, {2, 2, 99, 500, 500, 550, 520}, {2, 3, 5, 290, 290, 360, 330}},
-         {{Rect(300, 300, 50, 20), 3, [](int x, int y) { return Point(x, y); }},
-          CreamAt(Rect(290, 290, 10, 40)),
-          CreamAt(Rect(500, 500, 50, 20))},
+         {{Rect{300, 300, 50, 20}, 3,
+           [](int x, int y) {
+               return Point{x, y};
+           }},
+          CreamAt(Rect{290, 290, 10, 40}),
+          CreamAt(Rect{500, 500, 50, 20})},
          "Resource STEIN99 not found"},
         {"AMissingPictureStopsThePaintingAtItsCell",
          {{1, 1, 3, 100, 100, 150, 120}, {1, 2, 12, 200, 100, 250, 120}, {1, 3, 3, 300, 100, 350, 120}},
-         {{Rect(100, 100, 50, 20), 3, [](int x, int y) { return Point(x, y); }},
-          CreamAt(Rect(200, 100, 50, 20)),
-          CreamAt(Rect(300, 100, 50, 20))},
+         {{Rect{100, 100, 50, 20}, 3,
+           [](int x, int y) {
+               return Point{x, y};
+           }},
+          CreamAt(Rect{200, 100, 50, 20}),
+          CreamAt(Rect{300, 100, 50, 20})},
          "Resource STEIN12 not found"},
         {"NegativeTypeHasNoPicture",
          {{1, 1, -1, 100, 100, 150, 120}},
-         {CreamAt(Rect(100, 100, 50, 20))},
+         {CreamAt(Rect{100, 100, 50, 20})},
          "Resource STEIN-1 not found"},
         // 2^32 - 1 pixels wide and high: the visible part lies just past the middle of the picture.
         {"EdgesOfTheNumberRangeAreClipped",
          {{1, 1, 8, INT_MIN, INT_MIN, INT_MAX, INT_MAX},
           {1, 2, 9, INT_MAX, 0, INT_MAX - 100, 560},
           {1, 3, 9, INT_MIN, INT_MIN, INT_MIN + 50, INT_MIN + 20}},
-         {{Rect(0, 0, 765, 560), 8, [](int, int) { return Point(25, 10); }}},
+         {{Rect{0, 0, 765, 560}, 8,
+           [](int, int) {
+               return Point{25, 10};
+           }}},
          ""},
     };
 }
@@ -173,7 +196,7 @@ TEST(PaintLevelTest, LoadsEachPictureIntoTheStampAndAnEmptyGridIsAllCream) {
     PlayfieldImage image;
     PaintLevel(grid, image);
     const PixelBuffer& picture = image.Picture();
-    for (const Point p : {Point(0, 0), Point(764, 0), Point(0, 559), Point(764, 559), Point(400, 300)}) {
+    for (const Point p : {Point{0, 0}, Point{764, 0}, Point{0, 559}, Point{764, 559}, Point{400, 300}}) {
         EXPECT_EQ(PixelAt(picture, p), Cream) << p.x() << "," << p.y();
     }
 
@@ -228,7 +251,7 @@ INSTANTIATE_TEST_SUITE_P(
                                10,
                                20,
                                15,
-                               Rect(10, 10, 10, 5),
+                               Rect{10, 10, 10, 5},
                                {{10, 10}, {19, 14}, {10, 12}, {19, 12}, {15, 10}},
                                {{11, 11}, {18, 13}},
                                {{9, 10}, {20, 12}, {15, 15}}},
@@ -237,7 +260,7 @@ INSTANTIATE_TEST_SUITE_P(
                                15,
                                10,
                                10,
-                               Rect(10, 10, 10, 5),
+                               Rect{10, 10, 10, 5},
                                {{10, 10}, {19, 14}, {10, 12}},
                                {{11, 11}, {18, 13}},
                                {{20, 12}, {15, 15}}},
@@ -246,7 +269,7 @@ INSTANTIATE_TEST_SUITE_P(
                                -5,
                                3,
                                3,
-                               Rect(0, 0, 3, 3),
+                               Rect{0, 0, 3, 3},
                                {{2, 0}, {0, 2}, {2, 2}},
                                {{0, 0}, {1, 1}},
                                {{3, 3}, {3, 0}}},
@@ -255,20 +278,20 @@ INSTANTIATE_TEST_SUITE_P(
                                INT_MIN,
                                INT_MAX,
                                INT_MAX,
-                               Rect(0, 0, 765, 560),
+                               Rect{0, 0, 765, 560},
                                {},
                                {{0, 0}, {764, 559}},
                                {}},
-                      FillCase{"OutsideThePicture", 800, 10, 900, 20, Rect(), {}, {}, {{764, 10}}},
-                      FillCase{"NoWidth", 10, 10, 10, 20, Rect(), {}, {}, {{10, 10}, {9, 15}}}),
+                      FillCase{"OutsideThePicture", 800, 10, 900, 20, Rect{}, {}, {}, {{764, 10}}},
+                      FillCase{"NoWidth", 10, 10, 10, 20, Rect{}, {}, {}, {{10, 10}, {9, 15}}}),
     [](const ::testing::TestParamInfo<FillCase>& info) { return info.param.name; });
 
 TEST(StretchDrawTest, ReturnsWhatChangedAndLeavesTheRestAlone) {
     PlayfieldImage image;
     const PixelBuffer brick = BrickPicture(0);
-    EXPECT_EQ(image.StretchDraw(brick, 740, 550, 790, 570), Rect(740, 550, 25, 10));
-    EXPECT_EQ(image.StretchDraw(brick, 10, 10, 10, 30), Rect());
-    EXPECT_EQ(image.StretchDraw(PixelBuffer(), 10, 10, 60, 30), Rect());
+    EXPECT_EQ(image.StretchDraw(brick, 740, 550, 790, 570), (Rect{740, 550, 25, 10}));
+    EXPECT_EQ(image.StretchDraw(brick, 10, 10, 10, 30), Rect{});
+    EXPECT_EQ(image.StretchDraw(PixelBuffer(), 10, 10, 60, 30), Rect{});
     EXPECT_EQ(image.Picture().Pixel(30, 20), White);
 }
 
@@ -336,9 +359,9 @@ TEST(PlayfieldFrameTest, SpritesAndPanelOverTheFieldInChangedAreasOnly) {
     frame.SetPanel(&panel, &bevel);
 
     // Placing a sprite says what to draw again: old and new box together.
-    EXPECT_EQ(ball.Place(PictureRect{300, 300, 20, 20}), PictureRect(300, 300, 20, 20));
-    EXPECT_EQ(ball.Place(PictureRect{304, 296, 20, 20}), PictureRect(300, 296, 24, 24));
-    EXPECT_EQ(ball.Place(PictureRect{304, 296, 20, 20}), PictureRect());
+    EXPECT_EQ(ball.Place(PictureRect{300, 300, 20, 20}), (PictureRect{300, 300, 20, 20}));
+    EXPECT_EQ(ball.Place(PictureRect{304, 296, 20, 20}), (PictureRect{300, 296, 24, 24}));
+    EXPECT_EQ(ball.Place(PictureRect{304, 296, 20, 20}), PictureRect{});
     paddle.Place(PictureRect{40, 505, 60, 10});
     const PictureRect everything{0, 0, 765, 560};
     frame.Compose(std::span(&everything, 1));
