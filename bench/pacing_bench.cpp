@@ -360,17 +360,11 @@ class Watcher final : public QObject {
         if (widget == form_.level) {
             return QStringLiteral("level (own window: sprites, panel)");
         }
-        if (widget == form_.Image1) {
-            return QStringLiteral("Image1");
-        }
         if (widget == form_.Label1) {
             return QStringLiteral("Label1");
         }
         if (widget == form_.Label2) {
             return QStringLiteral("Label2");
-        }
-        if (widget == form_.Bevel1) {
-            return QStringLiteral("Bevel1");
         }
         if (widget == &form_) {
             return QStringLiteral("TForm1 (window)");

@@ -61,6 +61,7 @@
 #include "AutopilotJob.h"
 #include "EditorWindow.h"
 #include "GameAssets.h"
+#include "GamePictures.h"
 #include "LevelCanvas.h"
 #include "LevelCheck.h"
 #include "LevelDocument.h"
@@ -825,8 +826,8 @@ TEST_F(EditorTest, TypeZeroIsOutlinedOnTheFieldAndInThePalette) {
     document().Reset(state, {});
     const QImage shown = canvas().grab().toImage().convertToFormat(QImage::Format_RGB32);
     const QImage field = canvas().FieldPicture();
-    const QRgb fill = LoadBrickPicture(0).convertToFormat(QImage::Format_RGB32).pixel(25, 10);
-    const QRgb cream = ColorFromBgr(PlayfieldBackground).rgb();
+    const QRgb fill = BrickPicture(0).Pixel(25, 10);
+    const QRgb cream = ColorFromBgr(PlayfieldBackground);
     // Well darker than both the brick and the field around it (the grid's light lines are not).
     const auto outlined = [&](QRgb pixel) {
         return qGray(pixel) + 60 < qGray(fill) && qGray(pixel) + 60 < qGray(cream);
@@ -2544,8 +2545,12 @@ TEST_F(EditorTest, TheFieldShowsTheBricksAsTheGameDoes) {
     CellOf(state.level, {6, 6}) = TBrick{true, 77, 300, 400, 350, 420};
     document().Reset(state, {});
     const QImage field = canvas().FieldPicture();
-    const QImage stein2 = LoadBrickPicture(2).convertToFormat(QImage::Format_RGB32);
-    const QImage stein6 = LoadBrickPicture(6).convertToFormat(QImage::Format_RGB32);
+    const PixelBuffer brick2 = BrickPicture(2);
+    const PixelBuffer brick6 = BrickPicture(6);
+    const QImage stein2(reinterpret_cast<const uchar*>(brick2.Pixels().data()), 50, 20, 200,
+                        QImage::Format_RGB32);
+    const QImage stein6(reinterpret_cast<const uchar*>(brick6.Pixels().data()), 50, 20, 200,
+                        QImage::Format_RGB32);
     for (int y = 0; y < 20; ++y) {
         for (int x = 0; x < 50; ++x) {
             ASSERT_EQ(field.pixel(7 + x, 60 + y), stein2.pixel(x, y)) << x << "," << y;

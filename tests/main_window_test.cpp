@@ -47,6 +47,7 @@
 #include <vector>
 
 #include "GameAssets.h"
+#include "GamePictures.h"
 #include "GameProgram.h"
 #include "GameSound.h"
 #include "Unit1.h"
@@ -208,13 +209,13 @@ TEST_F(MainWindowTest, StartsWithTheLayoutCaptionAndLabelsOfAFreshProgram) {
     EXPECT_EQ(form().windowTitle(), QStringLiteral("Tessaroll 3000        www.tessaroll.example"));
     EXPECT_EQ(form().centralWidget()->size(), QSize(765, 560));
     EXPECT_EQ(form().level->geometry(), QRect(0, 0, 765, 560));
-    EXPECT_EQ(form().ball->geometry(), QRect(375, 520, 20, 20));
-    EXPECT_EQ(form().schlaeger->geometry(), QRect(332, 544, 100, 10));
-    EXPECT_EQ(form().schlaeger2->geometry(), QRect(332, 6, 100, 10));
+    EXPECT_EQ(ToQRect(form().ball->geometry()), QRect(375, 520, 20, 20));
+    EXPECT_EQ(ToQRect(form().schlaeger->geometry()), QRect(332, 544, 100, 10));
+    EXPECT_EQ(ToQRect(form().schlaeger2->geometry()), QRect(332, 6, 100, 10));
     EXPECT_FALSE(form().schlaeger2->isVisible());
     EXPECT_TRUE(form().ball->isVisible());
-    EXPECT_EQ(form().Image1->geometry(), QRect(0, 504, 97, 57));
-    EXPECT_EQ(form().Bevel1->geometry(), QRect(0, 504, 97, 57));
+    EXPECT_EQ(ToQRect(form().Image1->geometry()), QRect(0, 504, 97, 57));
+    EXPECT_EQ(ToQRect(form().Bevel1->geometry()), QRect(0, 504, 97, 57));
     EXPECT_EQ(form().Label1->text(), QStringLiteral("0 Punkte"));
     EXPECT_EQ(form().Label2->text(), QStringLiteral("3 Leben"));
     EXPECT_EQ(form().Label1->pos(), QPoint(8, 512));
@@ -248,23 +249,25 @@ TEST_F(MainWindowTest, ControlsAreStackedBottomToTopInTheirOrder) {
             order.push_back(child);
         }
     }
-    EXPECT_THAT(order, ElementsAre(form().level, form().Image1, form().Label1, form().Label2, form().Bevel1));
+    EXPECT_THAT(order, ElementsAre(form().level, form().Label1, form().Label2));
+    EXPECT_EQ(ToQRect(form().Image1->geometry()), QRect(0, 504, 97, 57));
 
     // On the screen: the ball under both paddles, paddle 1 under the panel.
     Load(WriteLevel(QStringLiteral("empty.tsl"), false, {}));
     const QRect paddle1(300, 300, 100, 10);
     const QRect paddle2(500, 6, 60, 10);
-    QRegion moved = QRegion(form().schlaeger->Place(paddle1)) + form().schlaeger2->Place(paddle2) +
-                    form().schlaeger2->SetVisible(true);
-    const QImage paddle1Shown = form().schlaeger->Picture();
-    const QImage paddle2Shown = form().schlaeger2->Picture();
-    const QImage ballShown = form().ball->Picture();
+    QRegion moved = QRegion(ToQRect(form().schlaeger->Place(ToPictureRect(paddle1)))) +
+                    ToQRect(form().schlaeger2->Place(ToPictureRect(paddle2))) +
+                    ToQRect(form().schlaeger2->SetVisible(true));
+    const QImage paddle1Shown = WrapPixels(form().schlaeger->Picture()).copy();
+    const QImage paddle2Shown = WrapPixels(form().schlaeger2->Picture()).copy();
+    const QImage ballShown = WrapPixels(form().ball->Picture()).copy();
     ASSERT_EQ(paddle1Shown.size(), paddle1.size());
     ASSERT_EQ(ballShown.size(), QSize(20, 20));
     const auto expectUnderPaddle = [&](const QRect& paddle, const QImage& paddleShown) {
         // The ball's middle lies on the paddle's top edge; the paddle shows there.
         const QRect ballBox(paddle.left() + 20, paddle.top() - 10, 20, 20);
-        moved += form().ball->Place(ballBox);
+        moved += ToQRect(form().ball->Place(ToPictureRect(ballBox)));
         form().level->ShowNow(moved);
         const QImage shown = PlayfieldOnScreen(form());
         for (int y = paddle.top(); y < ballBox.bottom(); ++y) {
@@ -280,10 +283,10 @@ TEST_F(MainWindowTest, ControlsAreStackedBottomToTopInTheirOrder) {
     expectUnderPaddle(paddle2, paddle2Shown);
 
     // Paddle 1 under the panel: its green checks show the paddle, its white ones are white.
-    form().level->ShowNow(form().schlaeger->Place(QRect(50, 505, 60, 10)));
+    form().level->ShowNow(ToQRect(form().schlaeger->Place(ToPictureRect(QRect(50, 505, 60, 10)))));
     const QImage shown = PlayfieldOnScreen(form());
-    const QImage panel = PanelPicture().convertToFormat(QImage::Format_RGB32);
-    const QImage paddleShown = form().schlaeger->Picture();
+    const QImage panel = WrapPixels(PanelPicture()).copy();
+    const QImage paddleShown = WrapPixels(form().schlaeger->Picture()).copy();
     const QRgb green = qRgb(147, 255, 147);
     int greenSeen = 0;
     int whiteSeen = 0;
@@ -871,7 +874,7 @@ TEST_F(MainWindowTest, LoadingRepaintsTheWholePlayfieldAndAHitPaintsTheBrickOver
 }
 
 TEST_F(MainWindowTest, AMissingBrickPictureStopsThePaintingThereAndTheGameCanStillStart) {
-    const QImage stein3 = LoadBrickPicture(3).convertToFormat(QImage::Format_RGB32);
+    const QImage stein3 = WrapPixels(BrickPicture(3)).copy();
     std::vector<SeenBox> seen;
     {
         BoxCloser closer;
@@ -907,7 +910,7 @@ TEST_F(MainWindowTest, AMissingBrickPictureStopsThePaintingThereAndTheGameCanSti
 }
 
 TEST_F(MainWindowTest, BricksAtTheEdgesOfTheNumberRangeAreClipped) {
-    const QImage stein8 = LoadBrickPicture(8).convertToFormat(QImage::Format_RGB32);
+    const QImage stein8 = WrapPixels(BrickPicture(8)).copy();
     Load(WriteLevel(QStringLiteral("huge.tsl"), false,
                     {
                         {1, 1, 8, INT_MIN, INT_MIN, INT_MAX, INT_MAX},  // covers everything
@@ -931,15 +934,15 @@ TEST_F(MainWindowTest, SeeThroughPixelsOfBallAndPanelShowThePlayfield) {
     Load(WriteLevel(QStringLiteral("empty.tsl"), false, {}));
     const QImage shown = PlayfieldOnScreen(form());
     // The ball's white corners let the cream show; its middle is the ball.
-    const QRect ballBox = form().ball->geometry();
+    const QRect ballBox = ToQRect(form().ball->geometry());
     EXPECT_EQ(PixelOf(shown, ballBox.left(), ballBox.top()), Cream);
     const QImage ballShown =
-        BallPicture().scaled(ballBox.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        WrapPixels(BallPicture()).scaled(ballBox.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
     const QPoint middle = ballBox.center() - ballBox.topLeft();
     EXPECT_EQ(PixelOf(shown, ballBox.center().x(), ballBox.center().y()), QColor(ballShown.pixel(middle)));
 
     // The panel's green checks are see-through, its white ones are white.
-    const QImage panel = PanelPicture().convertToFormat(QImage::Format_RGB32);
+    const QImage panel = WrapPixels(PanelPicture()).copy();
     const QRgb green = qRgb(147, 255, 147);
     int greenSeen = 0;
     int whiteSeen = 0;
@@ -979,8 +982,8 @@ TEST_F(MainWindowTest, EndOfGameBoxSeesTheStateOfThatMoment) {
     BoxCloser closer([&] {
         livesAtBox = form().Label2->text();
         scoreAtBox = form().Label1->text();
-        ballAtBox = form().ball->geometry();
-        paddleAtBox = form().schlaeger->geometry();
+        ballAtBox = ToQRect(form().ball->geometry());
+        paddleAtBox = ToQRect(form().schlaeger->geometry());
         timerAtBox = form().DXTimer1.Enabled();
     });
     Frame();
@@ -1023,8 +1026,8 @@ TEST_F(MainWindowTest, KeysSteerThePaddlesThroughTheWindow) {
     Frame();
     QTest::keyRelease(help.windowHandle(), Qt::Key_6, Qt::KeypadModifier);
     EXPECT_EQ(game().schlaeger2.Left, paddle2 + 5);
-    EXPECT_EQ(form().schlaeger2->geometry().left(), game().schlaeger2.Left);
-    EXPECT_EQ(form().schlaeger->geometry().left(), game().schlaeger.Left);
+    EXPECT_EQ(ToQRect(form().schlaeger2->geometry()).left(), game().schlaeger2.Left);
+    EXPECT_EQ(ToQRect(form().schlaeger->geometry()).left(), game().schlaeger.Left);
 }
 
 TEST_F(MainWindowTest, ATapMadeWhileNoFramesRanDoesNotMoveThePaddleAKeyHeldStill) {
@@ -1182,15 +1185,15 @@ TEST_F(MainWindowTest, AFrameRepaintsOnlyWhatMovedAndABrickOnlyItsRectangle) {
 
     // A frame draws each sprite that moved once, in the rectangle round its old and new box, before
     // the frame returns; nothing is left to draw afterwards.
-    const QRect ballBefore = form().ball->geometry();
-    const QRect paddleBefore = form().schlaeger->geometry();
+    const QRect ballBefore = ToQRect(form().ball->geometry());
+    const QRect paddleBefore = ToQRect(form().schlaeger->geometry());
     PaintWatcher playfield(form().level);
     Frame();
     EXPECT_EQ(playfield.paints, 1);
-    const QRegion moved =
-        QRegion(ballBefore.united(form().ball->geometry())) +
-        (paddleBefore == form().schlaeger->geometry() ? QRect()
-                                                      : paddleBefore.united(form().schlaeger->geometry()));
+    const QRegion moved = QRegion(ballBefore.united(ToQRect(form().ball->geometry()))) +
+                          (paddleBefore == ToQRect(form().schlaeger->geometry())
+                               ? QRect()
+                               : paddleBefore.united(ToQRect(form().schlaeger->geometry())));
     EXPECT_EQ(playfield.painted, moved);
     QApplication::processEvents();
     QTest::qWait(20);
@@ -1199,7 +1202,7 @@ TEST_F(MainWindowTest, AFrameRepaintsOnlyWhatMovedAndABrickOnlyItsRectangle) {
     // A hit repaints the brick's rectangle and the score label besides the sprites, nothing more.
     game().ball = Box{330, 461, 20, 20};
     game().BallDY = -2;
-    const QRect shownBallBefore = form().ball->geometry();
+    const QRect shownBallBefore = ToQRect(form().ball->geometry());
     const QRect labelBefore = form().Label1->geometry();
     PaintWatcher hit(form().level);
     Frame();
@@ -1207,14 +1210,28 @@ TEST_F(MainWindowTest, AFrameRepaintsOnlyWhatMovedAndABrickOnlyItsRectangle) {
     QTest::qWait(20);
     ASSERT_FALSE(game().grid[0][0].visible) << "the ball was meant to hit the brick";
     const QRegion allowedForHit = QRegion(shownBallBefore.united(QRect(330, 461, 20, 20))) +
-                                  shownBallBefore.united(form().ball->geometry()) +
+                                  shownBallBefore.united(ToQRect(form().ball->geometry())) +
                                   QRegion(300, 440, 50, 20) + labelBefore + form().Label1->geometry() +
-                                  form().schlaeger->geometry();
+                                  ToQRect(form().schlaeger->geometry());
     EXPECT_TRUE(hit.painted.intersects(QRect(300, 440, 50, 20)));
-    EXPECT_TRUE(hit.painted.intersects(form().ball->geometry()));
+    EXPECT_TRUE(hit.painted.intersects(ToQRect(form().ball->geometry())));
     EXPECT_TRUE((hit.painted - allowedForHit).isEmpty())
         << "repainted beyond the hit: " << (hit.painted - allowedForHit).boundingRect().width() << "x"
         << (hit.painted - allowedForHit).boundingRect().height();
+}
+
+// The picture with its bottom-left pixel's colour made see-through, as Qt would key it.
+QImage QtSeeThrough(const QImage& picture) {
+    QImage keyed = picture.convertToFormat(QImage::Format_ARGB32);
+    const QRgb key = keyed.pixel(0, keyed.height() - 1);
+    for (int y = 0; y < keyed.height(); ++y) {
+        for (int x = 0; x < keyed.width(); ++x) {
+            if (keyed.pixel(x, y) == key) {
+                keyed.setPixel(x, y, 0);
+            }
+        }
+    }
+    return keyed.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
 // The picture the window should show: the playfield picture with ball, paddle 1 and paddle 2 over
@@ -1229,10 +1246,10 @@ QImage ExpectedPlayfield(TForm1& form) {
                               picture.scaled(box.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation));
         }
     };
-    draw(WithSeeThroughCorner(BallPicture()), form.ball->geometry());
-    draw(PaddlePicture().convertToFormat(QImage::Format_RGB32), form.schlaeger->geometry());
+    draw(QtSeeThrough(WrapPixels(BallPicture())), ToQRect(form.ball->geometry()));
+    draw(WrapPixels(PaddlePicture()).copy(), ToQRect(form.schlaeger->geometry()));
     if (form.schlaeger2->isVisible()) {
-        draw(PaddlePicture().convertToFormat(QImage::Format_RGB32), form.schlaeger2->geometry());
+        draw(WrapPixels(PaddlePicture()).copy(), ToQRect(form.schlaeger2->geometry()));
     }
     return expected;
 }
@@ -1289,57 +1306,47 @@ TEST_F(MainWindowTest, ANewScoreShowsInThePanelOverThePlayfield) {
     EXPECT_GT(blueish, 20);
 }
 
-TEST(SpriteCopy, DrawsWhatThePainterDrawsOrSaysItCannot) {
-    // Pictures with a see-through colour (the bottom-left one), with a half-transparent pixel, and
-    // opaque ones; each drawn clipped over a striped background, copied and painted.
-    QImage keyed(8, 6, QImage::Format_RGB32);
-    keyed.fill(qRgb(255, 0, 0));
-    keyed.setPixel(3, 2, qRgb(10, 20, 30));
-    keyed.setPixel(7, 0, qRgb(40, 50, 60));
-    QImage halfSeen(8, 6, QImage::Format_ARGB32);
-    halfSeen.fill(qRgba(0, 0, 255, 255));
-    halfSeen.setPixel(4, 4, qRgba(0, 0, 255, 128));
+TEST(SpriteCopy, DrawsWhatQtsPainterDrawsOfTheKeyedPictureScaled) {
+    // Pictures with a see-through colour (the bottom-left one) and opaque ones, each scaled up and
+    // down and drawn clipped over a striped background by the picture room and by Qt's painter.
+    PixelBuffer keyed(8, 6, 0xFFFF0000);
+    keyed.SetPixel(3, 2, 0xFF0A141E);
+    keyed.SetPixel(7, 0, 0xFF28323C);
     struct Case {
         const char* name;
-        QImage picture;
+        PixelBuffer picture;
         bool transparent;
-        bool copyable;
     } const cases[] = {
-        {"see-through corner", keyed, true, true},
-        {"half-transparent pixel", halfSeen, true, false},
-        {"half-transparent pixel, not see-through", halfSeen, false, true},  // made opaque
-        {"opaque", keyed, false, true},
-        {"ball", BallPicture(), true, true},
-        {"paddle", PaddlePicture(), false, true},
+        {"see-through corner", keyed, true},
+        {"opaque", keyed, false},
+        {"ball", BallPicture(), true},
+        {"paddle", PaddlePicture(), false},
     };
-    QImage background(40, 30, QImage::Format_RGB32);
-    for (int y = 0; y < background.height(); ++y) {
-        for (int x = 0; x < background.width(); ++x) {
-            background.setPixel(x, y, (x + y) % 3 == 0 ? qRgb(253, 241, 200) : qRgb(20, 200, 90));
+    PixelBuffer background(40, 30);
+    for (int y = 0; y < background.Height(); ++y) {
+        for (int x = 0; x < background.Width(); ++x) {
+            background.SetPixel(x, y, (x + y) % 3 == 0 ? 0xFFFDF1C8 : 0xFF14C85A);
         }
     }
     for (const Case& c : cases) {
-        Sprite sprite(c.picture, c.transparent);
-        sprite.Place(QRect(5, 4, 16, 12));  // scaled up, nearest pixels
-        EXPECT_EQ(sprite.Copyable(), c.copyable) << c.name;
-        if (!c.copyable) {
-            continue;  // the playfield paints it with a painter
+        for (const QRect box : {QRect(5, 4, 16, 12), QRect(3, 2, 7, 5), QRect(1, 1, 33, 27)}) {
+            Sprite sprite(c.picture, c.transparent);
+            sprite.Place(ToPictureRect(box));
+            const QRect clip(9, 2, 30, 8);
+            QImage painted = WrapPixels(background).copy();
+            {
+                QPainter painter(&painted);
+                painter.setClipRect(clip);
+                const QImage source =
+                    c.transparent ? QtSeeThrough(WrapPixels(c.picture)) : WrapPixels(c.picture).copy();
+                painter.drawImage(box.topLeft(),
+                                  source.scaled(box.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation));
+            }
+            PixelBuffer copied = background;
+            sprite.Copy(copied, ToPictureRect(clip));
+            EXPECT_TRUE(WrapPixels(copied) == painted) << c.name << " " << box.width();
+            EXPECT_FALSE(copied == background) << c.name;
         }
-        const QRect clip(9, 2, 30, 8);
-        QImage painted = background.copy();
-        {
-            QPainter painter(&painted);
-            painter.setClipRect(clip);
-            sprite.Paint(painter);
-        }
-        QImage copied = background.copy();
-        sprite.Copy(copied, clip);
-        EXPECT_TRUE(copied == painted) << c.name;
-        EXPECT_FALSE(copied == background) << c.name;
-        // The same onto an opaque premultiplied picture, as the X11 backing store holds it.
-        QImage premultiplied = background.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        sprite.Copy(premultiplied, clip);
-        EXPECT_TRUE(premultiplied.convertToFormat(QImage::Format_RGB32) == painted) << c.name;
     }
 }
 

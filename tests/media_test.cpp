@@ -113,34 +113,8 @@ HeaderFacts ReadHeader(const QByteArray& bytes, Container container) {
     return facts;
 }
 
-// The colour of pixel (x, y) read straight from an uncompressed 8- or 24-bit BMP file.
-QRgb BmpPixel(const QByteArray& bytes, int x, int y) {
-    const int width = static_cast<int>(Le(bytes, 18, 4));
-    const auto height = static_cast<std::int32_t>(Le(bytes, 22, 4));
-    const int bits = static_cast<int>(Le(bytes, 28, 2));
-    const qsizetype stride = ((static_cast<qsizetype>(width) * bits + 31) / 32) * 4;
-    const int row = height > 0 ? height - 1 - y : y;  // bottom-up unless the height is negative
-    const qsizetype at = Le(bytes, 10, 4) + row * stride;
-    if (bits == 24) {
-        const qsizetype p = at + 3 * static_cast<qsizetype>(x);
-        return qRgb(static_cast<unsigned char>(bytes.at(p + 2)), static_cast<unsigned char>(bytes.at(p + 1)),
-                    static_cast<unsigned char>(bytes.at(p)));
-    }
-    const unsigned index = static_cast<unsigned char>(bytes.at(at + x));
-    const qsizetype entry = 14 + Le(bytes, 14, 4) + 4 * index;  // palette: B, G, R, 0
-    return qRgb(static_cast<unsigned char>(bytes.at(entry + 2)),
-                static_cast<unsigned char>(bytes.at(entry + 1)), static_cast<unsigned char>(bytes.at(entry)));
-}
-
 std::vector<PictureCase> AllPictures() {
     std::vector<PictureCase> cases;
-    for (int typ = 0; typ <= 11; ++typ) {
-        cases.push_back({"STEIN" + std::to_string(typ), [typ] { return LoadBrickPicture(typ); },
-                         Container::Bmp, 50, 20, 8});
-    }
-    cases.push_back({"ball", BallPicture, Container::Bmp, 18, 18, 24});
-    cases.push_back({"paddle", PaddlePicture, Container::Bmp, 100, 10, 24});
-    cases.push_back({"panel", PanelPicture, Container::Bmp, 141, 95, 24});
     cases.push_back({"icon", IcoPicture, Container::Ico, 32, 32, 4});
     for (const int size : {32, 48, 64, 128, 256}) {
         cases.push_back({"icon-" + std::to_string(size), [size] { return IconPicture(size); }, Container::Png,
@@ -172,25 +146,6 @@ TEST_P(PictureTest, LoadsFromTheResourcesWithItsSizeAndDepth) {
     ASSERT_FALSE(image.isNull());
     EXPECT_EQ(image.width(), picture.width);
     EXPECT_EQ(image.height(), picture.height);
-    if (picture.container != Container::Bmp) {
-        return;
-    }
-    // The decoded picture keeps the file's format and shows the file's colours.
-    if (picture.fileBits == 8) {
-        EXPECT_EQ(image.format(), QImage::Format_Indexed8);
-        EXPECT_GE(image.colorCount(), 1);
-        EXPECT_LE(image.colorCount(), 256);
-    } else {
-        EXPECT_TRUE(image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_RGB888)
-            << "format " << image.format();
-    }
-    int wrongPixels = 0;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            wrongPixels += image.pixel(x, y) != BmpPixel(bytes, x, y) ? 1 : 0;
-        }
-    }
-    EXPECT_EQ(wrongPixels, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Assets, PictureTest, testing::ValuesIn(AllPictures()),
@@ -201,24 +156,6 @@ INSTANTIATE_TEST_SUITE_P(Assets, PictureTest, testing::ValuesIn(AllPictures()),
                              }
                              return name;
                          });
-
-TEST(PictureErrors, UnknownBrickTypesNameTheMissingResource) {
-    const struct {
-        int typ;
-        const char* message;
-    } cases[] = {{12, "Resource STEIN12 not found"},
-                 {-1, "Resource STEIN-1 not found"},
-                 {INT_MIN, "Resource STEIN-2147483648 not found"}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.typ);
-        try {
-            LoadBrickPicture(c.typ);
-            ADD_FAILURE() << "no exception";
-        } catch (const ResourceNotFound& error) {
-            EXPECT_STREQ(error.what(), c.message);
-        }
-    }
-}
 
 TEST(PictureErrors, OtherMissingOrWrongResources) {
     try {

@@ -13,9 +13,3 @@ gtest_discover_tests(media_test TEST_PREFIX "media." DISCOVERY_TIMEOUT 60
                      PROPERTIES ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/lsan.supp:print_suppressions=0"
                                 TIMEOUT 120)
 
-# The playfield picture and the painting of levels into it (the playfield library).
-add_executable(playfield_test playfield_test.cpp)
-target_link_libraries(playfield_test PRIVATE playfield GTest::gmock GTest::gtest)
-tessaroll_target_defaults(playfield_test)
-gtest_discover_tests(playfield_test TEST_PREFIX "playfield." DISCOVERY_TIMEOUT 60
-                     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120)

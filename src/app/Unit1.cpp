@@ -18,13 +18,8 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMoveEvent>
-#include <QPaintEvent>
-#include <QPainter>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QScreen>
-#include <QShowEvent>
-#include <QWindow>
 
 #include <algorithm>
 #include <array>
@@ -35,10 +30,10 @@
 #include "CommandLine.h"
 #include "FileNames.h"
 #include "GameAssets.h"
+#include "GamePictures.h"
 #include "GameSound.h"
 #include "LevelFile.h"
 #include "LevelStart.h"
-#include "PaintLevel.h"
 #include "Unit2.h"
 #include "WindowTexts.h"
 
@@ -85,12 +80,12 @@ void ShowBox(QWidget* parent, QMessageBox::Icon icon, const QString& title, cons
     box.exec();
 }
 
-QRect ShownBox(const Box& box) {
+PictureRect ShownBox(const Box& box) {
     const auto clamp = [](std::int32_t v) {
         return std::clamp(v, -ShownCoordinateLimit, ShownCoordinateLimit);
     };
-    return QRect(clamp(box.Left), clamp(box.Top), std::clamp(box.Width, 0, ShownCoordinateLimit),
-                 std::clamp(box.Height, 0, ShownCoordinateLimit));
+    return PictureRect{clamp(box.Left), clamp(box.Top), std::clamp(box.Width, 0, ShownCoordinateLimit),
+                       std::clamp(box.Height, 0, ShownCoordinateLimit)};
 }
 
 }  // namespace
@@ -103,193 +98,6 @@ QString ApplicationTitle() {
 QString ApplicationTitleFor(const QString& programFileName) {
     const QString name = programFileName.section(QLatin1Char('.'), 0, 0);
     return name.left(1) + name.mid(1).toLower();
-}
-
-// ---------------------------------------------------------------------------------------------------
-// The playfield picture
-
-PlayfieldPicture::PlayfieldPicture(QWidget* parent) : QWidget(parent) {
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-    // The window covers the whole widget; the widget itself paints nothing.
-    window_ =
-        new PlayfieldWindow([this](QPaintDevice& device, const QRegion& area) { Compose(device, area); });
-    container_ = QWidget::createWindowContainer(window_, this);
-    container_->setAttribute(Qt::WA_TransparentForMouseEvents);
-    container_->setGeometry(0, 0, PlayfieldWidth, PlayfieldHeight);
-}
-
-void PlayfieldPicture::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    // The main window's own window exists once it is shown.
-    QWindow* shownIn = window()->windowHandle();
-    if (shownIn != nullptr && shownIn != mainWindow_) {
-        if (mainWindow_ != nullptr) {
-            mainWindow_->removeEventFilter(this);
-        }
-        mainWindow_ = shownIn;
-        mainExposed_ = shownIn->isExposed();
-        shownIn->installEventFilter(this);
-    }
-}
-
-bool PlayfieldPicture::eventFilter(QObject* watched, QEvent* event) {
-    // Under Wayland the playfield's window is a sub-surface of the main window. Qt's Wayland plugin
-    // tells a sub-surface that it is exposed only if it was shown after its main window was: one that
-    // came with the main window, as ours does, is never exposed, never given a buffer, and the field
-    // stays empty. So each time the main window comes onto the screen, once the events waiting with
-    // it have been handled, a playfield window that is still not exposed is shown anew, once. Under
-    // X11 the playfield's window is exposed first and nothing happens.
-    if (watched == mainWindow_ && event->type() == QEvent::Expose) {
-        const bool exposed = mainWindow_->isExposed();
-        if (exposed && !mainExposed_ && !exposeQueued_) {
-            exposeQueued_ = true;
-            QMetaObject::invokeMethod(this, &PlayfieldPicture::ExposeScreenWindow, Qt::QueuedConnection);
-        }
-        mainExposed_ = exposed;
-    }
-    return false;
-}
-
-void PlayfieldPicture::ExposeScreenWindow() {
-    exposeQueued_ = false;
-    if (mainWindow_ != nullptr && mainWindow_->isExposed() && container_->isVisible() &&
-        !window_->isExposed()) {
-        container_->hide();
-        container_->show();
-    }
-}
-
-void PlayfieldPicture::FillRect(std::int32_t left, std::int32_t top, std::int32_t right,
-                                std::int32_t bottom) {
-    Invalidate(image_.FillRect(left, top, right, bottom));
-}
-
-void PlayfieldPicture::StretchDraw(const QImage& source, std::int32_t left, std::int32_t top,
-                                   std::int32_t right, std::int32_t bottom) {
-    Invalidate(image_.StretchDraw(source, left, top, right, bottom));
-}
-
-void PlayfieldPicture::PaintLevel(const BrickGrid& grid, QImage& stamp) {
-    // Shown as far as it was painted, also when a brick's picture is missing.
-    const auto showAll = qScopeGuard([this] { Invalidate(image_.Picture().rect()); });
-    tessaroll::PaintLevel(grid, image_, &stamp);
-}
-
-void PlayfieldPicture::ShowNow(const QRegion& area) {
-    window_->ShowNow(area);
-}
-
-void PlayfieldPicture::Invalidate(const QRegion& area) {
-    window_->Invalidate(area);
-}
-
-QImage PlayfieldPicture::Render() {
-    QImage shown(image_.Picture().size(), QImage::Format_RGB32);
-    Compose(shown, shown.rect());
-    return shown;
-}
-
-void PlayfieldPicture::Compose(QPaintDevice& device, const QRegion& area) {
-    if (!CopyPixels(device, area)) {
-        QPainter painter(&device);
-        Paint(painter, area);
-    }
-}
-
-bool PlayfieldPicture::CopyPixels(QPaintDevice& device, const QRegion& area) {
-    // Most frames touch neither the status panel nor anything but opaque and see-through pixels:
-    // their few pixels are copied, with no painter to set up.
-    if (device.devType() != QInternal::Image) {
-        return false;
-    }
-    auto& target = static_cast<QImage&>(device);
-    const QImage& picture = image_.Picture();
-    // Every pixel copied is opaque, and an opaque pixel reads the same in both formats (X11's backing
-    // store is premultiplied, so that Qt can blend onto it faster).
-    const bool opaqueTarget =
-        target.format() == QImage::Format_RGB32 || target.format() == QImage::Format_ARGB32_Premultiplied;
-    if (!opaqueTarget || picture.format() != QImage::Format_RGB32 || target.devicePixelRatio() != 1.0 ||
-        target.size() != picture.size()) {
-        return false;
-    }
-    const QPoint origin = pos();
-    for (const QWidget* overlay : overlays_) {
-        if (overlay->isVisible() && area.intersects(overlay->geometry().translated(-origin))) {
-            return false;
-        }
-    }
-    for (const Sprite* sprite : sprites_) {
-        if (!sprite->Copyable()) {
-            return false;
-        }
-    }
-    for (const QRect& part : area& picture.rect()) {
-        for (int y = part.top(); y <= part.bottom(); ++y) {
-            const auto* from = reinterpret_cast<const QRgb*>(picture.constScanLine(y)) + part.left();
-            std::copy(from, from + part.width(), reinterpret_cast<QRgb*>(target.scanLine(y)) + part.left());
-        }
-        for (const Sprite* sprite : sprites_) {
-            sprite->Copy(target, part);
-        }
-    }
-    return true;
-}
-
-void PlayfieldPicture::Paint(QPainter& painter, const QRegion& area) {
-    for (const QRect& part : area) {
-        painter.drawImage(part.topLeft(), image_.Picture(), part);
-    }
-    painter.setClipRegion(area);
-    for (const Sprite* sprite : sprites_) {
-        sprite->Paint(painter);
-    }
-    // The controls over the playfield paint themselves, each over what lies below it as Qt would
-    // paint them on the main window, but only where the area touches them.
-    const QPoint origin = pos();
-    for (QWidget* overlay : overlays_) {
-        const QRect box = overlay->geometry().translated(-origin);
-        if (overlay->isVisible() && area.intersects(box)) {
-            // Qt puts the top-left corner of the part rendered at the given point.
-            const QRegion part = (area & box).translated(-box.topLeft());
-            overlay->render(&painter, box.topLeft() + part.boundingRect().topLeft(), part, {});
-        }
-    }
-}
-
-// ---------------------------------------------------------------------------------------------------
-// The status panel and its bevel
-
-PictureControl::PictureControl(QWidget* parent, const QImage& picture, bool transparent)
-    : QWidget(parent),
-      shown_(QPixmap::fromImage(transparent ? WithSeeThroughCorner(picture)
-                                            : picture.convertToFormat(QImage::Format_RGB32))) {
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-}
-
-void PictureControl::paintEvent(QPaintEvent* event) {
-    if (shown_.isNull()) {
-        return;
-    }
-    QPainter painter(this);
-    painter.setClipRegion(event->region());
-    painter.drawPixmap(0, 0, shown_);
-}
-
-BevelFrame::BevelFrame(QWidget* parent) : QWidget(parent) {
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-}
-
-void BevelFrame::paintEvent(QPaintEvent* /*event*/) {
-    // Lowered: shadow along the top and left, light along the bottom and right.
-    QPainter painter(this);
-    const int right = width() - 1;
-    const int bottom = height() - 1;
-    painter.setPen(palette().color(QPalette::Dark));
-    painter.drawLine(0, 0, right - 1, 0);
-    painter.drawLine(0, 0, 0, bottom - 1);
-    painter.setPen(palette().color(QPalette::Light));
-    painter.drawLine(0, bottom, right, bottom);
-    painter.drawLine(right, 0, right, bottom);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -367,7 +175,8 @@ TForm1::~TForm1() {
     DXTimer1.SetEnabled(false);
     // The sprites and the status panel die before the playfield widget.
     level->SetSprites({});
-    level->SetOverlays({});
+    level->SetPanel(nullptr, nullptr);
+    level->SetLabels({});
 }
 
 void TForm1::BuildControls() {
@@ -380,8 +189,7 @@ void TForm1::BuildControls() {
     level->setGeometry(0, 0, PlayfieldWidth, PlayfieldHeight);
     ball = std::make_unique<Sprite>(BallPicture(), true);
     schlaeger = std::make_unique<Sprite>(PaddlePicture(), false);
-    Image1 = new PictureControl(client, PanelPicture(), true);
-    Image1->setGeometry(0, 504, 97, 57);
+    Image1 = std::make_unique<PictureControl>(PanelPicture(), true, PictureRect{0, 504, 97, 57});
 
     QFont labelFont(QStringLiteral("Arial"));
     labelFont.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans")});
@@ -404,11 +212,14 @@ void TForm1::BuildControls() {
     Label2->setText(QStringLiteral("3 Leben"));
     Label2->adjustSize();
 
-    Bevel1 = new BevelFrame(client);
-    Bevel1->setGeometry(0, 504, 97, 57);
+    // Lowered, in the style's colours for a frame's shadow and light.
+    Bevel1 = std::make_unique<BevelFrame>(PictureRect{0, 504, 97, 57},
+                                          client->palette().color(QPalette::Dark).rgba(),
+                                          client->palette().color(QPalette::Light).rgba());
     schlaeger2 = std::make_unique<Sprite>(PaddlePicture(), false);
     level->SetSprites({ball.get(), schlaeger.get(), schlaeger2.get()});
-    level->SetOverlays({Image1, Label1, Label2, Bevel1});
+    level->SetPanel(Image1.get(), Bevel1.get());
+    level->SetLabels({Label1, Label2});
 
     SyncSprites();
 }
@@ -466,7 +277,7 @@ void TForm1::FormCreate() {
     // stands.
     ApplyStartValues(game_);
     // The playfield picture starts all white, with a white pen.
-    level->SetPenColor(Qt::white);
+    level->SetPenColor(White);
 }
 
 void TForm1::Guarded(const std::function<void()>& handler) {
@@ -484,10 +295,10 @@ void TForm1::Guarded(const std::function<void()>& handler) {
 void TForm1::SyncSprites() {
     // One rectangle per sprite that changed (its old and new box), all drawn in one go.
     QRegion changed;
-    changed += ball->Place(ShownBox(game_.ball));
-    changed += schlaeger->Place(ShownBox(game_.schlaeger));
-    changed += schlaeger2->Place(ShownBox(game_.schlaeger2));
-    changed += schlaeger2->SetVisible(game_.schlaeger2Visible);
+    changed += ToQRect(ball->Place(ShownBox(game_.ball)));
+    changed += ToQRect(schlaeger->Place(ShownBox(game_.schlaeger)));
+    changed += ToQRect(schlaeger2->Place(ShownBox(game_.schlaeger2)));
+    changed += ToQRect(schlaeger2->SetVisible(game_.schlaeger2Visible));
     if (!changed.isEmpty()) {
         level->ShowNow(changed);
     }

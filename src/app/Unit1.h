@@ -1,14 +1,9 @@
 #pragma once
 
-#include <QImage>
 #include <QMainWindow>
-#include <QPixmap>
-#include <QPointer>
-#include <QRegion>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
-#include <QWidget>
 
 #include <cstdint>
 #include <functional>
@@ -21,19 +16,17 @@
 #include "Game.h"
 #include "KeyState.h"
 #include "LevelChooser.h"
+#include "PixelBuffer.h"
 #include "Platform.h"
 #include "PlayState.h"
-#include "PlayfieldImage.h"
-#include "PlayfieldWindow.h"
-#include "Sprites.h"
+#include "PlayfieldPicture.h"
+#include "Sprite.h"
+#include "StatusPanel.h"
 
 class QAction;
 class QLabel;
 class QMenu;
 class QMenuBar;
-class QPaintDevice;
-class QPainter;
-class QWindow;
 
 namespace tessaroll {
 
@@ -44,104 +37,6 @@ class GameSound;
 QString ApplicationTitle();
 // The same rule for a given program file name.
 QString ApplicationTitleFor(const QString& programFileName);
-
-// The playfield picture `level` on the screen: the picture of background and bricks, with the sprites
-// drawn over it (ball and paddles) and over those the controls that lie on the playfield (the status
-// panel). It is shown in a window of its own that covers the widget (PlayfieldWindow), so that a frame
-// sends only its changed pixels to the screen. The picture changes only when a level is painted or a
-// brick is painted over; every change draws only what changed.
-class PlayfieldPicture final : public QWidget {
-    Q_OBJECT
-
-  public:
-    explicit PlayfieldPicture(QWidget* parent);
-
-    // Drawing on the picture, as PlayfieldImage draws, shown on the screen.
-    void SetPenColor(QColor color) { image_.SetPenColor(color); }
-    void SetBrushColor(QColor color) { image_.SetBrushColor(color); }
-    void FillRect(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom);
-    void StretchDraw(const QImage& source, std::int32_t left, std::int32_t top, std::int32_t right,
-                     std::int32_t bottom);
-    QRect PaintedArea(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom) const {
-        return image_.PaintedArea(left, top, right, bottom);
-    }
-    // Paints the level in GRID, each brick picture passing through STAMP (see tessaroll::PaintLevel).
-    void PaintLevel(const BrickGrid& grid, QImage& stamp);
-
-    const QImage& Picture() const { return image_.Picture(); }
-
-    // The sprites drawn over the picture, bottom to top; they belong to the caller and must outlive
-    // this widget's painting.
-    void SetSprites(std::vector<const Sprite*> sprites) { sprites_ = std::move(sprites); }
-    // The controls drawn over the sprites, bottom to top: siblings of this widget that lie on it. Each
-    // is drawn as Qt paints it (its own paint, over what lies below); it must outlive this widget's
-    // painting, and whoever changes it marks its area with Invalidate.
-    void SetOverlays(std::vector<QWidget*> overlays) { overlays_ = std::move(overlays); }
-    // Draws AREA of the playfield again and sends it to the screen before returning, together with
-    // whatever else waits to be drawn: one drawing and one flush for the whole frame, and no event to
-    // wait for.
-    void ShowNow(const QRegion& area);
-    // Marks AREA to be drawn with the next ShowNow, or on its own soon after.
-    void Invalidate(const QRegion& area);
-
-    // The whole playfield as its window shows it, drawn afresh.
-    QImage Render();
-    // The window the playfield is shown in.
-    PlayfieldWindow* ScreenWindow() const { return window_; }
-
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-
-  private:
-    // Shows the playfield's window anew when the main window is on the screen and it is not (see
-    // eventFilter).
-    void ExposeScreenWindow();
-
-    // Draws AREA of the playfield onto DEVICE: the picture, the sprites over it and the overlays
-    // over those.
-    void Compose(QPaintDevice& device, const QRegion& area);
-    // The same by copying pixels, when that draws exactly the same: false (and nothing drawn) when
-    // it cannot.
-    bool CopyPixels(QPaintDevice& device, const QRegion& area);
-    // The same with a painter.
-    void Paint(QPainter& painter, const QRegion& area);
-
-    PlayfieldImage image_;
-    std::vector<const Sprite*> sprites_;
-    std::vector<QWidget*> overlays_;
-    PlayfieldWindow* window_ = nullptr;  // owned by its container, a child of this widget
-    QWidget* container_ = nullptr;       // a child of this widget
-    QPointer<QWindow> mainWindow_;       // the main window's own window, watched for its exposure
-    bool mainExposed_ = false;           // as last seen by the watch
-    bool exposeQueued_ = false;
-};
-
-// A picture control: shows one picture unscaled from its top-left corner. A transparent one lets
-// what lies below show wherever the picture has the colour of its bottom-left pixel.
-class PictureControl final : public QWidget {
-    Q_OBJECT
-
-  public:
-    PictureControl(QWidget* parent, const QImage& picture, bool transparent);
-
-  protected:
-    void paintEvent(QPaintEvent* event) override;
-
-  private:
-    QPixmap shown_;  // with the see-through colour made transparent
-};
-
-// The lowered frame around the status panel.
-class BevelFrame final : public QWidget {
-    Q_OBJECT
-
-  public:
-    explicit BevelFrame(QWidget* parent);
-
-  protected:
-    void paintEvent(QPaintEvent* event) override;
-};
 
 // The main window: the playfield with ball, paddles and status panel, the game menu, and the game
 // itself. It owns the game state and is the game's Platform: the game moves its boxes, which the
@@ -179,18 +74,19 @@ class TForm1 final : public QMainWindow, public Platform {
     // file, an address that is no file of this machine): a message box, and no level.
     void OpenCommandLine(const std::vector<std::string>& arguments);
 
-    // The controls, bottom to top of the stacking order. The playfield draws the sprites (ball and
-    // paddles) over its picture, and the status panel, its labels and its bevel, widgets above it,
-    // over those: its window covers the widgets themselves.
+    // The controls, bottom to top of the stacking order. The playfield's frame holds the sprites
+    // (ball and paddles) over its picture and the status panel's picture and bevel over those; the
+    // playfield writes the labels, widgets under its window, between the panel's picture and its
+    // bevel.
     // Paddle 2 comes last in the order, but it always flies along the top edge, far from the panel,
     // so drawing it with the playfield's sprites shows the same picture.
     PlayfieldPicture* level = nullptr;
     std::unique_ptr<Sprite> ball;
     std::unique_ptr<Sprite> schlaeger;
-    PictureControl* Image1 = nullptr;
+    std::unique_ptr<PictureControl> Image1;
     QLabel* Label1 = nullptr;
     QLabel* Label2 = nullptr;
-    BevelFrame* Bevel1 = nullptr;
+    std::unique_ptr<BevelFrame> Bevel1;
     std::unique_ptr<Sprite> schlaeger2;
 
     FrameTimer DXTimer1;
@@ -216,7 +112,7 @@ class TForm1 final : public QMainWindow, public Platform {
     bool OpenLevelFile(const std::string& path);
 
     // The off-screen holder of one brick picture at a time while a level is painted.
-    QImage BrickStamp;
+    PixelBuffer BrickStamp;
 
     // Paints the playfield picture from the grid: the cream background, then every visible brick's
     // picture in grid order. Throws ResourceNotFound at a cell whose type has no picture; the cells

@@ -13,9 +13,10 @@
 #include <utility>
 
 #include "BrickTypes.h"
-#include "GameAssets.h"
+#include "GamePictures.h"
 #include "PaintLevel.h"
 #include "PlayfieldImage.h"
+#include "ResourceNotFound.h"
 
 namespace tessaroll {
 
@@ -23,6 +24,17 @@ namespace {
 
 const TBrick& At(const Level& level, CellRef cell) {
     return level.cells[static_cast<std::size_t>(cell.row - 1)][static_cast<std::size_t>(cell.column - 1)];
+}
+
+// A copy of the picture room's PICTURE as a Qt picture (its pixels are Qt's 32-bit ones).
+QImage CopyOfPixels(const PixelBuffer& picture) {
+    return QImage(reinterpret_cast<const uchar*>(picture.Pixels().data()), picture.Width(), picture.Height(),
+                  static_cast<qsizetype>(picture.Width()) * 4, QImage::Format_RGB32)
+        .copy();
+}
+
+QRect ToQRect(const PictureRect& rect) {
+    return rect.IsEmpty() ? QRect() : QRect(rect.left, rect.top, rect.width, rect.height);
 }
 
 QRect GridRect(CellRef cell) {
@@ -84,18 +96,17 @@ void PaintShownLevel(const Level& shown, PlayfieldImage& image) {
 QImage PaintField(const Level& level) {
     PlayfieldImage image;
     PaintShownLevel(ShownLevel(level), image);
-    return image.Picture();
+    return CopyOfPixels(image.Picture());
 }
 
 QImage SwatchPicture(std::int32_t typ) {
     QImage picture;
     try {
-        picture = LoadBrickPicture(typ).copy(0, 0, CellWidth, CellHeight);
+        picture = CopyOfPixels(TopLeftPart(BrickPicture(typ), CellWidth, CellHeight));
     } catch (const ResourceNotFound&) {
         return {};
     }
     if (typ == 0) {
-        picture = picture.convertToFormat(QImage::Format_RGB32);
         QPainter painter(&picture);
         painter.setPen(QPen(QColor::fromRgb(PaleBrickOutline), 1));
         painter.drawRect(picture.rect().adjusted(0, 0, -1, -1));
@@ -103,7 +114,12 @@ QImage SwatchPicture(std::int32_t typ) {
     return picture;
 }
 
-LevelCanvas::LevelCanvas(LevelDocument* document, QWidget* parent) : QWidget(parent), document_(document) {
+LevelCanvas::LevelCanvas(LevelDocument* document, QWidget* parent)
+    : QWidget(parent),
+      document_(document),
+      fieldShown_(reinterpret_cast<const uchar*>(image_.Picture().Pixels().data()), image_.Picture().Width(),
+                  image_.Picture().Height(), static_cast<qsizetype>(image_.Picture().Width()) * 4,
+                  QImage::Format_RGB32) {
     setFixedSize(PlayfieldWidth, PlayfieldHeight);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::ClickFocus);
@@ -130,7 +146,7 @@ void LevelCanvas::SetStandingCells(std::vector<CellRef> cells) {
 }
 
 const QImage& LevelCanvas::FieldPicture() const {
-    return image_.Picture();
+    return fieldShown_;
 }
 
 bool LevelCanvas::PaintsAlone(const Level& next, CellRef cell) const {
@@ -145,7 +161,8 @@ bool LevelCanvas::PaintsAlone(const Level& next, CellRef cell) const {
             for (int column = 1; column <= BrickColumns; ++column) {
                 const TBrick& other = At(*level, {row, column});
                 if (other.visible && !(CellRef{row, column} == cell) &&
-                    image_.PaintedArea(other.left, other.top, other.right, other.bottom).intersects(area)) {
+                    ToQRect(image_.PaintedArea(other.left, other.top, other.right, other.bottom))
+                        .intersects(area)) {
                     return false;
                 }
             }
@@ -155,10 +172,10 @@ bool LevelCanvas::PaintsAlone(const Level& next, CellRef cell) const {
 }
 
 bool LevelCanvas::HasPicture(std::int32_t typ) {
-    QImage& picture = pictures_[static_cast<std::size_t>(typ)];
-    if (picture.isNull()) {
+    PixelBuffer& picture = pictures_[static_cast<std::size_t>(typ)];
+    if (picture.Width() == 0) {
         try {
-            picture = LoadBrickPicture(typ).copy(0, 0, CellWidth, CellHeight);
+            picture = TopLeftPart(BrickPicture(typ), CellWidth, CellHeight);
         } catch (const ResourceNotFound&) {
             return false;  // the whole field is painted then, as the game paints it
         }
@@ -197,8 +214,8 @@ void LevelCanvas::Repaint() {
     for (const CellRef cell : changed) {
         const TBrick& brick = At(next, cell);
         const QRect grid = GridRect(cell);
-        area +=
-            image_.FillRect(grid.left(), grid.top(), grid.left() + grid.width(), grid.top() + grid.height());
+        area += ToQRect(
+            image_.FillRect(grid.left(), grid.top(), grid.left() + grid.width(), grid.top() + grid.height()));
         if (brick.visible) {
             image_.StretchDraw(pictures_[static_cast<std::size_t>(brick.typ)], brick.left, brick.top,
                                brick.right, brick.bottom);
@@ -249,7 +266,7 @@ void LevelCanvas::paintEvent(QPaintEvent* event) {
             if (!brick.visible || FindBrickType(brick.typ) == nullptr) {
                 continue;
             }
-            const QRect area = image_.PaintedArea(brick.left, brick.top, brick.right, brick.bottom);
+            const QRect area = ToQRect(image_.PaintedArea(brick.left, brick.top, brick.right, brick.bottom));
             if (brick.typ == 0 && !area.isEmpty()) {
                 painter.setClipRegion(QRegion(exposed).subtracted(above));
                 painter.setPen(QPen(QColor::fromRgb(PaleBrickOutline), 1));

@@ -9,6 +9,7 @@
 
 #include "BrickTypes.h"
 #include "LevelDocument.h"
+#include "PixelBuffer.h"
 #include "PlayfieldImage.h"
 
 namespace tessaroll {
@@ -112,9 +113,10 @@ class LevelCanvas final : public QWidget {
 
     LevelDocument* document_;
     PlayfieldImage image_;
-    Level shown_;  // the level the picture shows
+    QImage fieldShown_;  // over image_'s own pixels, without a copy
+    Level shown_;        // the level the picture shows
     bool painted_ = false;
-    std::array<QImage, BrickTypes.size()> pictures_;  // one 50 × 20 picture per type, loaded once
+    std::array<PixelBuffer, BrickTypes.size()> pictures_;  // one 50 × 20 picture per type, loaded once
     CanvasTool tool_ = CanvasTool::Pen;
     Brush brush_ = 0;
     bool symmetry_ = false;

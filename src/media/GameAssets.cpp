@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QString>
 
+#include <stdexcept>
 #include <string>
 
 // Q_INIT_RESOURCE declares the registration function of assets.qrc where it stands, so it has to
@@ -21,9 +22,6 @@ QString ResourcePath(std::string_view name) {
 
 }  // namespace
 
-ResourceNotFound::ResourceNotFound(const std::string& name)
-    : std::runtime_error("Resource " + name + " not found") {}
-
 void InitMediaResources() {
     // Thread-safe and once per process.
     static const bool registered = (RegisterMediaResources(), true);
@@ -41,29 +39,12 @@ QByteArray ResourceBytes(std::string_view name) {
 }
 
 QImage LoadPicture(std::string_view name) {
-    // The format comes from the bytes (the names carry no extension); QImage keeps the file's own
-    // pixel format, so 8-bit bricks stay indexed.
+    // The format comes from the bytes (the names carry no extension).
     QImage picture = QImage::fromData(ResourceBytes(name));
     if (picture.isNull()) {
         throw std::runtime_error("Resource " + std::string(name) + " is not a picture");
     }
     return picture;
-}
-
-QImage LoadBrickPicture(int typ) {
-    return LoadPicture("STEIN" + std::to_string(typ));
-}
-
-QImage BallPicture() {
-    return LoadPicture("ball");
-}
-
-QImage PaddlePicture() {
-    return LoadPicture("paddle");
-}
-
-QImage PanelPicture() {
-    return LoadPicture("panel");
 }
 
 QImage IcoPicture() {

@@ -5,13 +5,13 @@
 #include <exception>
 #include <vector>
 
-#include "GameAssets.h"
+#include "GamePictures.h"
 
 namespace tessaroll {
 
-void PaintLevel(const BrickGrid& grid, PlayfieldImage& image, QImage* stamp) {
-    QImage localStamp;
-    QImage& holder = stamp != nullptr ? *stamp : localStamp;
+void PaintLevel(const BrickGrid& grid, PlayfieldImage& image, PixelBuffer* stamp) {
+    PixelBuffer localStamp;
+    PixelBuffer& holder = stamp != nullptr ? *stamp : localStamp;
 
     image.SetPenColor(ColorFromBgr(PlayfieldBackground));
     image.SetBrushColor(ColorFromBgr(PlayfieldBackground));
@@ -21,8 +21,8 @@ void PaintLevel(const BrickGrid& grid, PlayfieldImage& image, QImage* stamp) {
     // painting at that cell, after the cells before it have been drawn.
     struct Stamp {
         const TBrick* cell;
-        QImage picture;
-        QRect area;  // what the brick paints of the picture
+        PixelBuffer picture;
+        PictureRect area;  // what the brick paints of the picture
     };
     std::vector<Stamp> stamps;
     stamps.reserve(static_cast<std::size_t>(BrickRows) * BrickColumns);
@@ -33,12 +33,12 @@ void PaintLevel(const BrickGrid& grid, PlayfieldImage& image, QImage* stamp) {
                 continue;
             }
             try {
-                holder = LoadBrickPicture(cell.typ);
+                holder = BrickPicture(cell.typ);
             } catch (...) {
                 failure = std::current_exception();
                 break;
             }
-            stamps.push_back(Stamp{&cell, holder.copy(0, 0, 50, 20),
+            stamps.push_back(Stamp{&cell, TopLeftPart(holder, 50, 20),
                                    image.PaintedArea(cell.left, cell.top, cell.right, cell.bottom)});
         }
         if (failure) {
@@ -48,12 +48,12 @@ void PaintLevel(const BrickGrid& grid, PlayfieldImage& image, QImage* stamp) {
     // A brick that a later one covers completely would be painted over anyway. Leaving it out gives
     // the same picture and keeps a level of bricks far larger than the playfield quick to paint.
     for (std::size_t i = 0; i < stamps.size(); ++i) {
-        const QRect& area = stamps[i].area;
-        if (area.isEmpty()) {
+        const PictureRect& area = stamps[i].area;
+        if (area.IsEmpty()) {
             continue;
         }
         const bool covered = std::any_of(stamps.begin() + static_cast<std::ptrdiff_t>(i) + 1, stamps.end(),
-                                         [&area](const Stamp& later) { return later.area.contains(area); });
+                                         [&area](const Stamp& later) { return later.area.Contains(area); });
         if (!covered) {
             const TBrick& cell = *stamps[i].cell;
             image.StretchDraw(stamps[i].picture, cell.left, cell.top, cell.right, cell.bottom);

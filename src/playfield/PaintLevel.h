@@ -1,8 +1,7 @@
 #pragma once
 
-#include <QImage>
-
 #include "Game.h"
+#include "PixelBuffer.h"
 #include "PlayfieldImage.h"
 
 namespace tessaroll {
@@ -12,6 +11,6 @@ namespace tessaroll {
 // order, each picture loaded afresh into STAMP (a local holder when none is given). A brick that a
 // later one covers completely is left out: the picture is the same. Throws ResourceNotFound at a
 // cell whose type has no picture, after the cells before it are drawn.
-void PaintLevel(const BrickGrid& grid, PlayfieldImage& image, QImage* stamp = nullptr);
+void PaintLevel(const BrickGrid& grid, PlayfieldImage& image, PixelBuffer* stamp = nullptr);
 
 }  // namespace tessaroll
