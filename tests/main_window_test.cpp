@@ -146,10 +146,7 @@ class MainWindowTest : public ::testing::Test {
         form_->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
     }
-    void TearDown() override {
-        form_.reset();
-        Form2 = nullptr;
-    }
+    void TearDown() override { form_.reset(); }
 
     TForm1& form() { return *form_; }
     Game& game() { return form_->game(); }
@@ -636,14 +633,13 @@ TEST_F(MainWindowTest, InfoBoxNamesProductMakerAddressAndYear) {
 
 TEST_F(MainWindowTest, HilfeShowsTheHelpWindowWithoutMakingItModal) {
     TForm2 help;
-    Form2 = &help;
+    form().SetHelpWindow(&help);
     form().Hilfe1->trigger();
     EXPECT_TRUE(help.isVisible());
     EXPECT_FALSE(help.isModal());
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     form().Hilfe1->trigger();
     EXPECT_TRUE(help.isVisible());
-    Form2 = nullptr;  // help goes with this test
 }
 
 TEST_F(MainWindowTest, BeendenClosesTheMainWindowInAnyState) {
@@ -1007,7 +1003,7 @@ TEST_F(MainWindowTest, EndOfGameBoxSeesTheStateOfThatMoment) {
 
 TEST_F(MainWindowTest, KeysSteerThePaddlesThroughTheWindow) {
     TForm2 help;
-    Form2 = &help;
+    form().SetHelpWindow(&help);
     form().Mensch1->trigger();
     Load(WriteLevel(QStringLiteral("duel.tsl"), true, {{1, 1, 1, 10, 200, 60, 220}}));
     form().Spielstarten1->trigger();
@@ -1077,7 +1073,7 @@ TEST_F(MainWindowTest, ATapMadeWhileNoFramesRanDoesNotMoveThePaddleAKeyHeldStill
 
 TEST_F(MainWindowTest, MinimisingPausesARunningGameAndRestoringLeavesItPaused) {
     TForm2 help;
-    Form2 = &help;
+    form().SetHelpWindow(&help);
     Load(WriteLevel(QStringLiteral("far.tsl"), false, {{1, 1, 1, 10, 10, 60, 30}}));
     form().Spielstarten1->trigger();
     const Box atStart = game().ball;
@@ -1121,7 +1117,6 @@ TEST_F(MainWindowTest, MinimisingPausesARunningGameAndRestoringLeavesItPaused) {
     QTest::qWait(50);
     EXPECT_FALSE(form().DXTimer1.Enabled());
     EXPECT_EQ(form().Pause1->text(), QStringLiteral("&Fortsetzen"));
-    Form2 = nullptr;
 }
 
 TEST_F(MainWindowTest, FramesStandStillWhileAMenuOrTheInfoBoxIsOpen) {

@@ -55,7 +55,7 @@ GameProgram::GameProgram() : qtTexts_(std::make_unique<QTranslator>()) {
 
     mainWindow_ = std::make_unique<TForm1>(sound_.get());
     helpWindow_ = std::make_unique<TForm2>();
-    Form2 = helpWindow_.get();
+    mainWindow_->SetHelpWindow(helpWindow_.get());
     QApplication::setWindowIcon(mainWindow_->windowIcon());
     // The name of the installed desktop entry: desktops (Wayland's application id among them) find
     // the game's name and icon through it.
@@ -63,7 +63,6 @@ GameProgram::GameProgram() : qtTexts_(std::make_unique<QTranslator>()) {
 }
 
 GameProgram::~GameProgram() {
-    Form2 = nullptr;
     helpWindow_.reset();
     mainWindow_.reset();
 }

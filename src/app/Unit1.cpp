@@ -400,8 +400,8 @@ void TForm1::Pause1Click() {
 }
 
 void TForm1::Hilfe1Click() {
-    if (Form2 != nullptr) {
-        Form2->ShowHelp();
+    if (helpWindow_ != nullptr) {
+        helpWindow_->ShowHelp();
     }
 }
 
@@ -431,8 +431,8 @@ void TForm1::closeEvent(QCloseEvent* event) {
     // Ends the program in any state: the game stops and nothing is kept.
     DXTimer1.SetEnabled(false);
     event->accept();
-    if (Form2 != nullptr) {
-        Form2->hide();
+    if (helpWindow_ != nullptr) {
+        helpWindow_->hide();
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -22,6 +23,7 @@
 #include "PlayfieldPicture.h"
 #include "Sprite.h"
 #include "StatusPanel.h"
+#include "Unit2.h"
 
 class QAction;
 class QLabel;
@@ -52,6 +54,8 @@ class TForm1 final : public QMainWindow, public Platform {
     Game& game() { return game_; }
     // Replaces the open dialog (tests).
     void SetLevelChooser(std::unique_ptr<LevelChooser> chooser) { OpenDialog1 = std::move(chooser); }
+    // The help window "Hilfe" shows; the program owns it. Without one, "Hilfe" does nothing.
+    void SetHelpWindow(TForm2* help) { helpWindow_ = help; }
     // The folder the next open dialog starts in.
     const QString& LevelFolder() const { return levelFolder_; }
 
@@ -164,8 +168,9 @@ class TForm1 final : public QMainWindow, public Platform {
     PlayState playState_ = PlayState::NoLevel;
     KeyState keys_;
     QString levelFolder_;
-    GameSound* sound_;  // the program's sound output, or none
-    QTimer soundRest_;  // closes the sound device once the last sound has played out
+    GameSound* sound_;             // the program's sound output, or none
+    QPointer<TForm2> helpWindow_;  // the program's help window, or none
+    QTimer soundRest_;             // closes the sound device once the last sound has played out
     bool centredInFrame_ = false;
 };
 

@@ -15,8 +15,6 @@
 
 namespace tessaroll {
 
-TForm2* Form2 = nullptr;
-
 namespace {
 
 // The help window's sand colour, shared by the window, the scroll area and the text box.

@@ -36,7 +36,4 @@ class TForm2 : public QWidget {
     QScrollArea* scroller_ = nullptr;
 };
 
-// The one help window of the program (created hidden at start-up).
-extern TForm2* Form2;
-
 }  // namespace tessaroll
