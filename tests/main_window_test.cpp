@@ -364,21 +364,6 @@ TEST(MainWindowSound, PlaysThroughTheSoundItWasHandedAndLetsItRest) {
     EXPECT_EQ(sound.State(), SoundState::Open);
 }
 
-TEST(ApplicationTitle, IsTheProgramNameUpToItsFirstDotWithTheRestInLowerCase) {
-    struct Case {
-        const char* file;
-        const char* title;
-    } const cases[] = {
-        {"tessaroll3000", "tessaroll3000"},
-        {"Tessaroll3000.exe", "Tessaroll3000"},
-        {"TESSAROLL.X.bin", "Tessaroll"},
-        {"app_Test", "app_test"},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(ApplicationTitleFor(QString::fromLatin1(c.file)), QString::fromLatin1(c.title)) << c.file;
-    }
-}
-
 // ---------------------------------------------------------------------------------------------------
 // The menu
 

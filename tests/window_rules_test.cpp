@@ -245,5 +245,24 @@ TEST(AccessLetterRule, CaptionTable) {
     }
 }
 
+TEST(WindowTexts, ApplicationTitleIsTheProgramNameUpToItsFirstDotWithTheRestInLowerCase) {
+    struct Case {
+        const char* file;
+        const char* title;
+    } const cases[] = {
+        {"tessaroll3000", "tessaroll3000"},
+        {"Tessaroll3000.exe", "Tessaroll3000"},
+        {"TESSAROLL.X.bin", "Tessaroll"},
+        {"app_Test", "app_test"},
+        {"ÄRGER.EXE", "Ärger"},
+        {"SPIELÄ×Ö", "Spielä×ö"},
+        {"", ""},
+        {".hidden", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ApplicationTitleFor(c.file), c.title) << c.file;
+    }
+}
+
 }  // namespace
 }  // namespace tessaroll

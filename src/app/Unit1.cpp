@@ -8,8 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFont>
-#include <QFontMetrics>
-#include <QGridLayout>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
@@ -18,7 +16,6 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMoveEvent>
-#include <QPushButton>
 #include <QScreen>
 
 #include <algorithm>
@@ -34,6 +31,7 @@
 #include "GameSound.h"
 #include "LevelFile.h"
 #include "LevelStart.h"
+#include "MessageBoxes.h"
 #include "Unit2.h"
 #include "WindowTexts.h"
 
@@ -49,37 +47,6 @@ QString FromView(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-// An OK message box, modal for the whole program, in the middle of the screen; returns when the
-// player has closed it.
-void ShowBox(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text) {
-    QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
-    // File names and arguments are shown as they are, never read as markup.
-    box.setTextFormat(Qt::PlainText);
-    box.setWindowModality(Qt::ApplicationModal);
-    // A plain OK button, as on every box of the game.
-    box.button(QMessageBox::Ok)->setIcon(QIcon());
-    // Wide enough for its whole caption however short the text ("Gewonnen!" under "tessaroll3000").
-    // Title bars centre the caption in the box's whole width, between the icon on the left and the
-    // buttons on the right, and write it larger than the box's text (Qt's own frame under Wayland in
-    // 14 pixels): the caption needs the buttons' room on both sides.
-    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
-        QFont captionFont = box.font();
-        captionFont.setPixelSize(14);
-        captionFont.setBold(true);
-        const int captionWidth = std::max(box.fontMetrics().horizontalAdvance(title),
-                                          QFontMetrics(captionFont).horizontalAdvance(title)) +
-                                 2 * 90;
-        grid->addItem(new QSpacerItem(captionWidth, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
-                      grid->rowCount(), 0, 1, grid->columnCount());
-    }
-    box.adjustSize();
-    if (const QScreen* screen = parent != nullptr ? parent->screen() : QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        box.move(area.center() - QPoint(box.width() / 2, box.height() / 2));
-    }
-    box.exec();
-}
-
 PictureRect ShownBox(const Box& box) {
     const auto clamp = [](std::int32_t v) {
         return std::clamp(v, -ShownCoordinateLimit, ShownCoordinateLimit);
@@ -92,12 +59,8 @@ PictureRect ShownBox(const Box& box) {
 
 QString ApplicationTitle() {
     const QString name = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
-    return ApplicationTitleFor(name.isEmpty() ? QCoreApplication::applicationName() : name);
-}
-
-QString ApplicationTitleFor(const QString& programFileName) {
-    const QString name = programFileName.section(QLatin1Char('.'), 0, 0);
-    return name.left(1) + name.mid(1).toLower();
+    return QString::fromStdString(
+        ApplicationTitleFor((name.isEmpty() ? QCoreApplication::applicationName() : name).toStdString()));
 }
 
 // ---------------------------------------------------------------------------------------------------

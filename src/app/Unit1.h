@@ -34,11 +34,9 @@ namespace tessaroll {
 
 class GameSound;
 
-// The title the program shows on its end-of-game messages and error boxes: the program file's name up
-// to its first dot, every letter after the first in lower case ("tessaroll3000").
+// The title the program shows on its end-of-game messages and error boxes, from this program file's
+// name (ApplicationTitleFor).
 QString ApplicationTitle();
-// The same rule for a given program file name.
-QString ApplicationTitleFor(const QString& programFileName);
 
 // The main window: the playfield with ball, paddles and status panel, the game menu, and the game
 // itself. It owns the game state and is the game's Platform: the game moves its boxes, which the

@@ -1,5 +1,7 @@
 #include "WindowTexts.h"
 
+#include <cstddef>
+
 namespace tessaroll {
 
 std::string MainWindowCaption() {
@@ -57,6 +59,36 @@ const std::vector<std::string>& HelpLines() {
         std::string(AuthorMail),
     };
     return lines;
+}
+
+std::string ApplicationTitleFor(std::string_view programFileName) {
+    const std::string_view name = programFileName.substr(0, programFileName.find('.'));
+    std::string title;
+    title.reserve(name.size());
+    // The first character stays as it is, however many bytes it takes.
+    std::size_t first = name.empty() ? 0 : 1;
+    while (first < name.size() && (static_cast<unsigned char>(name[first]) & 0xC0) == 0x80) {
+        ++first;
+    }
+    title.append(name.substr(0, first));
+    for (std::size_t i = first; i < name.size(); ++i) {
+        const char c = name[i];
+        if (c >= 'A' && c <= 'Z') {
+            title.push_back(static_cast<char>(c - 'A' + 'a'));
+            continue;
+        }
+        // U+00C0 to U+00DE but U+00D7 (the multiplication sign) are capitals; in UTF-8 C3 80 to
+        // C3 9E, and their small letters are 0x20 further.
+        const auto next = i + 1 < name.size() ? static_cast<unsigned char>(name[i + 1]) : 0;
+        if (static_cast<unsigned char>(c) == 0xC3 && next >= 0x80 && next <= 0x9E && next != 0x97) {
+            title.push_back(c);
+            title.push_back(static_cast<char>(next + 0x20));
+            ++i;
+            continue;
+        }
+        title.push_back(c);
+    }
+    return title;
 }
 
 }  // namespace tessaroll

@@ -43,6 +43,11 @@ inline constexpr std::string_view LevelExtension = "tsl";
 // The name of a level that has not been saved yet.
 inline constexpr std::string_view UntitledLevel = "Unbenannt";
 
+// The title of the end-of-game messages and the error boxes, from the program file's name (UTF-8): up
+// to its first dot, every letter after the first in lower case ("tessaroll3000", "Tessaroll3000.exe"
+// gives "Tessaroll3000"). Lower case is taken for ASCII and the Latin-1 letters (umlauts among them).
+std::string ApplicationTitleFor(std::string_view programFileName);
+
 // The error box's text for a failure that says nothing of itself.
 inline constexpr std::string_view UnknownFailure = "Unbekannter Fehler.";
 
