@@ -730,10 +730,10 @@ void EditorWindow::ShowTrialResult(const PlayOutcome& outcome) {
     trialProgress_->setVisible(false);
     trialResult_->setText(outcome.result == PlayResult::Refused ? QString::fromStdString(outcome.message)
                                                                 : OutcomeText(outcome));
-    std::vector<CellRef> standing;
+    std::vector<Cell> standing;
     if (outcome.result != PlayResult::Won) {
         for (const StandingBrick& brick : outcome.standing) {
-            standing.push_back({brick.row, brick.column});
+            standing.push_back(brick.cell);
         }
     }
     canvas_->SetStandingCells(std::move(standing));

@@ -21,11 +21,11 @@ namespace tessaroll {
 
 namespace {
 
-const TBrick& At(const Level& level, CellRef cell) {
-    return level.cells[static_cast<std::size_t>(cell.row - 1)][static_cast<std::size_t>(cell.column - 1)];
+const TBrick& At(const Level& level, Cell cell) {
+    return BrickAt(level.cells, cell);
 }
 
-QRect GridRect(CellRef cell) {
+QRect GridRect(Cell cell) {
     return QRect(GridLeft + CellWidth * (cell.column - 1), GridTop + CellHeight * (cell.row - 1), CellWidth,
                  CellHeight);
 }
@@ -45,7 +45,7 @@ QRect BrickArea(const TBrick& brick) {
 
 // The rectangle the marks of a cell go round: the brick where it really lies, or the grid
 // rectangle for an empty cell.
-QRect MarkArea(const Level& level, CellRef cell) {
+QRect MarkArea(const Level& level, Cell cell) {
     const TBrick& brick = At(level, cell);
     return brick.visible ? BrickArea(brick) : GridRect(cell);
 }
@@ -114,17 +114,17 @@ LevelCanvas::LevelCanvas(LevelDocument* document, QWidget* parent) : QWidget(par
     Repaint();
 }
 
-void LevelCanvas::SetLintCells(std::vector<CellRef> cells) {
+void LevelCanvas::SetLintCells(std::vector<Cell> cells) {
     lint_ = std::move(cells);
     update();
 }
 
-void LevelCanvas::SetSelectedCell(std::optional<CellRef> cell) {
+void LevelCanvas::SetSelectedCell(std::optional<Cell> cell) {
     selected_ = cell;
     update();
 }
 
-void LevelCanvas::SetStandingCells(std::vector<CellRef> cells) {
+void LevelCanvas::SetStandingCells(std::vector<Cell> cells) {
     standing_ = std::move(cells);
     update();
 }
@@ -133,7 +133,7 @@ const QImage& LevelCanvas::FieldPicture() const {
     return image_.Picture();
 }
 
-bool LevelCanvas::PaintsAlone(const Level& next, CellRef cell) const {
+bool LevelCanvas::PaintsAlone(const Level& next, Cell cell) const {
     const TBrick& before = At(shown_, cell);
     const TBrick& after = At(next, cell);
     if (!InGridRectangle(before, cell) || !InGridRectangle(after, cell)) {
@@ -144,7 +144,7 @@ bool LevelCanvas::PaintsAlone(const Level& next, CellRef cell) const {
         for (int row = 1; row <= BrickRows; ++row) {
             for (int column = 1; column <= BrickColumns; ++column) {
                 const TBrick& other = At(*level, {row, column});
-                if (other.visible && !(CellRef{row, column} == cell) &&
+                if (other.visible && !(Cell{row, column} == cell) &&
                     image_.PaintedArea(other.left, other.top, other.right, other.bottom).intersects(area)) {
                     return false;
                 }
@@ -168,7 +168,7 @@ bool LevelCanvas::HasPicture(std::int32_t typ) {
 
 void LevelCanvas::Repaint() {
     Level next = ShownLevel(document_->level());
-    std::vector<CellRef> changed;
+    std::vector<Cell> changed;
     for (int row = 1; row <= BrickRows && painted_; ++row) {
         for (int column = 1; column <= BrickColumns; ++column) {
             if (At(next, {row, column}) != At(shown_, {row, column})) {
@@ -180,7 +180,7 @@ void LevelCanvas::Repaint() {
     // pen, brush and stretching the game's painting uses, so the picture comes out the same as a
     // whole new painting; anything else paints the whole field afresh.
     const bool alone = painted_ && changed.size() <= 32 &&
-                       std::all_of(changed.begin(), changed.end(), [this, &next](CellRef cell) {
+                       std::all_of(changed.begin(), changed.end(), [this, &next](Cell cell) {
                            const TBrick& brick = At(next, cell);
                            return PaintsAlone(next, cell) && (!brick.visible || HasPicture(brick.typ));
                        });
@@ -194,7 +194,7 @@ void LevelCanvas::Repaint() {
     QRegion area;
     image_.SetPenColor(ColorFromBgr(PlayfieldBackground));
     image_.SetBrushColor(ColorFromBgr(PlayfieldBackground));
-    for (const CellRef cell : changed) {
+    for (const Cell cell : changed) {
         const TBrick& brick = At(next, cell);
         const QRect grid = GridRect(cell);
         area +=
@@ -265,7 +265,7 @@ void LevelCanvas::paintEvent(QPaintEvent* event) {
     // a hatched box with its number.
     for (int row = 1; row <= BrickRows; ++row) {
         for (int column = 1; column <= BrickColumns; ++column) {
-            const CellRef cell{row, column};
+            const Cell cell{row, column};
             const TBrick& brick = At(level, cell);
             if (!brick.visible) {
                 continue;
@@ -287,10 +287,10 @@ void LevelCanvas::paintEvent(QPaintEvent* event) {
 
     painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(QColor(230, 120, 0), 2));
-    for (const CellRef cell : lint_) {
+    for (const Cell cell : lint_) {
         painter.drawRect(MarkArea(level, cell).adjusted(1, 1, -1, -1));
     }
-    for (const CellRef cell : standing_) {
+    for (const Cell cell : standing_) {
         const QRect area = MarkArea(level, cell);
         painter.fillRect(area, QBrush(QColor(220, 0, 0, 150), Qt::DiagCrossPattern));
     }
@@ -311,7 +311,7 @@ std::vector<QPoint> LevelCanvas::WithMirrors(std::vector<QPoint> points) const {
 }
 
 void LevelCanvas::PaintAt(const std::vector<QPoint>& points) {
-    std::vector<CellRef> cells;
+    std::vector<Cell> cells;
     for (const QPoint at : WithMirrors(points)) {
         const PointerTarget target = TargetAt(base_, at);
         if (target.kind == PointerTarget::Kind::Brick ||
@@ -330,7 +330,7 @@ namespace {
 
 // The pixel of CELL's grid rectangle nearest to the pointer's path from FROM to TO: the point of the
 // path nearest to the cell's centre, moved into the cell where the path passes it by.
-QPoint NearestOnPath(CellRef cell, QPoint from, QPoint to) {
+QPoint NearestOnPath(Cell cell, QPoint from, QPoint to) {
     const QPoint centre = CellCentre(cell);
     const QPoint along = to - from;
     const double length = QPoint::dotProduct(along, along);
@@ -344,11 +344,11 @@ QPoint NearestOnPath(CellRef cell, QPoint from, QPoint to) {
 
 }  // namespace
 
-std::vector<QPoint> LevelCanvas::PointsOf(const std::vector<CellRef>& cells, QPoint from, QPoint to,
+std::vector<QPoint> LevelCanvas::PointsOf(const std::vector<Cell>& cells, QPoint from, QPoint to,
                                           bool alongPath) {
     std::vector<QPoint> points;
     points.reserve(cells.size());
-    for (const CellRef cell : cells) {
+    for (const Cell cell : cells) {
         if (cell == NearestCell(to)) {
             points.push_back(to);
         } else if (cell == NearestCell(from)) {
@@ -363,8 +363,8 @@ std::vector<QPoint> LevelCanvas::PointsOf(const std::vector<CellRef>& cells, QPo
 void LevelCanvas::DrawShape(QPoint at) {
     document_->RevertStroke();
     taken_.clear();
-    const CellRef from = NearestCell(anchor_);
-    const CellRef to = NearestCell(at);
+    const Cell from = NearestCell(anchor_);
+    const Cell to = NearestCell(at);
     const bool line = tool_ == CanvasTool::Line;
     PaintAt(PointsOf(line ? CellsOnLine(from, to) : CellsInBox(from, to), anchor_, at, line));
 }
@@ -374,7 +374,7 @@ void LevelCanvas::TellTaken() {
         return;
     }
     const bool changedElsewhere = document_->level().cells != base_.cells;
-    const CellRef first = taken_.front();
+    const Cell first = taken_.front();
     const QString where = QString::fromUtf8("Reihe %1, Spalte %2").arg(first.row).arg(first.column);
     const QString what = taken_.size() == 1 ? QString::fromUtf8("Zelle %1 hat").arg(where)
                                             : QString::fromUtf8("%1 Zellen (zuerst %2) haben")
@@ -403,7 +403,7 @@ void LevelCanvas::mousePressEvent(QMouseEvent* event) {
     base_ = document_->level();
     taken_.clear();
     if (tool_ == CanvasTool::Fill) {
-        const CellRef start = NearestCell(at);
+        const Cell start = NearestCell(at);
         document_->BeginStroke();
         PaintAt(PointsOf(ConnectedCells(base_, start, at), at, at, false));
         TellTaken();
@@ -448,7 +448,7 @@ void LevelCanvas::mouseMoveEvent(QMouseEvent* event) {
         return;
     }
     if (tool_ == CanvasTool::Pen) {
-        std::vector<CellRef> between = CellsOnLine(NearestCell(lastSample_), NearestCell(at));
+        std::vector<Cell> between = CellsOnLine(NearestCell(lastSample_), NearestCell(at));
         between.erase(between.begin());  // the last sample's cell is done
         std::vector<QPoint> points = PointsOf(between, lastSample_, at, true);
         if (between.empty()) {

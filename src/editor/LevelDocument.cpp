@@ -190,7 +190,7 @@ std::optional<int> CellNumber(std::string_view text, int largest) {
 // The cell a section name stands for, when the game reads it as one: exactly a name
 // CellSectionName writes. Read from the name itself, without building the grid's names: a file may
 // hold a million section headers.
-std::optional<CellRef> CellOfSection(std::string_view name) {
+std::optional<Cell> CellOfSection(std::string_view name) {
     const std::size_t underscore = name.find('_');
     if (underscore == std::string_view::npos) {
         return std::nullopt;
@@ -200,7 +200,7 @@ std::optional<CellRef> CellOfSection(std::string_view name) {
     if (!row || !column) {
         return std::nullopt;
     }
-    return CellRef{*row, *column};
+    return Cell{*row, *column};
 }
 
 // What the check of what saving drops looks up in the file: only whether a cell is visible.
@@ -244,13 +244,13 @@ QString AtLine(int lineNumber, std::initializer_list<QStringView> parts) {
 
 }  // namespace
 
-TBrick GridBrick(CellRef cell, std::int32_t typ) {
+TBrick GridBrick(Cell cell, std::int32_t typ) {
     const std::int32_t left = GridLeft + CellWidth * (cell.column - 1);
     const std::int32_t top = GridTop + CellHeight * (cell.row - 1);
     return TBrick{true, typ, left, top, left + CellWidth, top + CellHeight};
 }
 
-bool InGridRectangle(const TBrick& brick, CellRef cell) {
+bool InGridRectangle(const TBrick& brick, Cell cell) {
     if (!brick.visible) {
         return true;
     }
@@ -259,7 +259,7 @@ bool InGridRectangle(const TBrick& brick, CellRef cell) {
            brick.bottom == grid.bottom;
 }
 
-std::optional<CellRef> CellAt(int x, int y) {
+std::optional<Cell> CellAt(int x, int y) {
     if (x < GridLeft || y < GridTop) {
         return std::nullopt;
     }
@@ -268,11 +268,11 @@ std::optional<CellRef> CellAt(int x, int y) {
     if (column > BrickColumns || row > BrickRows) {
         return std::nullopt;
     }
-    return CellRef{row, column};
+    return Cell{row, column};
 }
 
-CellRef MirrorCell(CellRef cell) {
-    return CellRef{cell.row, BrickColumns + 1 - cell.column};
+Cell MirrorCell(Cell cell) {
+    return Cell{cell.row, BrickColumns + 1 - cell.column};
 }
 
 QPoint MirrorPoint(QPoint at) {
@@ -280,12 +280,12 @@ QPoint MirrorPoint(QPoint at) {
     return QPoint(2 * GridLeft + CellWidth * BrickColumns - 1 - at.x(), at.y());
 }
 
-QPoint CellCentre(CellRef cell) {
+QPoint CellCentre(Cell cell) {
     return QPoint(GridLeft + CellWidth * (cell.column - 1) + CellWidth / 2,
                   GridTop + CellHeight * (cell.row - 1) + CellHeight / 2);
 }
 
-CellRef NearestCell(QPoint at) {
+Cell NearestCell(QPoint at) {
     const int x = std::clamp(at.x(), GridLeft, GridLeft + CellWidth * BrickColumns - 1);
     const int y = std::clamp(at.y(), GridTop, GridTop + CellHeight * BrickRows - 1);
     return *CellAt(x, y);
@@ -300,42 +300,36 @@ bool BrickHolds(const TBrick& brick, QPoint at) {
     return brick.visible && holds(brick.left, brick.right, at.x()) && holds(brick.top, brick.bottom, at.y());
 }
 
-std::optional<CellRef> BrickAt(const Level& level, QPoint at) {
-    for (int row = BrickRows; row >= 1; --row) {
-        for (int column = BrickColumns; column >= 1; --column) {
-            if (BrickHolds(
-                    level.cells[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)],
-                    at)) {
-                return CellRef{row, column};
-            }
+std::optional<Cell> BrickAt(const Level& level, QPoint at) {
+    for (auto cell = GridCells.rbegin(); cell != GridCells.rend(); ++cell) {
+        if (BrickHolds(BrickAt(level.cells, *cell), at)) {
+            return *cell;
         }
     }
     return std::nullopt;
 }
 
 PointerTarget TargetAt(const Level& level, QPoint at) {
-    if (const std::optional<CellRef> brick = BrickAt(level, at)) {
+    if (const std::optional<Cell> brick = BrickAt(level, at)) {
         return {PointerTarget::Kind::Brick, *brick};
     }
-    const std::optional<CellRef> cell = CellAt(at.x(), at.y());
+    const std::optional<Cell> cell = CellAt(at.x(), at.y());
     if (!cell) {
         return {};
     }
-    const bool taken =
-        level.cells[static_cast<std::size_t>(cell->row - 1)][static_cast<std::size_t>(cell->column - 1)]
-            .visible;
+    const bool taken = BrickAt(level.cells, *cell).visible;
     return {taken ? PointerTarget::Kind::TakenCell : PointerTarget::Kind::FreeCell, *cell};
 }
 
-std::vector<CellRef> CellsOnLine(CellRef a, CellRef b) {
+std::vector<Cell> CellsOnLine(Cell a, Cell b) {
     // Bresenham's walk over the cells: each step moves to a neighbour, straight or diagonal.
-    std::vector<CellRef> cells;
+    std::vector<Cell> cells;
     const int dx = std::abs(b.column - a.column);
     const int dy = -std::abs(b.row - a.row);
     const int stepX = a.column < b.column ? 1 : -1;
     const int stepY = a.row < b.row ? 1 : -1;
     int error = dx + dy;
-    CellRef at = a;
+    Cell at = a;
     while (true) {
         cells.push_back(at);
         if (at == b) {
@@ -354,8 +348,8 @@ std::vector<CellRef> CellsOnLine(CellRef a, CellRef b) {
     return cells;
 }
 
-std::vector<CellRef> CellsInBox(CellRef a, CellRef b) {
-    std::vector<CellRef> cells;
+std::vector<Cell> CellsInBox(Cell a, Cell b) {
+    std::vector<Cell> cells;
     for (int row = std::min(a.row, b.row); row <= std::max(a.row, b.row); ++row) {
         for (int column = std::min(a.column, b.column); column <= std::max(a.column, b.column); ++column) {
             cells.push_back({row, column});
@@ -364,37 +358,34 @@ std::vector<CellRef> CellsInBox(CellRef a, CellRef b) {
     return cells;
 }
 
-std::vector<CellRef> ConnectedCells(const Level& level, CellRef start) {
+std::vector<Cell> ConnectedCells(const Level& level, Cell start) {
     return ConnectedCells(level, start, CellCentre(start));
 }
 
-std::vector<CellRef> ConnectedCells(const Level& level, CellRef start, QPoint from) {
+std::vector<Cell> ConnectedCells(const Level& level, Cell start, QPoint from) {
     // What the field shows at a pixel: the type of the brick drawn there, or nothing.
     const auto shown = [&level](QPoint at) -> std::optional<std::int32_t> {
-        const std::optional<CellRef> brick = BrickAt(level, at);
+        const std::optional<Cell> brick = BrickAt(level, at);
         if (!brick) {
             return std::nullopt;
         }
-        return level
-            .cells[static_cast<std::size_t>(brick->row - 1)][static_cast<std::size_t>(brick->column - 1)]
-            .typ;
+        return BrickAt(level.cells, *brick).typ;
     };
     const std::optional<std::int32_t> kind = shown(from);
-    std::array<std::array<bool, BrickColumns>, BrickRows> seen{};
-    std::vector<CellRef> cells;
-    std::vector<CellRef> open{start};
-    seen[static_cast<std::size_t>(start.row - 1)][static_cast<std::size_t>(start.column - 1)] = true;
+    std::array<bool, GridCells.size()> seen{};
+    std::vector<Cell> cells;
+    std::vector<Cell> open{start};
+    seen[CellIndex(start)] = true;
     while (!open.empty()) {
-        const CellRef cell = open.back();
+        const Cell cell = open.back();
         open.pop_back();
         cells.push_back(cell);
-        for (const CellRef next : {CellRef{cell.row - 1, cell.column}, CellRef{cell.row + 1, cell.column},
-                                   CellRef{cell.row, cell.column - 1}, CellRef{cell.row, cell.column + 1}}) {
-            if (next.row < 1 || next.row > BrickRows || next.column < 1 || next.column > BrickColumns) {
+        for (const Cell next : {Cell{cell.row - 1, cell.column}, Cell{cell.row + 1, cell.column},
+                                Cell{cell.row, cell.column - 1}, Cell{cell.row, cell.column + 1}}) {
+            if (!InGrid(next)) {
                 continue;
             }
-            bool& visited =
-                seen[static_cast<std::size_t>(next.row - 1)][static_cast<std::size_t>(next.column - 1)];
+            bool& visited = seen[CellIndex(next)];
             if (!visited && shown(CellCentre(next)) == kind) {
                 visited = true;
                 open.push_back(next);
@@ -402,7 +393,7 @@ std::vector<CellRef> ConnectedCells(const Level& level, CellRef start, QPoint fr
         }
     }
     std::sort(cells.begin(), cells.end(),
-              [](CellRef a, CellRef b) { return a.row != b.row ? a.row < b.row : a.column < b.column; });
+              [](Cell a, Cell b) { return a.row != b.row ? a.row < b.row : a.column < b.column; });
     return cells;
 }
 
@@ -492,24 +483,16 @@ DroppedLines DroppedOnSave(const std::string& bytes, qsizetype keep) {
     const IniFile ini = IniFile::Parse(std::string(bytes), VisibleLookups());
     return DroppedOnSave(
         bytes,
-        [&ini](CellRef cell) {
-            return ini.ReadBool(CellSectionName(cell.row, cell.column), "visible", false);
-        },
+        [&ini](Cell cell) { return ini.ReadBool(CellSectionName(cell.row, cell.column), "visible", false); },
         keep);
 }
 
 DroppedLines DroppedOnSave(const std::string& bytes, const Level& level, qsizetype keep) {
     return DroppedOnSave(
-        bytes,
-        [&level](CellRef cell) {
-            return level
-                .cells[static_cast<std::size_t>(cell.row - 1)][static_cast<std::size_t>(cell.column - 1)]
-                .visible;
-        },
-        keep);
+        bytes, [&level](Cell cell) { return BrickAt(level.cells, cell).visible; }, keep);
 }
 
-DroppedLines DroppedOnSave(const std::string& bytes, const std::function<bool(CellRef)>& visible,
+DroppedLines DroppedOnSave(const std::string& bytes, const std::function<bool(Cell)>& visible,
                            qsizetype keep) {
     const std::string text = IniFile::DecodeText(std::string(bytes));
     DroppedLines dropped;
@@ -522,9 +505,9 @@ DroppedLines DroppedOnSave(const std::string& bytes, const std::function<bool(Ce
     };
     bool pastTop = false;  // a line that is not a comment has been seen
     int lineNumber = 0;
-    std::string section;          // case-folded; empty before the first section
-    bool sectionCounts = false;   // the first section of its name
-    std::optional<CellRef> cell;  // the cell the section stands for
+    std::string section;         // case-folded; empty before the first section
+    bool sectionCounts = false;  // the first section of its name
+    std::optional<Cell> cell;    // the cell the section stands for
     bool cellVisible = false;
     std::set<std::string> sectionsSeen;
     std::set<std::string> keysSeen;
@@ -670,24 +653,22 @@ void LevelDocument::BeginStroke() {
     }
 }
 
-void LevelDocument::Paint(const std::vector<CellRef>& cells, Brush brush) {
+void LevelDocument::Paint(const std::vector<Cell>& cells, Brush brush) {
     PaintCells(cells, brush, false);
 }
 
-void LevelDocument::PaintInPlace(const std::vector<CellRef>& cells, Brush brush) {
+void LevelDocument::PaintInPlace(const std::vector<Cell>& cells, Brush brush) {
     PaintCells(cells, brush, true);
 }
 
-void LevelDocument::PaintCells(const std::vector<CellRef>& cells, Brush brush, bool inPlace) {
+void LevelDocument::PaintCells(const std::vector<Cell>& cells, Brush brush, bool inPlace) {
     const DocumentState before = stroke_ ? DocumentState{} : state_;
     bool changed = false;
-    for (const CellRef cell : cells) {
-        if (cell.row < 1 || cell.row > BrickRows || cell.column < 1 || cell.column > BrickColumns) {
+    for (const Cell cell : cells) {
+        if (!InGrid(cell)) {
             continue;
         }
-        TBrick& brick =
-            state_.level
-                .cells[static_cast<std::size_t>(cell.row - 1)][static_cast<std::size_t>(cell.column - 1)];
+        TBrick& brick = BrickAt(state_.level.cells, cell);
         TBrick painted;
         if (brush && brick.visible && inPlace) {
             painted = brick;

@@ -13,17 +13,10 @@
 #include <string_view>
 #include <vector>
 
+#include "Cell.h"
 #include "LevelFile.h"
 
 namespace tessaroll {
-
-// A cell of the level's grid, both counted from 1 (row 1 to 25, column 1 to 15).
-struct CellRef {
-    int row = 1;
-    int column = 1;
-
-    friend bool operator==(const CellRef&, const CellRef&) = default;
-};
 
 // Where the editor puts a brick it paints, as the shipped levels lay their grid out: 50 × 20 pixels
 // per cell, column 1 at x = 7, row 1 at y = 60 (row 25 ends at the playfield's bottom edge, 560).
@@ -33,20 +26,20 @@ inline constexpr std::int32_t CellWidth = 50;
 inline constexpr std::int32_t CellHeight = 20;
 
 // The brick the editor paints into CELL: visible, of type TYP, in the cell's grid rectangle.
-TBrick GridBrick(CellRef cell, std::int32_t typ);
+TBrick GridBrick(Cell cell, std::int32_t typ);
 // Whether a visible brick lies in its cell's grid rectangle (an invisible cell always does).
-bool InGridRectangle(const TBrick& brick, CellRef cell);
+bool InGridRectangle(const TBrick& brick, Cell cell);
 // The cell whose grid rectangle holds the playfield pixel (x, y), or nothing outside the grid.
-std::optional<CellRef> CellAt(int x, int y);
+std::optional<Cell> CellAt(int x, int y);
 // The cell the "Symmetrie" mode paints together with CELL: the same row, column 16 − column.
-CellRef MirrorCell(CellRef cell);
+Cell MirrorCell(Cell cell);
 // The pixel "Symmetrie" mirrors AT to: the same height, mirrored about the grid's centre line, so
 // that a cell's pixels go to its mirror cell's.
 QPoint MirrorPoint(QPoint at);
 // The centre pixel of CELL's grid rectangle.
-QPoint CellCentre(CellRef cell);
+QPoint CellCentre(Cell cell);
 // The grid cell nearest to AT: the cell under it, or within the grid the one closest to it.
-CellRef NearestCell(QPoint at);
+Cell NearestCell(QPoint at);
 
 // Whether the pixel AT lies in the brick's rectangle, its edges taken either way round (right and
 // bottom just outside); a rectangle without width or height counts as the one-pixel line the
@@ -54,7 +47,7 @@ CellRef NearestCell(QPoint at);
 bool BrickHolds(const TBrick& brick, QPoint at);
 // The cell of the brick the field shows at AT: of the visible bricks whose rectangle holds it the
 // last in grid order, as the game paints the bricks in grid order, each over those before it.
-std::optional<CellRef> BrickAt(const Level& level, QPoint at);
+std::optional<Cell> BrickAt(const Level& level, QPoint at);
 
 // What the pointer at a pixel acts on.
 struct PointerTarget {
@@ -65,7 +58,7 @@ struct PointerTarget {
         TakenCell,  // no brick there, but CELL, under the pixel, holds one that lies elsewhere
     };
     Kind kind = Kind::Nothing;
-    CellRef cell;
+    Cell cell;
 
     friend bool operator==(const PointerTarget&, const PointerTarget&) = default;
 };
@@ -73,15 +66,15 @@ PointerTarget TargetAt(const Level& level, QPoint at);
 
 // The cells a straight line from A to B passes, A and B included, each neighbour of the one before it
 // (no gaps, also diagonally): what a drag paints between two mouse samples.
-std::vector<CellRef> CellsOnLine(CellRef a, CellRef b);
+std::vector<Cell> CellsOnLine(Cell a, Cell b);
 // Every cell of the box with corners A and B, row by row.
-std::vector<CellRef> CellsInBox(CellRef a, CellRef b);
+std::vector<Cell> CellsInBox(Cell a, Cell b);
 // START and every cell reached from it through left, right, upper and lower neighbours of the same
 // kind: empty cells with empty cells, bricks with bricks of the same type. A cell's kind is what
 // the field shows at its centre (BrickAt), so that filling follows the bricks as they are seen; the
 // kind sought is what it shows at FROM (by default START's centre).
-std::vector<CellRef> ConnectedCells(const Level& level, CellRef start);
-std::vector<CellRef> ConnectedCells(const Level& level, CellRef start, QPoint from);
+std::vector<Cell> ConnectedCells(const Level& level, Cell start);
+std::vector<Cell> ConnectedCells(const Level& level, Cell start, QPoint from);
 
 // What a stroke puts into a cell: a brick type, or nothing for the eraser.
 using Brush = std::optional<std::int32_t>;
@@ -143,7 +136,7 @@ DroppedLines DroppedOnSave(const std::string& bytes, qsizetype keep = DroppedLin
 // not parsed a second time.
 DroppedLines DroppedOnSave(const std::string& bytes, const Level& level, qsizetype keep = DroppedLinesShown);
 // The scan itself, told by VISIBLE whether the game shows a cell.
-DroppedLines DroppedOnSave(const std::string& bytes, const std::function<bool(CellRef)>& visible,
+DroppedLines DroppedOnSave(const std::string& bytes, const std::function<bool(Cell)>& visible,
                            qsizetype keep = DroppedLinesShown);
 // Writes the state as a level file through QSaveFile: the file is replaced whole or not at all.
 // TRAILER follows the level (the recovery copy's mark). Returns a German reason when it could not be
@@ -179,10 +172,10 @@ class LevelDocument final : public QObject {
     bool InStroke() const { return stroke_.has_value(); }
     // Puts BRUSH into every cell named (during a stroke; outside one it is a step of its own): a grid
     // brick of the type, or nothing for the eraser.
-    void Paint(const std::vector<CellRef>& cells, Brush brush);
+    void Paint(const std::vector<Cell>& cells, Brush brush);
     // The same, but a brick already in a cell keeps its rectangle and only takes the type: what the
     // field's tools do to a brick painted over where it is seen.
-    void PaintInPlace(const std::vector<CellRef>& cells, Brush brush);
+    void PaintInPlace(const std::vector<Cell>& cells, Brush brush);
     // Undoes what the current stroke did so far (the line and box tools draw afresh on each move).
     void RevertStroke();
     // Ends the stroke: one undo step when anything changed.
@@ -208,7 +201,7 @@ class LevelDocument final : public QObject {
 
   private:
     void Push(const DocumentState& before, const QString& text, int mergeId);
-    void PaintCells(const std::vector<CellRef>& cells, Brush brush, bool inPlace);
+    void PaintCells(const std::vector<Cell>& cells, Brush brush, bool inPlace);
 
     DocumentState state_;
     QString path_;
