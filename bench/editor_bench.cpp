@@ -20,6 +20,7 @@
 #include <string>
 
 #include "EditorWindow.h"
+#include "GridMapping.h"
 #include "LevelCheck.h"
 #include "LevelDocument.h"
 #include "LevelFile.h"

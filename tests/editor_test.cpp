@@ -59,11 +59,14 @@
 #include <vector>
 
 #include "AutopilotJob.h"
+#include "CellShapes.h"
 #include "EditorWindow.h"
 #include "GameAssets.h"
+#include "GridMapping.h"
 #include "LevelCanvas.h"
 #include "LevelCheck.h"
 #include "LevelDocument.h"
+#include "LevelFiles.h"
 #include "LevelStart.h"
 #include "LevelWriter.h"
 #include "LintPanel.h"

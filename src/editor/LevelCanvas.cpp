@@ -13,13 +13,24 @@
 #include <utility>
 
 #include "BrickTypes.h"
+#include "CellShapes.h"
 #include "GameAssets.h"
+#include "GridMapping.h"
 #include "PaintLevel.h"
 #include "PlayfieldImage.h"
 
 namespace tessaroll {
 
 namespace {
+
+// The editor's pointer positions and the grid mapping's pixels of the playfield are the same pixels.
+FieldPoint ToField(QPoint at) {
+    return FieldPoint{at.x(), at.y()};
+}
+
+QPoint ToQPoint(FieldPoint at) {
+    return QPoint(at.x, at.y);
+}
 
 const TBrick& At(const Level& level, Cell cell) {
     return BrickAt(level.cells, cell);
@@ -304,7 +315,7 @@ std::vector<QPoint> LevelCanvas::WithMirrors(std::vector<QPoint> points) const {
     if (symmetry_) {
         const std::size_t count = points.size();
         for (std::size_t i = 0; i < count; ++i) {
-            points.push_back(MirrorPoint(points[i]));
+            points.push_back(ToQPoint(MirrorPoint(ToField(points[i]))));
         }
     }
     return points;
@@ -313,7 +324,7 @@ std::vector<QPoint> LevelCanvas::WithMirrors(std::vector<QPoint> points) const {
 void LevelCanvas::PaintAt(const std::vector<QPoint>& points) {
     std::vector<Cell> cells;
     for (const QPoint at : WithMirrors(points)) {
-        const PointerTarget target = TargetAt(base_, at);
+        const PointerTarget target = TargetAt(base_, ToField(at));
         if (target.kind == PointerTarget::Kind::Brick ||
             (target.kind == PointerTarget::Kind::FreeCell && strokeBrush_)) {
             cells.push_back(target.cell);
@@ -331,7 +342,7 @@ namespace {
 // The pixel of CELL's grid rectangle nearest to the pointer's path from FROM to TO: the point of the
 // path nearest to the cell's centre, moved into the cell where the path passes it by.
 QPoint NearestOnPath(Cell cell, QPoint from, QPoint to) {
-    const QPoint centre = CellCentre(cell);
+    const QPoint centre = ToQPoint(CellCentre(cell));
     const QPoint along = to - from;
     const double length = QPoint::dotProduct(along, along);
     const double t =
@@ -349,12 +360,12 @@ std::vector<QPoint> LevelCanvas::PointsOf(const std::vector<Cell>& cells, QPoint
     std::vector<QPoint> points;
     points.reserve(cells.size());
     for (const Cell cell : cells) {
-        if (cell == NearestCell(to)) {
+        if (cell == NearestCell(ToField(to))) {
             points.push_back(to);
-        } else if (cell == NearestCell(from)) {
+        } else if (cell == NearestCell(ToField(from))) {
             points.push_back(from);
         } else {
-            points.push_back(alongPath ? NearestOnPath(cell, from, to) : CellCentre(cell));
+            points.push_back(alongPath ? NearestOnPath(cell, from, to) : ToQPoint(CellCentre(cell)));
         }
     }
     return points;
@@ -363,8 +374,8 @@ std::vector<QPoint> LevelCanvas::PointsOf(const std::vector<Cell>& cells, QPoint
 void LevelCanvas::DrawShape(QPoint at) {
     document_->RevertStroke();
     taken_.clear();
-    const Cell from = NearestCell(anchor_);
-    const Cell to = NearestCell(at);
+    const Cell from = NearestCell(ToField(anchor_));
+    const Cell to = NearestCell(ToField(at));
     const bool line = tool_ == CanvasTool::Line;
     PaintAt(PointsOf(line ? CellsOnLine(from, to) : CellsInBox(from, to), anchor_, at, line));
 }
@@ -388,12 +399,12 @@ void LevelCanvas::TellTaken() {
 
 void LevelCanvas::mousePressEvent(QMouseEvent* event) {
     const QPoint at = event->position().toPoint();
-    if (stroking_ || TargetAt(document_->level(), at).kind == PointerTarget::Kind::Nothing ||
+    if (stroking_ || TargetAt(document_->level(), ToField(at)).kind == PointerTarget::Kind::Nothing ||
         (event->button() != Qt::LeftButton && event->button() != Qt::RightButton)) {
         return;
     }
     if (event->button() == Qt::LeftButton && (event->modifiers() & Qt::ControlModifier) != 0) {
-        const PointerTarget target = TargetAt(document_->level(), at);
+        const PointerTarget target = TargetAt(document_->level(), ToField(at));
         brush_ = target.kind == PointerTarget::Kind::Brick ? Brush(At(document_->level(), target.cell).typ)
                                                            : Brush();
         emit BrushPicked(brush_);
@@ -403,9 +414,9 @@ void LevelCanvas::mousePressEvent(QMouseEvent* event) {
     base_ = document_->level();
     taken_.clear();
     if (tool_ == CanvasTool::Fill) {
-        const Cell start = NearestCell(at);
+        const Cell start = NearestCell(ToField(at));
         document_->BeginStroke();
-        PaintAt(PointsOf(ConnectedCells(base_, start, at), at, at, false));
+        PaintAt(PointsOf(ConnectedCells(base_, start, ToField(at)), at, at, false));
         TellTaken();
         document_->EndStroke();
         lastPoint_ = at;
@@ -415,7 +426,8 @@ void LevelCanvas::mousePressEvent(QMouseEvent* event) {
     document_->BeginStroke();
     if ((event->modifiers() & Qt::ShiftModifier) != 0 && lastPoint_) {
         // A line from where the last stroke ended; dragging on paints freely from here.
-        PaintAt(PointsOf(CellsOnLine(NearestCell(*lastPoint_), NearestCell(at)), *lastPoint_, at, true));
+        PaintAt(PointsOf(CellsOnLine(NearestCell(ToField(*lastPoint_)), NearestCell(ToField(at))),
+                         *lastPoint_, at, true));
         anchor_ = at;
         lastSample_ = at;
         if (tool_ != CanvasTool::Pen) {
@@ -444,11 +456,11 @@ void LevelCanvas::mouseMoveEvent(QMouseEvent* event) {
     const QPoint at = event->position().toPoint();
     // Within a cell the pointer may pass from one brick to another, so every move counts; one
     // over neither brick nor grid is left out, as if the pointer had not been there.
-    if (at == lastSample_ || TargetAt(base_, at).kind == PointerTarget::Kind::Nothing) {
+    if (at == lastSample_ || TargetAt(base_, ToField(at)).kind == PointerTarget::Kind::Nothing) {
         return;
     }
     if (tool_ == CanvasTool::Pen) {
-        std::vector<Cell> between = CellsOnLine(NearestCell(lastSample_), NearestCell(at));
+        std::vector<Cell> between = CellsOnLine(NearestCell(ToField(lastSample_)), NearestCell(ToField(at)));
         between.erase(between.begin());  // the last sample's cell is done
         std::vector<QPoint> points = PointsOf(between, lastSample_, at, true);
         if (between.empty()) {
