@@ -20,6 +20,7 @@
 #include <string>
 
 #include "EditorWindow.h"
+#include "GridMapping.h"
 #include "LevelCheck.h"
 #include "LevelDocument.h"
 #include "LevelFile.h"
@@ -42,7 +43,7 @@ void ShowSettled(EditorWindow& window) {
 }
 
 // A mouse event at the centre of a cell of the field.
-void SendMouse(LevelCanvas& canvas, QEvent::Type type, CellRef cell, Qt::MouseButtons buttons) {
+void SendMouse(LevelCanvas& canvas, QEvent::Type type, Cell cell, Qt::MouseButtons buttons) {
     const QPointF at(QPoint(GridLeft + CellWidth * (cell.column - 1) + CellWidth / 2,
                             GridTop + CellHeight * (cell.row - 1) + CellHeight / 2));
     QMouseEvent event(type, at, canvas.mapToGlobal(at),

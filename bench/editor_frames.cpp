@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "EditorWindow.h"
+#include "GridMapping.h"
 #include "LevelCanvas.h"
 #include "LevelDocument.h"
 
@@ -118,7 +119,7 @@ QByteArray PixelHash(const QImage& image) {
 }
 
 // A mouse event at the centre of a cell of the field.
-void SendMouse(LevelCanvas& canvas, QEvent::Type type, CellRef cell, Qt::MouseButton button) {
+void SendMouse(LevelCanvas& canvas, QEvent::Type type, Cell cell, Qt::MouseButton button) {
     const QPointF at(QPoint(GridLeft + CellWidth * (cell.column - 1) + CellWidth / 2,
                             GridTop + CellHeight * (cell.row - 1) + CellHeight / 2));
     const Qt::MouseButtons held =
@@ -129,7 +130,7 @@ void SendMouse(LevelCanvas& canvas, QEvent::Type type, CellRef cell, Qt::MouseBu
 }
 
 // Presses BUTTON on the first cell, drags over the others and lets go on the last.
-void Stroke(LevelCanvas& canvas, Qt::MouseButton button, const std::vector<CellRef>& cells) {
+void Stroke(LevelCanvas& canvas, Qt::MouseButton button, const std::vector<Cell>& cells) {
     SendMouse(canvas, QEvent::MouseButtonPress, cells.front(), button);
     for (std::size_t i = 1; i < cells.size(); ++i) {
         SendMouse(canvas, QEvent::MouseMove, cells[i], button);

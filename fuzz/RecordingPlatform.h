@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "Cell.h"
 #include "Game.h"
 #include "LevelStart.h"
 #include "Platform.h"
@@ -92,9 +93,8 @@ class RecordingPlatform final : public Platform {
     void LifeLost() override { Expect(game_.Lives >= 1, "a ball lost with no lives left", frame_); }
     void BrickRemoved(int row, int column, std::int32_t typ) override {
         // Told of the brick just removed: a destructible one, at its place in the grid, already gone.
-        Expect(row >= 1 && row <= BrickRows && column >= 1 && column <= BrickColumns,
-               "a removed brick outside the grid", frame_);
-        const TBrick& brick = game_.grid[row - 1][column - 1];
+        Expect(InGrid({row, column}), "a removed brick outside the grid", frame_);
+        const TBrick& brick = BrickAt(game_.grid, {row, column});
         Expect(!brick.visible && brick.typ == typ && typ != IndestructibleBrick,
                "a brick reported removed that was not", frame_);
     }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Autopilot.h"
+#include "Cell.h"
 #include "Game.h"
 #include "LevelFile.h"
 #include "LevelStart.h"
@@ -29,7 +30,7 @@ Level MakeLevel(bool multiplayer, const std::vector<Brick>& bricks) {
     Level level;
     level.multiplayer = multiplayer;
     for (const Brick& b : bricks) {
-        level.cells[b.row - 1][b.column - 1] = TBrick{true, b.typ, b.left, b.top, b.right, b.bottom};
+        BrickAt(level.cells, {b.row, b.column}) = TBrick{true, b.typ, b.left, b.top, b.right, b.bottom};
     }
     return level;
 }

@@ -59,12 +59,15 @@
 #include <vector>
 
 #include "AutopilotJob.h"
+#include "CellShapes.h"
 #include "EditorWindow.h"
 #include "GameAssets.h"
 #include "GamePictures.h"
+#include "GridMapping.h"
 #include "LevelCanvas.h"
 #include "LevelCheck.h"
 #include "LevelDocument.h"
+#include "LevelFiles.h"
 #include "LevelStart.h"
 #include "LevelWriter.h"
 #include "LintPanel.h"
@@ -78,7 +81,7 @@ QT_END_NAMESPACE
 
 namespace tessaroll {
 
-inline void PrintTo(const CellRef& cell, std::ostream* out) {
+inline void PrintTo(const Cell& cell, std::ostream* out) {
     *out << cell.row << '_' << cell.column;
 }
 
@@ -129,13 +132,13 @@ void WriteBytes(const QString& path, const std::string& bytes) {
     ASSERT_EQ(file.write(bytes.data(), static_cast<qint64>(bytes.size())), static_cast<qint64>(bytes.size()));
 }
 
-TBrick& CellOf(Level& level, CellRef cell) {
-    return level.cells[static_cast<std::size_t>(cell.row - 1)][static_cast<std::size_t>(cell.column - 1)];
+TBrick& CellOf(Level& level, Cell cell) {
+    return BrickAt(level.cells, cell);
 }
 
 // The visible cells of a level with their types, in grid order.
 struct PaintedCell {
-    CellRef cell;
+    Cell cell;
     std::int32_t typ;
     friend bool operator==(const PaintedCell&, const PaintedCell&) = default;
     friend void PrintTo(const PaintedCell& p, std::ostream* out) {
@@ -145,13 +148,10 @@ struct PaintedCell {
 
 std::vector<PaintedCell> Painted(const Level& level) {
     std::vector<PaintedCell> cells;
-    for (int row = 1; row <= BrickRows; ++row) {
-        for (int column = 1; column <= BrickColumns; ++column) {
-            const TBrick& brick =
-                level.cells[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)];
-            if (brick.visible) {
-                cells.push_back({{row, column}, brick.typ});
-            }
+    for (const Cell cell : GridCells) {
+        const TBrick& brick = BrickAt(level.cells, cell);
+        if (brick.visible) {
+            cells.push_back({cell, brick.typ});
         }
     }
     return cells;
@@ -247,28 +247,28 @@ class EditorTest : public ::testing::Test {
     // The mouse, public: the tool table's cases drive it from outside the fixture.
 
     // A mouse event at the centre of a cell of the field.
-    void Mouse(QEvent::Type type, CellRef cell, Qt::MouseButton button, Qt::MouseButtons buttons,
+    void Mouse(QEvent::Type type, Cell cell, Qt::MouseButton button, Qt::MouseButtons buttons,
                Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         const QPointF at(QPoint(GridLeft + CellWidth * (cell.column - 1) + CellWidth / 2,
                                 GridTop + CellHeight * (cell.row - 1) + CellHeight / 2));
         QMouseEvent event(type, at, canvas().mapToGlobal(at), button, buttons, modifiers);
         QApplication::sendEvent(&canvas(), &event);
     }
-    void Press(CellRef cell, Qt::MouseButton button = Qt::LeftButton, Qt::KeyboardModifiers modifiers = {}) {
+    void Press(Cell cell, Qt::MouseButton button = Qt::LeftButton, Qt::KeyboardModifiers modifiers = {}) {
         Mouse(QEvent::MouseButtonPress, cell, button, button, modifiers);
         held_ = button;
     }
-    void Move(CellRef cell) { Mouse(QEvent::MouseMove, cell, Qt::NoButton, held_); }
-    void Release(CellRef cell) {
+    void Move(Cell cell) { Mouse(QEvent::MouseMove, cell, Qt::NoButton, held_); }
+    void Release(Cell cell) {
         Mouse(QEvent::MouseButtonRelease, cell, held_, Qt::NoButton);
         held_ = Qt::NoButton;
     }
-    void Click(CellRef cell, Qt::MouseButton button = Qt::LeftButton, Qt::KeyboardModifiers modifiers = {}) {
+    void Click(Cell cell, Qt::MouseButton button = Qt::LeftButton, Qt::KeyboardModifiers modifiers = {}) {
         Press(cell, button, modifiers);
         Release(cell);
     }
     // Pressed on the first cell, moved through the others, released on the last.
-    void Drag(const std::vector<CellRef>& path, Qt::MouseButton button = Qt::LeftButton) {
+    void Drag(const std::vector<Cell>& path, Qt::MouseButton button = Qt::LeftButton) {
         Press(path.front(), button);
         for (std::size_t i = 1; i < path.size(); ++i) {
             Move(path[i]);
@@ -290,17 +290,17 @@ TEST_F(EditorTest, AStrokeIsOneUndoStepAndPaintsEveryCellBetweenSamples) {
     canvas().SetBrush(4);
     Drag({{2, 2}, {5, 9}, {5, 12}});  // (5, 9) far from the press: the cells between are painted too
 
-    std::vector<CellRef> expected = CellsOnLine({2, 2}, {5, 9});
-    for (const CellRef cell : CellsOnLine({5, 9}, {5, 12})) {
+    std::vector<Cell> expected = CellsOnLine({2, 2}, {5, 9});
+    for (const Cell cell : CellsOnLine({5, 9}, {5, 12})) {
         if (std::find(expected.begin(), expected.end(), cell) == expected.end()) {
             expected.push_back(cell);
         }
     }
     std::sort(expected.begin(), expected.end(),
-              [](CellRef a, CellRef b) { return a.row != b.row ? a.row < b.row : a.column < b.column; });
+              [](Cell a, Cell b) { return a.row != b.row ? a.row < b.row : a.column < b.column; });
     std::vector<PaintedCell> wanted;
     wanted.reserve(expected.size());
-    for (const CellRef cell : expected) {
+    for (const Cell cell : expected) {
         wanted.push_back({cell, 4});
     }
     EXPECT_EQ(Painted(document().level()), wanted);
@@ -315,12 +315,12 @@ TEST_F(EditorTest, AStrokeIsOneUndoStepAndPaintsEveryCellBetweenSamples) {
 }
 
 TEST(EditorGrid, CellsOnALineAreNeighbours) {
-    for (const auto& [a, b] : std::vector<std::pair<CellRef, CellRef>>{{{1, 1}, {25, 15}},
-                                                                       {{25, 1}, {1, 15}},
-                                                                       {{3, 3}, {3, 3}},
-                                                                       {{10, 14}, {2, 1}},
-                                                                       {{7, 2}, {8, 15}}}) {
-        const std::vector<CellRef> line = CellsOnLine(a, b);
+    for (const auto& [a, b] : std::vector<std::pair<Cell, Cell>>{{{1, 1}, {25, 15}},
+                                                                 {{25, 1}, {1, 15}},
+                                                                 {{3, 3}, {3, 3}},
+                                                                 {{10, 14}, {2, 1}},
+                                                                 {{7, 2}, {8, 15}}}) {
+        const std::vector<Cell> line = CellsOnLine(a, b);
         ASSERT_FALSE(line.empty());
         EXPECT_EQ(line.front(), a);
         EXPECT_EQ(line.back(), b);
@@ -332,13 +332,13 @@ TEST(EditorGrid, CellsOnALineAreNeighbours) {
         EXPECT_EQ(line.size(), static_cast<std::size_t>(
                                    std::max(std::abs(a.row - b.row), std::abs(a.column - b.column)) + 1));
     }
-    EXPECT_EQ(CellAt(7, 60), (CellRef{1, 1}));
-    EXPECT_EQ(CellAt(756, 559), (CellRef{25, 15}));
+    EXPECT_EQ(CellAt(7, 60), (Cell{1, 1}));
+    EXPECT_EQ(CellAt(756, 559), (Cell{25, 15}));
     EXPECT_EQ(CellAt(6, 60), std::nullopt);
     EXPECT_EQ(CellAt(757, 100), std::nullopt);
     EXPECT_EQ(CellAt(100, 59), std::nullopt);
-    EXPECT_EQ(MirrorCell({4, 3}), (CellRef{4, 13}));
-    EXPECT_EQ(MirrorCell({4, 8}), (CellRef{4, 8}));
+    EXPECT_EQ(MirrorCell({4, 3}), (Cell{4, 13}));
+    EXPECT_EQ(MirrorCell({4, 8}), (Cell{4, 8}));
 }
 
 // Each tool on a small level: what the field holds afterwards, and that the whole action is one
@@ -505,7 +505,7 @@ struct PointerCase {
     std::vector<QPoint> path;
     Qt::MouseButton button;
     Qt::KeyboardModifiers modifiers;
-    std::vector<std::pair<CellRef, TBrick>> changed;
+    std::vector<std::pair<Cell, TBrick>> changed;
     Brush picked;  // the brush afterwards (9 unless taken)
     QString notice;
 };
@@ -540,7 +540,7 @@ std::vector<PointerCase> PointerCases() {
                            : QString::fromUtf8("nichts geändert."));
     };
     // duell.tsl: rows 1 to 5 lie at y = 230 to 330, ten pixels below the editor's grid lines.
-    std::vector<std::pair<CellRef, TBrick>> duellRow1;
+    std::vector<std::pair<Cell, TBrick>> duellRow1;
     for (int column = 1; column <= 7; ++column) {
         duellRow1.push_back({{1, column}, TBrick{}});
     }
@@ -2445,13 +2445,13 @@ TEST_F(EditorTest, TheLintListFollowsTheEdits) {
                                    QString::fromUtf8("Reihe 3, Spalte 3: Der Stein überlappt den Stein in "
                                                      "Reihe 3, Spalte 4")));
     EXPECT_EQ(window().Lint()->Warnings(), CheckLevel(document().level()));
-    EXPECT_EQ(window().Lint()->NamedCells(), (std::vector<CellRef>{{3, 3}, {3, 4}}));
-    EXPECT_EQ(canvas().LintCells(), (std::vector<CellRef>{{3, 3}, {3, 4}}));
+    EXPECT_EQ(window().Lint()->NamedCells(), (std::vector<Cell>{{3, 3}, {3, 4}}));
+    EXPECT_EQ(canvas().LintCells(), (std::vector<Cell>{{3, 3}, {3, 4}}));
     // Clicking a warning picks the first cell it is about in the field.
     const int last = window().Lint()->count() - 1;
     QTest::mouseClick(window().Lint()->viewport(), Qt::LeftButton, Qt::NoModifier,
                       window().Lint()->visualItemRect(window().Lint()->item(last)).center());
-    EXPECT_EQ(canvas().SelectedCell(), (CellRef{3, 3}));
+    EXPECT_EQ(canvas().SelectedCell(), (Cell{3, 3}));
 
     // Painting the cells into the grid mends both; the list follows without being asked.
     document().Paint({{3, 3}, {3, 4}}, 0);
@@ -2460,7 +2460,7 @@ TEST_F(EditorTest, TheLintListFollowsTheEdits) {
 }
 
 TEST(EditorLint, EachKindOfWarningInGerman) {
-    const auto at = [](int row, int column) { return CheckedCell{row, column}; };
+    const auto at = [](int row, int column) { return Cell{row, column}; };
     LevelWarning noPicture{CheckKind::NoPicture, {at(1, 1)}};
     noPicture.typ = -3;
     noPicture.firstTyp = 0;
@@ -2500,17 +2500,16 @@ TEST(EditorLint, TheCellsComeFromTheWarningsNotFromTheirWords) {
     const std::vector<LevelWarning> warnings{
         {CheckKind::Overlap, {{24, 15}, {25, 15}}}, {CheckKind::Mirrored, {{25, 15}}}, hidden};
     LintPanel panel(nullptr);
-    std::vector<std::optional<CellRef>> chosen;
+    std::vector<std::optional<Cell>> chosen;
     QObject::connect(&panel, &LintPanel::CellChosen,
-                     [&chosen](std::optional<CellRef> cell) { chosen.push_back(cell); });
+                     [&chosen](std::optional<Cell> cell) { chosen.push_back(cell); });
     panel.SetWarnings(warnings);
     ASSERT_EQ(panel.count(), 3);
     EXPECT_EQ(panel.item(0)->text(), GermanWarning(warnings[0]));
-    EXPECT_EQ(panel.NamedCells(), (std::vector<CellRef>{{24, 15}, {25, 15}, {7, 8}}));
+    EXPECT_EQ(panel.NamedCells(), (std::vector<Cell>{{24, 15}, {25, 15}, {7, 8}}));
     panel.setCurrentRow(0);
     panel.setCurrentRow(2);
-    EXPECT_THAT(chosen,
-                ElementsAre(std::optional<CellRef>(CellRef{24, 15}), std::optional<CellRef>(CellRef{7, 8})));
+    EXPECT_THAT(chosen, ElementsAre(std::optional<Cell>(Cell{24, 15}), std::optional<Cell>(Cell{7, 8})));
 
     // The same warnings again keep the pick; other ones replace the list and its cells.
     panel.SetWarnings(warnings);
@@ -2576,11 +2575,11 @@ TEST_F(EditorTest, TheFieldPaintedCellByCellIsThePaintingOfTheWholeLevel) {
     CellOf(state.level, {10, 1}) = TBrick{true, 7, 60, 250, 7, 300};
     document().Reset(state, {});
     canvas().SetBrush(5);
-    for (const auto& [from, to] : std::vector<std::pair<CellRef, CellRef>>{{{1, 1}, {5, 15}},
-                                                                           {{2, 3}, {2, 9}},
-                                                                           {{9, 1}, {11, 3}},
-                                                                           {{19, 4}, {22, 10}},
-                                                                           {{25, 15}, {25, 1}}}) {
+    for (const auto& [from, to] : std::vector<std::pair<Cell, Cell>>{{{1, 1}, {5, 15}},
+                                                                     {{2, 3}, {2, 9}},
+                                                                     {{9, 1}, {11, 3}},
+                                                                     {{19, 4}, {22, 10}},
+                                                                     {{25, 15}, {25, 1}}}) {
         Drag({from, to});
         ASSERT_TRUE(canvas().FieldPicture() == PaintField(document().level()))
             << from.row << "_" << from.column << " to " << to.row << "_" << to.column;
@@ -2685,7 +2684,7 @@ TEST_F(EditorTest, AnUnreachableBrickIsMarkedAfterTheTestGame) {
     window().StartTrial();
     ASSERT_TRUE(WaitUntil([&] { return !window().Trial()->IsRunning(); }, 120000));
     EXPECT_EQ(window().TrialResult()->text(), QStringLiteral("Nicht zu schaffen"));
-    EXPECT_EQ(canvas().StandingCells(), (std::vector<CellRef>{{2, 2}}));
+    EXPECT_EQ(canvas().StandingCells(), (std::vector<Cell>{{2, 2}}));
 }
 
 TEST_F(EditorTest, TheWarningsListStaysPutWhateverTheTestGameSays) {

@@ -10,12 +10,13 @@
 #include <utility>
 #include <vector>
 
+#include "Cell.h"
 #include "LevelCheck.h"
 #include "LevelFile.h"
 
 namespace tessaroll {
 
-void PrintTo(const CheckedCell& cell, std::ostream* out) {
+void PrintTo(const Cell& cell, std::ostream* out) {
     *out << cell.row << '_' << cell.column;
 }
 
@@ -30,7 +31,7 @@ struct Brick {
 Level MakeLevel(const std::vector<Brick>& bricks) {
     Level level;
     for (const Brick& b : bricks) {
-        level.cells[b.row - 1][b.column - 1] = TBrick{true, b.typ, b.left, b.top, b.right, b.bottom};
+        BrickAt(level.cells, {b.row, b.column}) = TBrick{true, b.typ, b.left, b.top, b.right, b.bottom};
     }
     return level;
 }
@@ -41,7 +42,7 @@ Level MakeLevel(const std::vector<Brick>& bricks) {
 struct CheckCase {
     const char* name;
     std::vector<Brick> bricks;
-    std::vector<std::pair<CheckKind, std::vector<CheckedCell>>> kinds;
+    std::vector<std::pair<CheckKind, std::vector<Cell>>> kinds;
     std::vector<std::string> lines;
 };
 
@@ -103,7 +104,7 @@ TEST(LevelCheck, WarningsAreValuesAndTheirEnglishLinesAreUnchanged) {
     for (const CheckCase& c : CheckCases()) {
         SCOPED_TRACE(c.name);
         const std::vector<LevelWarning> warnings = CheckLevel(MakeLevel(c.bricks));
-        std::vector<std::pair<CheckKind, std::vector<CheckedCell>>> kinds;
+        std::vector<std::pair<CheckKind, std::vector<Cell>>> kinds;
         std::vector<std::string> lines;
         for (const LevelWarning& warning : warnings) {
             kinds.emplace_back(warning.kind, warning.cells);

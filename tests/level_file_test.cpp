@@ -1,5 +1,7 @@
 #include "LevelFile.h"
 
+#include "Cell.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -46,13 +48,11 @@ int VisibleCount(const Level& level) {
     return count;
 }
 
-// Every cell except [row - 1][column - 1] must be in the default state.
+// Every cell except the one in ROW and COLUMN must be in the default state.
 void ExpectOnlyCell(const Level& level, int row, int column, const TBrick& expected) {
-    for (int r = 1; r <= BrickRows; ++r) {
-        for (int c = 1; c <= BrickColumns; ++c) {
-            SCOPED_TRACE(testing::Message() << "cell " << r << "_" << c);
-            EXPECT_EQ(level.cells[r - 1][c - 1], (r == row && c == column) ? expected : TBrick{});
-        }
+    for (const Cell cell : GridCells) {
+        SCOPED_TRACE(testing::Message() << "cell " << cell.row << "_" << cell.column);
+        EXPECT_EQ(BrickAt(level.cells, cell), (cell == Cell{row, column}) ? expected : TBrick{});
     }
 }
 

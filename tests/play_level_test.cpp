@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Autopilot.h"
+#include "Cell.h"
 #include "Game.h"
 #include "LevelFile.h"
 #include "LevelStart.h"
@@ -33,10 +34,10 @@ Level MixedLevel(bool multiplayer) {
     Level level;
     level.multiplayer = multiplayer;
     for (int column = 1; column <= 15; ++column) {
-        level.cells[8][column - 1] = GridBrick(9, column, column % 12);
-        level.cells[9][column - 1] = GridBrick(10, column, column % 5 == 0 ? 10 : column % 4);
+        BrickAt(level.cells, {9, column}) = GridBrick(9, column, column % 12);
+        BrickAt(level.cells, {10, column}) = GridBrick(10, column, column % 5 == 0 ? 10 : column % 4);
     }
-    level.cells[10][7] = GridBrick(11, 8, 11);
+    BrickAt(level.cells, {11, 8}) = GridBrick(11, 8, 11);
     return level;
 }
 
@@ -157,7 +158,7 @@ TEST(PlayLevelTest, UnfinishableLevelNamesTheBricksStillStanding) {
     EXPECT_EQ(outcome.result, PlayResult::Unfinishable);
     EXPECT_EQ(outcome.frames, 3000);
     EXPECT_EQ(outcome.lives, 3);
-    EXPECT_THAT(outcome.standing, ElementsAre(StandingBrick{5, 4, 2}));
+    EXPECT_THAT(outcome.standing, ElementsAre(StandingBrick{{5, 4}, 2}));
 
     // Without the hopeless limit the game runs to the frame limit.
     limits.hopelessFrames = 0;
@@ -165,7 +166,7 @@ TEST(PlayLevelTest, UnfinishableLevelNamesTheBricksStillStanding) {
     outcome = PlayLevel(UnreachableBrickLevel(), OpponentNone, limits);
     EXPECT_EQ(outcome.result, PlayResult::Running);
     EXPECT_EQ(outcome.frames, 4000);
-    EXPECT_THAT(outcome.standing, ElementsAre(StandingBrick{5, 4, 2}));
+    EXPECT_THAT(outcome.standing, ElementsAre(StandingBrick{{5, 4}, 2}));
 }
 
 TEST(PlayLevelTest, KeysComeFromTheKeySourceFrameByFrame) {
@@ -220,7 +221,7 @@ TEST(PlayLevelTest, StopFlagSetFromAnotherThreadEndsAGameWithoutEnd) {
     // The flag is read before every frame: at most the frame under way when it was set follows.
     EXPECT_GE(outcome.frames, seenWhenStopped);
     EXPECT_LE(outcome.frames, seenWhenStopped + 1);
-    EXPECT_THAT(outcome.standing, ElementsAre(StandingBrick{5, 4, 2}));
+    EXPECT_THAT(outcome.standing, ElementsAre(StandingBrick{{5, 4}, 2}));
 }
 
 }  // namespace

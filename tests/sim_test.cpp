@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "Cell.h"
 #include "LevelWriter.h"
 #include "bad_level_files.h"
 #include "shell_support.h"
@@ -550,12 +551,13 @@ TEST_F(SimTest, AutopilotReportsALevelItCannotFinish) {
         for (int column = 6; column <= 8; ++column) {
             const int left = 7 + 50 * (column - 1);
             const int top = 60 + 20 * (row - 1);
-            walled.cells[row - 1][column - 1] = tessaroll::TBrick{.visible = true,
-                                                                  .typ = row == 3 && column == 7 ? 9 : 10,
-                                                                  .left = left,
-                                                                  .top = top,
-                                                                  .right = left + 50,
-                                                                  .bottom = top + 20};
+            tessaroll::BrickAt(walled.cells, {row, column}) =
+                tessaroll::TBrick{.visible = true,
+                                  .typ = row == 3 && column == 7 ? 9 : 10,
+                                  .left = left,
+                                  .top = top,
+                                  .right = left + 50,
+                                  .bottom = top + 20};
         }
     }
     tessaroll::Level inverted;

@@ -11,17 +11,13 @@ namespace tessaroll {
 
 namespace {
 
-struct Cell {
-    int row;
-    int column;
+// A visible brick and the cell it stands in.
+struct VisibleBrick {
+    Cell cell;
     const TBrick* brick;
 };
 
-CheckedCell At(const Cell& cell) {
-    return {cell.row, cell.column};
-}
-
-std::string Name(const CheckedCell& cell) {
+std::string Name(const Cell& cell) {
     return CellSectionName(cell.row, cell.column);
 }
 
@@ -51,20 +47,18 @@ bool BallCanNeverHit(const TBrick& b) {
 
 std::vector<LevelWarning> CheckLevel(const Level& level) {
     std::vector<LevelWarning> warnings;
-    std::vector<Cell> visible;
-    for (int row = 1; row <= BrickRows; ++row) {
-        for (int column = 1; column <= BrickColumns; ++column) {
-            const TBrick& brick = level.cells[row - 1][column - 1];
-            if (brick.visible) {
-                visible.push_back({row, column, &brick});
-            }
+    std::vector<VisibleBrick> visible;
+    for (const Cell cell : GridCells) {
+        const TBrick& brick = BrickAt(level.cells, cell);
+        if (brick.visible) {
+            visible.push_back({cell, &brick});
         }
     }
 
     bool anyDestructible = false;
     for (std::size_t i = 0; i < visible.size(); ++i) {
         const TBrick& b = *visible[i].brick;
-        const CheckedCell cell = At(visible[i]);
+        const Cell cell = visible[i].cell;
         if (FindBrickType(b.typ) == nullptr) {
             LevelWarning warning{CheckKind::NoPicture, {cell}};
             warning.typ = b.typ;
@@ -95,7 +89,7 @@ std::vector<LevelWarning> CheckLevel(const Level& level) {
             const Area other = CoveredArea(*visible[j].brick);
             if (a.left < other.right && other.left < a.right && a.top < other.bottom &&
                 other.top < a.bottom) {
-                warnings.push_back({CheckKind::Overlap, {cell, At(visible[j])}});
+                warnings.push_back({CheckKind::Overlap, {cell, visible[j].cell}});
             }
         }
     }

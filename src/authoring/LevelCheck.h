@@ -4,17 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "Cell.h"
 #include "LevelFile.h"
 
 namespace tessaroll {
-
-// A cell of the brick grid, row 1 to 25 and column 1 to 15.
-struct CheckedCell {
-    int row;
-    int column;
-
-    friend bool operator==(const CheckedCell&, const CheckedCell&) = default;
-};
 
 // What a level-check warning is about. The cells and numbers each kind carries are listed with it.
 enum class CheckKind {
@@ -31,7 +24,7 @@ enum class CheckKind {
 // One warning for a level author, as values: each program words it in its own language.
 struct LevelWarning {
     CheckKind kind;
-    std::vector<CheckedCell> cells;
+    std::vector<Cell> cells;
     std::int32_t typ = 0;
     std::int32_t firstTyp = 0;
     std::int32_t lastTyp = 0;

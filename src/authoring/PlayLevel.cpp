@@ -13,12 +13,10 @@ namespace {
 
 std::vector<StandingBrick> StandingBricks(const Game& game) {
     std::vector<StandingBrick> standing;
-    for (int row = 1; row <= BrickRows; ++row) {
-        for (int column = 1; column <= BrickColumns; ++column) {
-            const TBrick& b = game.grid[row - 1][column - 1];
-            if (b.visible && b.typ != IndestructibleBrick) {
-                standing.push_back({row, column, b.typ});
-            }
+    for (const Cell cell : GridCells) {
+        const TBrick& b = BrickAt(game.grid, cell);
+        if (b.visible && b.typ != IndestructibleBrick) {
+            standing.push_back({cell, b.typ});
         }
     }
     return standing;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Cell.h"
 #include "Game.h"
 #include "LevelFile.h"
 #include "LevelStart.h"
@@ -35,8 +36,7 @@ enum class PlayResult {
 
 // A destructible brick still standing when the game stopped.
 struct StandingBrick {
-    int row;     // 1 to 25
-    int column;  // 1 to 15
+    Cell cell;
     std::int32_t typ;
 
     friend bool operator==(const StandingBrick&, const StandingBrick&) = default;

@@ -50,7 +50,7 @@ inline constexpr int BrickRows = 25;
 inline constexpr int BrickColumns = 15;
 
 // 25 rows of 15 cells, visited row by row and within a row from column 1 to 15: that order decides
-// which brick is handled first when the ball touches two in one frame. Index [row - 1][column - 1].
+// which brick is handled first when the ball touches two in one frame. A Cell names one (Cell.h).
 using BrickGrid = std::array<std::array<TBrick, BrickColumns>, BrickRows>;
 
 // The whole game state. A fresh Game is the state at program start before the main window's

@@ -13,7 +13,9 @@
 #include <utility>
 
 #include "BrickTypes.h"
+#include "CellShapes.h"
 #include "GamePictures.h"
+#include "GridMapping.h"
 #include "PaintLevel.h"
 #include "PlayfieldImage.h"
 #include "ResourceNotFound.h"
@@ -22,8 +24,9 @@ namespace tessaroll {
 
 namespace {
 
-const TBrick& At(const Level& level, CellRef cell) {
-    return level.cells[static_cast<std::size_t>(cell.row - 1)][static_cast<std::size_t>(cell.column - 1)];
+// The editor's pointer positions and the grid mapping's pixels of the playfield are the same pixels.
+FieldPoint ToField(QPoint at) {
+    return FieldPoint{at.x(), at.y()};
 }
 
 // A copy of the picture room's PICTURE as a Qt picture (its pixels are Qt's 32-bit ones).
@@ -37,7 +40,15 @@ QRect ToQRect(const PictureRect& rect) {
     return rect.IsEmpty() ? QRect() : QRect(rect.left, rect.top, rect.width, rect.height);
 }
 
-QRect GridRect(CellRef cell) {
+QPoint ToQPoint(FieldPoint at) {
+    return QPoint(at.x, at.y);
+}
+
+const TBrick& At(const Level& level, Cell cell) {
+    return BrickAt(level.cells, cell);
+}
+
+QRect GridRect(Cell cell) {
     return QRect(GridLeft + CellWidth * (cell.column - 1), GridTop + CellHeight * (cell.row - 1), CellWidth,
                  CellHeight);
 }
@@ -57,7 +68,7 @@ QRect BrickArea(const TBrick& brick) {
 
 // The rectangle the marks of a cell go round: the brick where it really lies, or the grid
 // rectangle for an empty cell.
-QRect MarkArea(const Level& level, CellRef cell) {
+QRect MarkArea(const Level& level, Cell cell) {
     const TBrick& brick = At(level, cell);
     return brick.visible ? BrickArea(brick) : GridRect(cell);
 }
@@ -130,17 +141,17 @@ LevelCanvas::LevelCanvas(LevelDocument* document, QWidget* parent)
     Repaint();
 }
 
-void LevelCanvas::SetLintCells(std::vector<CellRef> cells) {
+void LevelCanvas::SetLintCells(std::vector<Cell> cells) {
     lint_ = std::move(cells);
     update();
 }
 
-void LevelCanvas::SetSelectedCell(std::optional<CellRef> cell) {
+void LevelCanvas::SetSelectedCell(std::optional<Cell> cell) {
     selected_ = cell;
     update();
 }
 
-void LevelCanvas::SetStandingCells(std::vector<CellRef> cells) {
+void LevelCanvas::SetStandingCells(std::vector<Cell> cells) {
     standing_ = std::move(cells);
     update();
 }
@@ -149,7 +160,7 @@ const QImage& LevelCanvas::FieldPicture() const {
     return fieldShown_;
 }
 
-bool LevelCanvas::PaintsAlone(const Level& next, CellRef cell) const {
+bool LevelCanvas::PaintsAlone(const Level& next, Cell cell) const {
     const TBrick& before = At(shown_, cell);
     const TBrick& after = At(next, cell);
     if (!InGridRectangle(before, cell) || !InGridRectangle(after, cell)) {
@@ -160,7 +171,7 @@ bool LevelCanvas::PaintsAlone(const Level& next, CellRef cell) const {
         for (int row = 1; row <= BrickRows; ++row) {
             for (int column = 1; column <= BrickColumns; ++column) {
                 const TBrick& other = At(*level, {row, column});
-                if (other.visible && !(CellRef{row, column} == cell) &&
+                if (other.visible && !(Cell{row, column} == cell) &&
                     ToQRect(image_.PaintedArea(other.left, other.top, other.right, other.bottom))
                         .intersects(area)) {
                     return false;
@@ -185,7 +196,7 @@ bool LevelCanvas::HasPicture(std::int32_t typ) {
 
 void LevelCanvas::Repaint() {
     Level next = ShownLevel(document_->level());
-    std::vector<CellRef> changed;
+    std::vector<Cell> changed;
     for (int row = 1; row <= BrickRows && painted_; ++row) {
         for (int column = 1; column <= BrickColumns; ++column) {
             if (At(next, {row, column}) != At(shown_, {row, column})) {
@@ -197,7 +208,7 @@ void LevelCanvas::Repaint() {
     // pen, brush and stretching the game's painting uses, so the picture comes out the same as a
     // whole new painting; anything else paints the whole field afresh.
     const bool alone = painted_ && changed.size() <= 32 &&
-                       std::all_of(changed.begin(), changed.end(), [this, &next](CellRef cell) {
+                       std::all_of(changed.begin(), changed.end(), [this, &next](Cell cell) {
                            const TBrick& brick = At(next, cell);
                            return PaintsAlone(next, cell) && (!brick.visible || HasPicture(brick.typ));
                        });
@@ -211,7 +222,7 @@ void LevelCanvas::Repaint() {
     QRegion area;
     image_.SetPenColor(ColorFromBgr(PlayfieldBackground));
     image_.SetBrushColor(ColorFromBgr(PlayfieldBackground));
-    for (const CellRef cell : changed) {
+    for (const Cell cell : changed) {
         const TBrick& brick = At(next, cell);
         const QRect grid = GridRect(cell);
         area += ToQRect(
@@ -282,7 +293,7 @@ void LevelCanvas::paintEvent(QPaintEvent* event) {
     // a hatched box with its number.
     for (int row = 1; row <= BrickRows; ++row) {
         for (int column = 1; column <= BrickColumns; ++column) {
-            const CellRef cell{row, column};
+            const Cell cell{row, column};
             const TBrick& brick = At(level, cell);
             if (!brick.visible) {
                 continue;
@@ -304,10 +315,10 @@ void LevelCanvas::paintEvent(QPaintEvent* event) {
 
     painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(QColor(230, 120, 0), 2));
-    for (const CellRef cell : lint_) {
+    for (const Cell cell : lint_) {
         painter.drawRect(MarkArea(level, cell).adjusted(1, 1, -1, -1));
     }
-    for (const CellRef cell : standing_) {
+    for (const Cell cell : standing_) {
         const QRect area = MarkArea(level, cell);
         painter.fillRect(area, QBrush(QColor(220, 0, 0, 150), Qt::DiagCrossPattern));
     }
@@ -321,16 +332,16 @@ std::vector<QPoint> LevelCanvas::WithMirrors(std::vector<QPoint> points) const {
     if (symmetry_) {
         const std::size_t count = points.size();
         for (std::size_t i = 0; i < count; ++i) {
-            points.push_back(MirrorPoint(points[i]));
+            points.push_back(ToQPoint(MirrorPoint(ToField(points[i]))));
         }
     }
     return points;
 }
 
 void LevelCanvas::PaintAt(const std::vector<QPoint>& points) {
-    std::vector<CellRef> cells;
+    std::vector<Cell> cells;
     for (const QPoint at : WithMirrors(points)) {
-        const PointerTarget target = TargetAt(base_, at);
+        const PointerTarget target = TargetAt(base_, ToField(at));
         if (target.kind == PointerTarget::Kind::Brick ||
             (target.kind == PointerTarget::Kind::FreeCell && strokeBrush_)) {
             cells.push_back(target.cell);
@@ -347,8 +358,8 @@ namespace {
 
 // The pixel of CELL's grid rectangle nearest to the pointer's path from FROM to TO: the point of the
 // path nearest to the cell's centre, moved into the cell where the path passes it by.
-QPoint NearestOnPath(CellRef cell, QPoint from, QPoint to) {
-    const QPoint centre = CellCentre(cell);
+QPoint NearestOnPath(Cell cell, QPoint from, QPoint to) {
+    const QPoint centre = ToQPoint(CellCentre(cell));
     const QPoint along = to - from;
     const double length = QPoint::dotProduct(along, along);
     const double t =
@@ -361,17 +372,17 @@ QPoint NearestOnPath(CellRef cell, QPoint from, QPoint to) {
 
 }  // namespace
 
-std::vector<QPoint> LevelCanvas::PointsOf(const std::vector<CellRef>& cells, QPoint from, QPoint to,
+std::vector<QPoint> LevelCanvas::PointsOf(const std::vector<Cell>& cells, QPoint from, QPoint to,
                                           bool alongPath) {
     std::vector<QPoint> points;
     points.reserve(cells.size());
-    for (const CellRef cell : cells) {
-        if (cell == NearestCell(to)) {
+    for (const Cell cell : cells) {
+        if (cell == NearestCell(ToField(to))) {
             points.push_back(to);
-        } else if (cell == NearestCell(from)) {
+        } else if (cell == NearestCell(ToField(from))) {
             points.push_back(from);
         } else {
-            points.push_back(alongPath ? NearestOnPath(cell, from, to) : CellCentre(cell));
+            points.push_back(alongPath ? NearestOnPath(cell, from, to) : ToQPoint(CellCentre(cell)));
         }
     }
     return points;
@@ -380,8 +391,8 @@ std::vector<QPoint> LevelCanvas::PointsOf(const std::vector<CellRef>& cells, QPo
 void LevelCanvas::DrawShape(QPoint at) {
     document_->RevertStroke();
     taken_.clear();
-    const CellRef from = NearestCell(anchor_);
-    const CellRef to = NearestCell(at);
+    const Cell from = NearestCell(ToField(anchor_));
+    const Cell to = NearestCell(ToField(at));
     const bool line = tool_ == CanvasTool::Line;
     PaintAt(PointsOf(line ? CellsOnLine(from, to) : CellsInBox(from, to), anchor_, at, line));
 }
@@ -391,7 +402,7 @@ void LevelCanvas::TellTaken() {
         return;
     }
     const bool changedElsewhere = document_->level().cells != base_.cells;
-    const CellRef first = taken_.front();
+    const Cell first = taken_.front();
     const QString where = QString::fromUtf8("Reihe %1, Spalte %2").arg(first.row).arg(first.column);
     const QString what = taken_.size() == 1 ? QString::fromUtf8("Zelle %1 hat").arg(where)
                                             : QString::fromUtf8("%1 Zellen (zuerst %2) haben")
@@ -405,12 +416,12 @@ void LevelCanvas::TellTaken() {
 
 void LevelCanvas::mousePressEvent(QMouseEvent* event) {
     const QPoint at = event->position().toPoint();
-    if (stroking_ || TargetAt(document_->level(), at).kind == PointerTarget::Kind::Nothing ||
+    if (stroking_ || TargetAt(document_->level(), ToField(at)).kind == PointerTarget::Kind::Nothing ||
         (event->button() != Qt::LeftButton && event->button() != Qt::RightButton)) {
         return;
     }
     if (event->button() == Qt::LeftButton && (event->modifiers() & Qt::ControlModifier) != 0) {
-        const PointerTarget target = TargetAt(document_->level(), at);
+        const PointerTarget target = TargetAt(document_->level(), ToField(at));
         brush_ = target.kind == PointerTarget::Kind::Brick ? Brush(At(document_->level(), target.cell).typ)
                                                            : Brush();
         emit BrushPicked(brush_);
@@ -420,9 +431,9 @@ void LevelCanvas::mousePressEvent(QMouseEvent* event) {
     base_ = document_->level();
     taken_.clear();
     if (tool_ == CanvasTool::Fill) {
-        const CellRef start = NearestCell(at);
+        const Cell start = NearestCell(ToField(at));
         document_->BeginStroke();
-        PaintAt(PointsOf(ConnectedCells(base_, start, at), at, at, false));
+        PaintAt(PointsOf(ConnectedCells(base_, start, ToField(at)), at, at, false));
         TellTaken();
         document_->EndStroke();
         lastPoint_ = at;
@@ -432,7 +443,8 @@ void LevelCanvas::mousePressEvent(QMouseEvent* event) {
     document_->BeginStroke();
     if ((event->modifiers() & Qt::ShiftModifier) != 0 && lastPoint_) {
         // A line from where the last stroke ended; dragging on paints freely from here.
-        PaintAt(PointsOf(CellsOnLine(NearestCell(*lastPoint_), NearestCell(at)), *lastPoint_, at, true));
+        PaintAt(PointsOf(CellsOnLine(NearestCell(ToField(*lastPoint_)), NearestCell(ToField(at))),
+                         *lastPoint_, at, true));
         anchor_ = at;
         lastSample_ = at;
         if (tool_ != CanvasTool::Pen) {
@@ -461,11 +473,11 @@ void LevelCanvas::mouseMoveEvent(QMouseEvent* event) {
     const QPoint at = event->position().toPoint();
     // Within a cell the pointer may pass from one brick to another, so every move counts; one
     // over neither brick nor grid is left out, as if the pointer had not been there.
-    if (at == lastSample_ || TargetAt(base_, at).kind == PointerTarget::Kind::Nothing) {
+    if (at == lastSample_ || TargetAt(base_, ToField(at)).kind == PointerTarget::Kind::Nothing) {
         return;
     }
     if (tool_ == CanvasTool::Pen) {
-        std::vector<CellRef> between = CellsOnLine(NearestCell(lastSample_), NearestCell(at));
+        std::vector<Cell> between = CellsOnLine(NearestCell(ToField(lastSample_)), NearestCell(ToField(at)));
         between.erase(between.begin());  // the last sample's cell is done
         std::vector<QPoint> points = PointsOf(between, lastSample_, at, true);
         if (between.empty()) {

@@ -63,12 +63,12 @@ class LevelCanvas final : public QWidget {
 
     // The cells the level check names, the one picked in its list, and the destructible bricks a
     // test game never reached.
-    void SetLintCells(std::vector<CellRef> cells);
-    const std::vector<CellRef>& LintCells() const { return lint_; }
-    void SetSelectedCell(std::optional<CellRef> cell);
-    std::optional<CellRef> SelectedCell() const { return selected_; }
-    void SetStandingCells(std::vector<CellRef> cells);
-    const std::vector<CellRef>& StandingCells() const { return standing_; }
+    void SetLintCells(std::vector<Cell> cells);
+    const std::vector<Cell>& LintCells() const { return lint_; }
+    void SetSelectedCell(std::optional<Cell> cell);
+    std::optional<Cell> SelectedCell() const { return selected_; }
+    void SetStandingCells(std::vector<Cell> cells);
+    const std::vector<Cell>& StandingCells() const { return standing_; }
 
     // The field picture as last painted from the level (the game's picture without the guides).
     const QImage& FieldPicture() const;
@@ -92,7 +92,7 @@ class LevelCanvas final : public QWidget {
     // gives the same picture, otherwise all of it.
     void Repaint();
     // Whether painting CELL over, from the shown level to NEXT, touches no other brick's picture.
-    bool PaintsAlone(const Level& next, CellRef cell) const;
+    bool PaintsAlone(const Level& next, Cell cell) const;
     // Loads the picture of a type with a picture (0 to 11) once; false when the program lacks it.
     bool HasPicture(std::int32_t typ);
     // The points named plus their mirror points when "Symmetrie" is on.
@@ -103,7 +103,7 @@ class LevelCanvas final : public QWidget {
     // The points standing for CELLS: FROM and TO for the cells under them; for the others the point
     // of the cell nearest to the pointer's path from FROM to TO when ALONGPATH (a drag, a line), else
     // their centres (a box, a fill).
-    static std::vector<QPoint> PointsOf(const std::vector<CellRef>& cells, QPoint from, QPoint to,
+    static std::vector<QPoint> PointsOf(const std::vector<Cell>& cells, QPoint from, QPoint to,
                                         bool alongPath);
     // Draws the shape of the line or box tool from the anchor to the pointer at AT afresh.
     void DrawShape(QPoint at);
@@ -128,13 +128,13 @@ class LevelCanvas final : public QWidget {
     Level base_;
     QPoint anchor_;
     QPoint lastSample_;
-    std::vector<CellRef> taken_;
+    std::vector<Cell> taken_;
     // Where the last stroke ended (Shift+click draws from there).
     std::optional<QPoint> lastPoint_;
 
-    std::vector<CellRef> lint_;
-    std::optional<CellRef> selected_;
-    std::vector<CellRef> standing_;
+    std::vector<Cell> lint_;
+    std::optional<Cell> selected_;
+    std::vector<Cell> standing_;
 };
 
 }  // namespace tessaroll

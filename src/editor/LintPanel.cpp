@@ -10,7 +10,7 @@ namespace {
 
 constexpr int CellRole = Qt::UserRole;
 
-QString CellName(const CheckedCell& cell) {
+QString CellName(const Cell& cell) {
     return QStringLiteral("Reihe %1, Spalte %2").arg(cell.row).arg(cell.column);
 }
 
@@ -68,7 +68,7 @@ LintPanel::LintPanel(QWidget* parent) : QListWidget(parent) {
             return;
         }
         const QPoint cell = item->data(CellRole).toPoint();
-        emit CellChosen(CellRef{cell.y(), cell.x()});
+        emit CellChosen(Cell{cell.y(), cell.x()});
     });
 }
 
@@ -85,8 +85,7 @@ void LintPanel::SetWarnings(const std::vector<LevelWarning>& warnings) {
         if (!warning.cells.empty()) {
             line->setData(CellRole, QPoint(warning.cells.front().column, warning.cells.front().row));
         }
-        for (const CheckedCell& checked : warning.cells) {
-            const CellRef cell{checked.row, checked.column};
+        for (const Cell& cell : warning.cells) {
             if (std::find(named_.begin(), named_.end(), cell) == named_.end()) {
                 named_.push_back(cell);
             }

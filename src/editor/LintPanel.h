@@ -25,14 +25,14 @@ class LintPanel final : public QListWidget {
     void SetWarnings(const std::vector<LevelWarning>& warnings);
     const std::vector<LevelWarning>& Warnings() const { return warnings_; }
     // Every cell that some warning is about, in the order the warnings name them.
-    const std::vector<CellRef>& NamedCells() const { return named_; }
+    const std::vector<Cell>& NamedCells() const { return named_; }
 
   signals:
-    void CellChosen(std::optional<tessaroll::CellRef> cell);
+    void CellChosen(std::optional<tessaroll::Cell> cell);
 
   private:
     std::vector<LevelWarning> warnings_;
-    std::vector<CellRef> named_;
+    std::vector<Cell> named_;
 };
 
 }  // namespace tessaroll

@@ -1,5 +1,6 @@
 #include "LevelFile.h"
 
+#include "Cell.h"
 #include "FileBytes.h"
 
 #include <fcntl.h>
@@ -148,21 +149,19 @@ std::string CellSectionName(int row, int column) {
 Level ReadLevel(const IniFile& ini) {
     Level level;
     level.multiplayer = ini.ReadBool("Config", "Multiplayer", false);
-    for (int row = 1; row <= BrickRows; ++row) {
-        for (int column = 1; column <= BrickColumns; ++column) {
-            const std::string section = CellSectionName(row, column);
-            TBrick& cell = level.cells[row - 1][column - 1];
-            cell.visible = ini.ReadBool(section, "visible", false);
-            if (!cell.visible) {
-                continue;
-            }
-            // Read in the order the game has always read them.
-            cell.left = ini.ReadInteger(section, "left", 0);
-            cell.right = ini.ReadInteger(section, "right", 0);
-            cell.top = ini.ReadInteger(section, "top", 0);
-            cell.bottom = ini.ReadInteger(section, "bottom", 0);
-            cell.typ = ini.ReadInteger(section, "typ", 1);
+    for (const Cell at : GridCells) {
+        const std::string section = CellSectionName(at.row, at.column);
+        TBrick& cell = BrickAt(level.cells, at);
+        cell.visible = ini.ReadBool(section, "visible", false);
+        if (!cell.visible) {
+            continue;
         }
+        // Read in the order the game has always read them.
+        cell.left = ini.ReadInteger(section, "left", 0);
+        cell.right = ini.ReadInteger(section, "right", 0);
+        cell.top = ini.ReadInteger(section, "top", 0);
+        cell.bottom = ini.ReadInteger(section, "bottom", 0);
+        cell.typ = ini.ReadInteger(section, "typ", 1);
     }
     return level;
 }

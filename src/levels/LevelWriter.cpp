@@ -1,5 +1,6 @@
 #include "LevelWriter.h"
 
+#include "Cell.h"
 #include "IniFile.h"
 #include "TextCodec.h"
 
@@ -65,25 +66,23 @@ std::string LevelFileBytes(const Level& level, std::string_view description) {
     out += LineEnd;
     out += level.multiplayer ? "Multiplayer=1" : "Multiplayer=0";
     out += LineEnd;
-    for (int row = 1; row <= BrickRows; ++row) {
-        for (int column = 1; column <= BrickColumns; ++column) {
-            const TBrick& cell = level.cells[row - 1][column - 1];
-            if (!cell.visible) {
-                continue;
-            }
-            out += LineEnd;
-            out += '[';
-            out += CellSectionName(row, column);
-            out += ']';
-            out += LineEnd;
-            out += "visible=1";
-            out += LineEnd;
-            AppendKey(out, "left", cell.left);
-            AppendKey(out, "top", cell.top);
-            AppendKey(out, "right", cell.right);
-            AppendKey(out, "bottom", cell.bottom);
-            AppendKey(out, "typ", cell.typ);
+    for (const Cell at : GridCells) {
+        const TBrick& cell = BrickAt(level.cells, at);
+        if (!cell.visible) {
+            continue;
         }
+        out += LineEnd;
+        out += '[';
+        out += CellSectionName(at.row, at.column);
+        out += ']';
+        out += LineEnd;
+        out += "visible=1";
+        out += LineEnd;
+        AppendKey(out, "left", cell.left);
+        AppendKey(out, "top", cell.top);
+        AppendKey(out, "right", cell.right);
+        AppendKey(out, "bottom", cell.bottom);
+        AppendKey(out, "typ", cell.typ);
     }
     return out;
 }

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "Cell.h"
 #include "Game.h"
 #include "KeyScript.h"
 #include "LevelCheck.h"
@@ -138,18 +139,16 @@ int RunLevelCommand(const std::string& path) {
         return ExitCannotRead;
     }
     Json bricks = Json::array();
-    for (int row = 1; row <= BrickRows; ++row) {
-        for (int column = 1; column <= BrickColumns; ++column) {
-            const TBrick& b = level->cells[row - 1][column - 1];
-            if (b.visible) {
-                bricks.push_back(Json{{"row", row},
-                                      {"col", column},
-                                      {"typ", b.typ},
-                                      {"left", b.left},
-                                      {"top", b.top},
-                                      {"right", b.right},
-                                      {"bottom", b.bottom}});
-            }
+    for (const Cell cell : GridCells) {
+        const TBrick& b = BrickAt(level->cells, cell);
+        if (b.visible) {
+            bricks.push_back(Json{{"row", cell.row},
+                                  {"col", cell.column},
+                                  {"typ", b.typ},
+                                  {"left", b.left},
+                                  {"top", b.top},
+                                  {"right", b.right},
+                                  {"bottom", b.bottom}});
         }
     }
     if (!WriteOutput(Json{{"multiplayer", level->multiplayer}, {"bricks", std::move(bricks)}}.dump() +
@@ -194,7 +193,7 @@ constexpr std::int64_t HopelessFrames = 20000;
 Json StandingBricks(const std::vector<StandingBrick>& standing) {
     Json bricks = Json::array();
     for (const StandingBrick& b : standing) {
-        bricks.push_back(Json{{"row", b.row}, {"col", b.column}, {"typ", b.typ}});
+        bricks.push_back(Json{{"row", b.cell.row}, {"col", b.cell.column}, {"typ", b.typ}});
     }
     return bricks;
 }
