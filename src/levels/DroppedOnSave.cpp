@@ -55,6 +55,7 @@ std::optional<Cell> CellOfSection(std::string_view name) {
 const IniLookups& VisibleLookups() {
     static const IniLookups lookups = [] {
         std::vector<std::string> sections;
+        sections.reserve(GridCells.size());
         for (const Cell cell : GridCells) {
             sections.push_back(CellSectionName(cell.row, cell.column));
         }

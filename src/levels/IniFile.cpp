@@ -228,9 +228,13 @@ IniLine ReadIniLine(std::string_view text) {
     read.name = equals == std::string_view::npos ? line : TrimRight(line.substr(0, equals));
     if (equals != std::string_view::npos) {
         read.hasValue = true;
-        read.value = CleanValue(TrimLeft(line.substr(equals + 1)));
+        read.rest = line.substr(equals + 1);
     }
     return read;
+}
+
+std::string_view IniValue(const IniLine& line) {
+    return CleanValue(TrimLeft(line.rest));
 }
 
 std::string IniFile::DecodeText(std::string&& bytes) {
@@ -307,8 +311,9 @@ void IniFile::ParseText(const IniLookups* lookups) {
         entry.nameOffset = offsetOf(line.name);
         entry.nameLength = line.name.size();
         if (line.hasValue) {
-            entry.valueOffset = offsetOf(line.value);
-            entry.valueLength = static_cast<std::uint16_t>(line.value.size());
+            const std::string_view value = IniValue(line);
+            entry.valueOffset = offsetOf(value);
+            entry.valueLength = static_cast<std::uint16_t>(value.size());
             entry.hasValue = true;
         }
         entries_.push_back(entry);

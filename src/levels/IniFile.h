@@ -110,17 +110,18 @@ struct IniLine {
         Empty,    // nothing but blanks: skipped
         Comment,  // starts with ';': skipped
         Section,  // starts with '[': NAME is the section's name
-        Entry,    // anything else: NAME is the key; VALUE follows the first '=' (HAS_VALUE)
+        Entry,    // anything else: NAME is the key, up to the first '=' if there is one
     };
     Kind kind = Kind::Empty;
     std::string_view name;
-    bool hasValue = false;
-    // Without its quotes and cut to length, as a lookup finds it.
-    std::string_view value;
+    bool hasValue = false;  // an entry with '='
+    std::string_view rest;  // what follows the '=' (IniValue takes the value from it)
 };
 
 // How the reader takes LINE, a line without its line end.
 IniLine ReadIniLine(std::string_view line);
+// The value of an entry with '=', as a lookup finds it: trimmed, without its quotes, cut to length.
+std::string_view IniValue(const IniLine& line);
 
 // Calls VISIT(number, line) for every line of TEXT (already decoded, see IniFile::DecodeText) in order,
 // numbered from 1 as an editor counts them: CR LF ends one line, a CR or an LF alone ends one too,
@@ -131,13 +132,13 @@ void ForEachIniLine(std::string_view text, Visit&& visit) {
     int number = 0;
     std::size_t at = 0;
     while (at < text.size()) {
-        std::size_t end = text.find_first_of("\r\n", at);
-        if (end == std::string_view::npos) {
-            end = text.size();
+        std::size_t end = at;
+        while (end < text.size() && text[end] != '\r' && text[end] != '\n') {
+            ++end;
         }
         ++number;
         const IniLine line = ReadIniLine(text.substr(at, end - at));
-        at = text.compare(end, 2, "\r\n") == 0 ? end + 2 : end + 1;
+        at = end + (end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n' ? 2 : 1);
         visit(number, line);
     }
 }
