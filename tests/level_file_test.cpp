@@ -1,6 +1,7 @@
 #include "LevelFile.h"
 
 #include "Cell.h"
+#include "DroppedOnSave.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -22,6 +23,11 @@ namespace tessaroll {
 void PrintTo(const TBrick& brick, std::ostream* os) {
     *os << "{visible=" << brick.visible << " typ=" << brick.typ << " left=" << brick.left
         << " top=" << brick.top << " right=" << brick.right << " bottom=" << brick.bottom << "}";
+}
+
+void PrintTo(const DroppedLine& line, std::ostream* os) {
+    *os << "{reason=" << static_cast<int>(line.reason) << " line=" << line.line << " name=\"" << line.name
+        << "\" section=\"" << line.section << "\"}";
 }
 
 namespace {
@@ -538,6 +544,103 @@ TEST(LevelRobustnessTest, RandomBytesReadTheSameEveryTime) {
     EXPECT_GT(withBricks, 100);
     EXPECT_GT(multiplayer, 20);
     EXPECT_GT(reencoded, 100);
+}
+
+DroppedLine Dropped(DroppedReason reason, int line, std::string name = {}, std::string section = {}) {
+    DroppedLine dropped;
+    dropped.reason = reason;
+    dropped.line = line;
+    dropped.name = std::move(name);
+    dropped.section = std::move(section);
+    return dropped;
+}
+
+// What saving would drop, line by line as the reader takes the lines: comments count only below the
+// top, a key counts only where the game reads it, and a cell's keys only while the cell is visible,
+// its "visible" read as the reader reads numbers (hexadecimal forms too).
+TEST(LevelDroppedLinesTest, FoundByTheReadersLineRules) {
+    using R = DroppedReason;
+    // "[Config]" and "x=1" in UTF-16, little-endian, with its byte-order mark.
+    static constexpr char Utf16Text[] = "\xFF\xFE[\0C\0o\0n\0f\0i\0g\0]\0\r\0\n\0x\0=\0\x31\0";
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::vector<DroppedLine> dropped;
+    } const cases[] = {
+        {"the comments at the top are the description", "; Oben\r\n\r\n; noch oben\r\n[Config]\r\n", {}},
+        {"a comment below the top",
+         "; Oben\r\n[Config]\r\nMultiplayer=0\r\n  ; unten\r\n",
+         {Dropped(R::CommentBelowTop, 4)}},
+        {"an unknown key in [Config]",
+         "[Config]\r\nAutor=ich\r\n",
+         {Dropped(R::UnreadKey, 2, "Autor", "config")}},
+        {"an unknown key in a visible cell",
+         "[1_1]\r\nvisible=1\r\nFarbe = rot\r\n",
+         {Dropped(R::UnreadKey, 3, "Farbe", "1_1")}},
+        {"a cell's key in [Config]",
+         "[CONFIG]\r\nMultiplayer=1\r\ntyp=2\r\n",
+         {Dropped(R::UnreadKey, 3, "typ", "config")}},
+        {"[Config]'s key in a cell",
+         "[Config]\r\n[ 2_3 ]\r\nvisible=1\r\nMultiplayer=1\r\n",
+         {Dropped(R::UnreadKey, 4, "Multiplayer", "2_3")}},
+        {"the keys of an invisible cell",
+         "[2_1]\r\nvisible=0\r\nleft=7\r\nTYP=2\r\n",
+         {Dropped(R::InvisibleCellKey, 3, "left", "2_1"), Dropped(R::InvisibleCellKey, 4, "TYP", "2_1")}},
+        {"a cell without visible is invisible",
+         "[2_1]\r\ntop=60\r\n",
+         {Dropped(R::InvisibleCellKey, 2, "top", "2_1")}},
+        {"visible as a hexadecimal number",
+         "[3_4]\r\nvisible=$1\r\ntyp=2\r\n[3_5]\r\nvisible=0x0\r\ntyp=2\r\n",
+         {Dropped(R::InvisibleCellKey, 6, "typ", "3_5")}},
+        {"visible that is no number",
+         "[3_4]\r\nvisible=0x\r\ntyp=2\r\n",
+         {Dropped(R::InvisibleCellKey, 3, "typ", "3_4")}},
+        {"a key seen before in its section",
+         "[1_1]\r\nvisible=1\r\ntyp=2\r\nTyp=3\r\n",
+         {Dropped(R::RepeatedKey, 4, "Typ", "1_1")}},
+        {"a section seen before, with its keys",
+         "[Config]\r\n[1_1]\r\nvisible=1\r\n[1_1]\r\ntyp=3\r\n",
+         {Dropped(R::RepeatedSection, 4, "1_1")}},
+        {"a section outside the grid, with its keys",
+         "[26_1]\r\nvisible=1\r\n[Autor]\r\nname=ich\r\n",
+         {Dropped(R::SectionOutsideGrid, 1, "26_1"), Dropped(R::SectionOutsideGrid, 3, "Autor")}},
+        {"an entry before the first section",
+         "Multiplayer=1\r\n[Config]\r\n",
+         {Dropped(R::EntryBeforeSection, 1)}},
+        {"a key without '='", "[Config]\r\nMultiplayer\r\n", {Dropped(R::KeyWithoutValue, 2, "Multiplayer")}},
+        {"CR LF, CR and LF each end a line",
+         "[Config]\n\rAutor=1\r\n\r\nFarbe=2\r",
+         {Dropped(R::UnreadKey, 3, "Autor", "config"), Dropped(R::UnreadKey, 5, "Farbe", "config")}},
+        {"UTF-16 is read as the reader reads it",
+         std::string(Utf16Text, sizeof Utf16Text - 1),
+         {Dropped(R::UnreadKey, 2, "x", "config")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DroppedLineFinds found = FindDroppedLines(c.bytes, 100);
+        EXPECT_EQ(found.first, c.dropped);
+        EXPECT_EQ(found.total, c.dropped.size());
+        // The level read from the same bytes knows the same cells as visible.
+        const LevelReadResult read = ReadLevelBytes(c.bytes);
+        if (read.error == LevelReadError::None) {
+            EXPECT_EQ(FindDroppedLines(c.bytes, read.level, 100).first, c.dropped);
+        }
+        // Only the first lines asked for are kept; all are counted.
+        const DroppedLineFinds one = FindDroppedLines(c.bytes, 1);
+        EXPECT_EQ(one.first.size(), std::min<std::size_t>(c.dropped.size(), 1));
+        EXPECT_EQ(one.total, c.dropped.size());
+    }
+}
+
+// A name is kept to its first bytes, and said to go on: a line may be megabytes long.
+TEST(LevelDroppedLinesTest, LongNamesAreCut) {
+    const std::string longKey(DroppedNameBytes + 1, 'k');
+    const DroppedLineFinds found = FindDroppedLines("[Config]\r\n" + longKey + "=1\r\n", 10);
+    ASSERT_EQ(found.first.size(), 1u);
+    EXPECT_EQ(found.first[0].name, longKey.substr(0, DroppedNameBytes));
+    EXPECT_TRUE(found.first[0].nameCut);
+    EXPECT_EQ(found.first[0].section, "config");
+    EXPECT_FALSE(found.first[0].sectionCut);
 }
 
 }  // namespace

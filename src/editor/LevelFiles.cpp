@@ -13,12 +13,11 @@
 #include <cerrno>
 #include <climits>
 #include <initializer_list>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "IniFile.h"
+#include "DroppedOnSave.h"
 #include "LevelWriter.h"
 #include "TextCodec.h"
 
@@ -30,34 +29,19 @@ QString ShownName(const QString& path) {
     return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
 }
 
-std::string_view Trimmed(std::string_view text) {
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\v'; };
-    while (!text.empty() && blank(text.front())) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && blank(text.back())) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
-
-std::string Folded(std::string_view text) {
-    std::string folded(text);
-    std::transform(folded.begin(), folded.end(), folded.begin(),
-                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
-    return folded;
-}
-
 QString Text(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 // A name or key quoted from a line of the file, cut short after 80 characters: a line may be
-// megabytes long, and the list of what saving drops must stay readable and quick to show.
-QString Quoted(std::string_view text) {
+// megabytes long, and the list of what saving drops must stay readable and quick to show. TEXT is
+// the name's start, CUT tells that it went on.
+QString Quoted(std::string_view text, bool cut) {
     constexpr qsizetype Longest = 80;
-    QString quoted = Text(text.substr(0, std::min<std::size_t>(text.size(), Longest * 4)));
-    if (quoted.size() > Longest || text.size() > static_cast<std::size_t>(Longest) * 4) {
+    static_assert(DroppedNameBytes == static_cast<std::size_t>(Longest) * 4,
+                  "the level reader keeps as much of a name as 80 characters can take");
+    QString quoted = Text(text);
+    if (quoted.size() > Longest || cut) {
         quoted.truncate(Longest);
         if (quoted.back().isHighSurrogate()) {
             quoted.chop(1);
@@ -65,6 +49,10 @@ QString Quoted(std::string_view text) {
         quoted += QChar(0x2026);
     }
     return quoted;
+}
+
+QString Quoted(std::string_view text) {
+    return Quoted(text.substr(0, std::min(text.size(), DroppedNameBytes)), text.size() > DroppedNameBytes);
 }
 
 // A path in a message: a path of thousands of characters is cut in its middle, where its start (the
@@ -126,51 +114,6 @@ QString WhyNotSaved(const QString& path, const QFileDevice& device) {
         return QString::fromUtf8("beim Schreiben ging etwas schief (ist der Datenträger voll?)");
     }
     return QString::fromUtf8("das System meldet „%1“").arg(device.errorString());
-}
-
-// A number as CellSectionName writes it: decimal digits without a leading zero, from 1 to LARGEST.
-std::optional<int> CellNumber(std::string_view text, int largest) {
-    if (text.empty() || text.size() > 2 || text.front() == '0') {
-        return std::nullopt;
-    }
-    int number = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9') {
-            return std::nullopt;
-        }
-        number = number * 10 + (c - '0');
-    }
-    return number <= largest ? std::optional<int>(number) : std::nullopt;
-}
-
-// The cell a section name stands for, when the game reads it as one: exactly a name
-// CellSectionName writes. Read from the name itself, without building the grid's names: a file may
-// hold a million section headers.
-std::optional<Cell> CellOfSection(std::string_view name) {
-    const std::size_t underscore = name.find('_');
-    if (underscore == std::string_view::npos) {
-        return std::nullopt;
-    }
-    const std::optional<int> row = CellNumber(name.substr(0, underscore), BrickRows);
-    const std::optional<int> column = CellNumber(name.substr(underscore + 1), BrickColumns);
-    if (!row || !column) {
-        return std::nullopt;
-    }
-    return Cell{*row, *column};
-}
-
-// What the check of what saving drops looks up in the file: only whether a cell is visible.
-const IniLookups& VisibleLookups() {
-    static const IniLookups lookups = [] {
-        std::vector<std::string> sections;
-        for (int row = 1; row <= BrickRows; ++row) {
-            for (int column = 1; column <= BrickColumns; ++column) {
-                sections.push_back(CellSectionName(row, column));
-            }
-        }
-        return IniLookups(sections, {"visible"});
-    }();
-    return lookups;
 }
 
 // "Zeile N: " followed by the parts, built in one allocation: a file may have millions of lines to
@@ -282,113 +225,55 @@ void DroppedLines::Prepend(const QString& line, qsizetype keep) {
     ++total;
 }
 
+namespace {
+
+// The German line for what saving would drop.
+QString Worded(const DroppedLine& line) {
+    const QString name = Quoted(line.name, line.nameCut);
+    const QString section = Quoted(line.section, line.sectionCut);
+    switch (line.reason) {
+        case DroppedReason::CommentBelowTop:
+            return AtLine(line.line, {u"Kommentar unterhalb des Kopfes"});
+        case DroppedReason::RepeatedSection:
+            return AtLine(line.line, {u"Abschnitt [", name, u"] kommt ein zweites Mal vor"});
+        case DroppedReason::SectionOutsideGrid:
+            return AtLine(line.line, {u"Abschnitt [", name, u"] liegt außerhalb des Rasters"});
+        case DroppedReason::EntryBeforeSection:
+            return AtLine(line.line, {u"Eintrag vor dem ersten Abschnitt"});
+        case DroppedReason::KeyWithoutValue:
+            return AtLine(line.line, {u"„", name, u"“ ohne „=“"});
+        case DroppedReason::UnreadKey:
+            return AtLine(line.line, {u"Schlüssel „", name, u"“ in [", section, u"] liest das Spiel nicht"});
+        case DroppedReason::RepeatedKey:
+            return AtLine(line.line,
+                          {u"Schlüssel „", name, u"“ in [", section, u"] kommt ein zweites Mal vor"});
+        case DroppedReason::InvisibleCellKey:
+            return AtLine(line.line, {u"Schlüssel „", name, u"“ der unsichtbaren Zelle [", section, u"]"});
+    }
+    return {};  // no other reasons
+}
+
+DroppedLines Worded(const DroppedLineFinds& finds) {
+    DroppedLines dropped;
+    for (const DroppedLine& line : finds.first) {
+        dropped.first << Worded(line);
+    }
+    dropped.total = static_cast<qsizetype>(finds.total);
+    return dropped;
+}
+
+std::size_t Kept(qsizetype keep) {
+    return static_cast<std::size_t>(std::max<qsizetype>(keep, 0));
+}
+
+}  // namespace
+
 DroppedLines DroppedOnSave(const std::string& bytes, qsizetype keep) {
-    const IniFile ini = IniFile::Parse(std::string(bytes), VisibleLookups());
-    return DroppedOnSave(
-        bytes,
-        [&ini](Cell cell) { return ini.ReadBool(CellSectionName(cell.row, cell.column), "visible", false); },
-        keep);
+    return Worded(FindDroppedLines(bytes, Kept(keep)));
 }
 
 DroppedLines DroppedOnSave(const std::string& bytes, const Level& level, qsizetype keep) {
-    return DroppedOnSave(
-        bytes, [&level](Cell cell) { return BrickAt(level.cells, cell).visible; }, keep);
-}
-
-DroppedLines DroppedOnSave(const std::string& bytes, const std::function<bool(Cell)>& visible,
-                           qsizetype keep) {
-    const std::string text = IniFile::DecodeText(std::string(bytes));
-    DroppedLines dropped;
-    // Counts a line, and words it while the first ones are not yet all worded.
-    const auto note = [&](int lineNumber, const auto& words) {
-        if (dropped.first.size() < keep) {
-            dropped.first << words(lineNumber);
-        }
-        ++dropped.total;
-    };
-    bool pastTop = false;  // a line that is not a comment has been seen
-    int lineNumber = 0;
-    std::string section;         // case-folded; empty before the first section
-    bool sectionCounts = false;  // the first section of its name
-    std::optional<Cell> cell;    // the cell the section stands for
-    bool cellVisible = false;
-    std::set<std::string> sectionsSeen;
-    std::set<std::string> keysSeen;
-    const std::set<std::string> cellKeys{"visible", "left", "right", "top", "bottom", "typ"};
-
-    std::size_t at = 0;
-    while (at < text.size()) {
-        std::size_t end = text.find_first_of("\r\n", at);
-        if (end == std::string::npos) {
-            end = text.size();
-        }
-        ++lineNumber;
-        const std::string_view line = Trimmed(std::string_view(text).substr(at, end - at));
-        // CR LF ends one line.
-        at = text.compare(end, 2, "\r\n") == 0 ? end + 2 : end + 1;
-        if (line.empty()) {
-            continue;
-        }
-        if (line.front() == ';') {
-            if (pastTop) {
-                note(lineNumber,
-                     [&](int number) { return AtLine(number, {u"Kommentar unterhalb des Kopfes"}); });
-            }
-            continue;
-        }
-        pastTop = true;
-        if (line.front() == '[') {
-            const std::size_t close = line.find(']');
-            const std::string_view name =
-                Trimmed(line.substr(1, close == std::string_view::npos ? line.npos : close - 1));
-            section = Folded(name);
-            sectionCounts = sectionsSeen.insert(section).second;
-            keysSeen.clear();
-            cell = CellOfSection(section);
-            cellVisible = cell && visible(*cell);
-            if (!sectionCounts) {
-                note(lineNumber, [&](int number) {
-                    return AtLine(number, {u"Abschnitt [", Quoted(name), u"] kommt ein zweites Mal vor"});
-                });
-            } else if (section != "config" && !cell) {
-                note(lineNumber, [&](int number) {
-                    return AtLine(number, {u"Abschnitt [", Quoted(name), u"] liegt außerhalb des Rasters"});
-                });
-            }
-            continue;
-        }
-        if (section.empty()) {
-            note(lineNumber,
-                 [&](int number) { return AtLine(number, {u"Eintrag vor dem ersten Abschnitt"}); });
-            continue;
-        }
-        if (!sectionCounts || (section != "config" && !cell)) {
-            continue;  // named with its section
-        }
-        const std::size_t equals = line.find('=');
-        const std::string_view key = Trimmed(line.substr(0, equals));
-        const std::string folded = Folded(key);
-        const bool known = section == "config" ? folded == "multiplayer" : cellKeys.count(folded) != 0;
-        if (equals == std::string_view::npos) {
-            note(lineNumber, [&](int number) { return AtLine(number, {u"„", Quoted(key), u"“ ohne „=“"}); });
-        } else if (!known) {
-            note(lineNumber, [&](int number) {
-                return AtLine(number, {u"Schlüssel „", Quoted(key), u"“ in [", Quoted(section),
-                                       u"] liest das Spiel nicht"});
-            });
-        } else if (!keysSeen.insert(folded).second) {
-            note(lineNumber, [&](int number) {
-                return AtLine(number, {u"Schlüssel „", Quoted(key), u"“ in [", Quoted(section),
-                                       u"] kommt ein zweites Mal vor"});
-            });
-        } else if (cell && !cellVisible && folded != "visible") {
-            note(lineNumber, [&](int number) {
-                return AtLine(number, {u"Schlüssel „", Quoted(key), u"“ der unsichtbaren Zelle [",
-                                       Quoted(section), u"]"});
-            });
-        }
-    }
-    return dropped;
+    return Worded(FindDroppedLines(bytes, level, Kept(keep)));
 }
 
 std::optional<QString> WriteLevelFile(const QString& path, const DocumentState& state,

@@ -4,7 +4,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -65,15 +64,13 @@ LevelOpenResult OpenLevelFile(const QString& path);
 // The same for a path in the system's bytes, which need not be UTF-8.
 LevelOpenResult OpenLevelFile(const std::string& systemPath);
 // What the bytes of a level file hold that LevelFileBytes would not write back: comment lines below
-// the top, keys and sections the game does not read, and keys in cells that are not visible.
-// Only the first KEEP lines are worded.
+// the top, keys and sections the game does not read, and keys in cells that are not visible, as
+// the level reader finds them (FindDroppedLines), each worded in German. Only the first KEEP lines
+// are worded.
 DroppedLines DroppedOnSave(const std::string& bytes, qsizetype keep = DroppedLinesShown);
 // The same with the level read from those bytes, which knows which cells are visible: the file is
 // not parsed a second time.
 DroppedLines DroppedOnSave(const std::string& bytes, const Level& level, qsizetype keep = DroppedLinesShown);
-// The scan itself, told by VISIBLE whether the game shows a cell.
-DroppedLines DroppedOnSave(const std::string& bytes, const std::function<bool(Cell)>& visible,
-                           qsizetype keep = DroppedLinesShown);
 // Writes the state as a level file through QSaveFile: the file is replaced whole or not at all.
 // TRAILER follows the level (the recovery copy's mark). Returns a German reason when it could not be
 // written, and refuses a file larger than the readers take (MaxLevelFileBytes), which the game, the

@@ -25,10 +25,6 @@ bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\v';
 }
 
-bool IsLineEnd(char c) {
-    return c == '\r' || c == '\n';
-}
-
 char FoldCase(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
@@ -211,6 +207,36 @@ int IniLookups::KeyIndex(std::string_view name) const {
     return found == keys_.end() ? -1 : static_cast<int>(found - keys_.begin());
 }
 
+IniLine ReadIniLine(std::string_view text) {
+    const std::string_view line = Trim(text);
+    IniLine read;
+    if (line.empty()) {
+        return read;
+    }
+    if (line.front() == ';') {
+        read.kind = IniLine::Kind::Comment;
+        return read;
+    }
+    if (line.front() == '[') {
+        const std::string_view inner = line.substr(1);
+        read.kind = IniLine::Kind::Section;
+        read.name = Trim(inner.substr(0, inner.find(']')));
+        return read;
+    }
+    const std::size_t equals = line.find('=');
+    read.kind = IniLine::Kind::Entry;
+    read.name = equals == std::string_view::npos ? line : TrimRight(line.substr(0, equals));
+    if (equals != std::string_view::npos) {
+        read.hasValue = true;
+        read.rest = line.substr(equals + 1);
+    }
+    return read;
+}
+
+std::string_view IniValue(const IniLine& line) {
+    return CleanValue(TrimLeft(line.rest));
+}
+
 std::string IniFile::DecodeText(std::string&& bytes) {
     const auto byteAt = [&bytes](std::size_t index) { return static_cast<unsigned char>(bytes[index]); };
     const bool littleEndian = bytes.size() >= 2 && byteAt(0) == 0xFF && byteAt(1) == 0xFE;
@@ -253,46 +279,26 @@ void IniFile::ParseText(const IniLookups* lookups) {
     // for are kept, and of each key only its first entry in the section, the one a lookup finds.
     bool keepEntries = false;
     std::uint64_t keysKept = 0;  // with lookups: bit i for the i-th key, within the current section
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        while (pos < text.size() && IsLineEnd(text[pos])) {
-            ++pos;
-        }
-        std::size_t end = pos;
-        while (end < text.size() && !IsLineEnd(text[end])) {
-            ++end;
-        }
-        const std::string_view line = Trim(text.substr(pos, end - pos));
-        pos = end;
-
-        if (line.empty() || line.front() == ';') {
-            continue;
-        }
-        if (line.front() == '[') {
-            const std::string_view inner = line.substr(1);
-            const std::string_view name = Trim(inner.substr(0, inner.find(']')));
-            if (lookups != nullptr && !lookups->HasSection(name)) {
+    ForEachIniLine(text, [&](int, const IniLine& line) {
+        if (line.kind == IniLine::Kind::Section) {
+            if (lookups != nullptr && !lookups->HasSection(line.name)) {
                 keepEntries = false;
-                continue;
+                return;
             }
-            keepEntries = sectionIndex_.try_emplace(FoldName(name), sections_.size()).second;
+            keepEntries = sectionIndex_.try_emplace(FoldName(line.name), sections_.size()).second;
             if (keepEntries) {
                 sections_.push_back(Section{entries_.size(), 0, false});
                 keysKept = 0;
             }
-            continue;
+            return;
         }
-        if (!keepEntries) {
-            continue;
+        if (line.kind != IniLine::Kind::Entry || !keepEntries) {
+            return;
         }
-
-        const std::size_t equals = line.find('=');
-        const std::string_view name =
-            equals == std::string_view::npos ? line : TrimRight(line.substr(0, equals));
         if (lookups != nullptr) {
-            const int key = lookups->KeyIndex(name);
+            const int key = lookups->KeyIndex(line.name);
             if (key < 0 || (keysKept & (std::uint64_t{1} << key)) != 0) {
-                continue;
+                return;
             }
             keysKept |= std::uint64_t{1} << key;
         }
@@ -302,17 +308,17 @@ void IniFile::ParseText(const IniLookups* lookups) {
             return static_cast<std::size_t>(part.data() - text.data());
         };
         Entry entry;
-        entry.nameOffset = offsetOf(line);
-        entry.nameLength = name.size();
-        if (equals != std::string_view::npos) {
-            const std::string_view value = CleanValue(TrimLeft(line.substr(equals + 1)));
+        entry.nameOffset = offsetOf(line.name);
+        entry.nameLength = line.name.size();
+        if (line.hasValue) {
+            const std::string_view value = IniValue(line);
             entry.valueOffset = offsetOf(value);
             entry.valueLength = static_cast<std::uint16_t>(value.size());
             entry.hasValue = true;
         }
         entries_.push_back(entry);
         ++sections_.back().entryCount;
-    }
+    });
 
     for (Section& section : sections_) {
         if (section.entryCount > LinearSearchLimit) {

@@ -104,6 +104,45 @@ class IniFile {
     std::unordered_map<std::string, std::size_t, NameHash, std::equal_to<>> sectionIndex_;
 };
 
+// One line of an initialization file as the reader above takes it, without its line end and trimmed.
+struct IniLine {
+    enum class Kind {
+        Empty,    // nothing but blanks: skipped
+        Comment,  // starts with ';': skipped
+        Section,  // starts with '[': NAME is the section's name
+        Entry,    // anything else: NAME is the key, up to the first '=' if there is one
+    };
+    Kind kind = Kind::Empty;
+    std::string_view name;
+    bool hasValue = false;  // an entry with '='
+    std::string_view rest;  // what follows the '=' (IniValue takes the value from it)
+};
+
+// How the reader takes LINE, a line without its line end.
+IniLine ReadIniLine(std::string_view line);
+// The value of an entry with '=', as a lookup finds it: trimmed, without its quotes, cut to length.
+std::string_view IniValue(const IniLine& line);
+
+// Calls VISIT(number, line) for every line of TEXT (already decoded, see IniFile::DecodeText) in order,
+// numbered from 1 as an editor counts them: CR LF ends one line, a CR or an LF alone ends one too,
+// so that a run of line ends holds empty lines. The reader skips those, so its sections and
+// entries are the ones seen here.
+template <typename Visit>
+void ForEachIniLine(std::string_view text, Visit&& visit) {
+    int number = 0;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = at;
+        while (end < text.size() && text[end] != '\r' && text[end] != '\n') {
+            ++end;
+        }
+        ++number;
+        const IniLine line = ReadIniLine(text.substr(at, end - at));
+        at = end + (end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n' ? 2 : 1);
+        visit(number, line);
+    }
+}
+
 // Converts a value to a signed 32-bit integer: leading spaces skipped (not tabs), then either an
 // optional sign and decimal digits within range (no octal), or a hexadecimal number introduced by
 // "$", "x", "X", "0x" or "0X" with at most eight significant digits, taken as signed 32 bits.
