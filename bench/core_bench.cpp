@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "Cell.h"
 #include "Game.h"
 #include "IniFile.h"
 #include "LevelFile.h"
@@ -80,12 +81,12 @@ std::string FullLevelText() {
         for (int column = 1; column <= BrickColumns; ++column) {
             const int left = (column - 1) * 51;
             const int top = 20 + (row - 1) * 14;
-            level.cells[row - 1][column - 1] = TBrick{.visible = true,
-                                                      .typ = (row + column) % 12,
-                                                      .left = left,
-                                                      .top = top,
-                                                      .right = left + 50,
-                                                      .bottom = top + 12};
+            BrickAt(level.cells, Cell{row, column}) = TBrick{.visible = true,
+                                                             .typ = (row + column) % 12,
+                                                             .left = left,
+                                                             .top = top,
+                                                             .right = left + 50,
+                                                             .bottom = top + 12};
         }
     }
     return LevelFileBytes(level);

@@ -46,6 +46,7 @@
 #include <system_error>
 #include <vector>
 
+#include "Cell.h"
 #include "GameAssets.h"
 #include "GamePictures.h"
 #include "GameProgram.h"
@@ -1577,7 +1578,7 @@ class BadLevelFileTest : public MainWindowTest, public ::testing::WithParamInter
     static BrickGrid ExpectedGrid(const testkit::BadLevelFile& file) {
         BrickGrid expected{};
         for (const testkit::ExpectedBrick& b : file.bricks) {
-            expected[b.row - 1][b.column - 1] = TBrick{true, b.typ, b.left, b.top, b.right, b.bottom};
+            BrickAt(expected, Cell{b.row, b.column}) = TBrick{true, b.typ, b.left, b.top, b.right, b.bottom};
         }
         return expected;
     }

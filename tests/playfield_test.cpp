@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "Cell.h"
 #include "GamePictures.h"
 #include "PaintLevel.h"
 #include "PictureRect.h"
@@ -40,7 +41,7 @@ std::uint32_t PixelAt(const PixelBuffer& picture, Point p) {
     return picture.Pixel(p.x(), p.y());
 }
 
-struct Cell {
+struct PaintedCell {
     int row;
     int column;
     std::int32_t typ;
@@ -60,7 +61,7 @@ struct Patch {
 
 struct PaintCase {
     std::string name;
-    std::vector<Cell> cells;
+    std::vector<PaintedCell> cells;
     std::vector<Patch> patches;
     std::string failure;  // the error painting ends in; empty when it succeeds
 };
@@ -159,8 +160,8 @@ class PaintLevelTest : public ::testing::TestWithParam<PaintCase> {};
 TEST_P(PaintLevelTest, PaintsTheBackgroundThenTheBricksInGridOrder) {
     const PaintCase& c = GetParam();
     BrickGrid grid{};
-    for (const Cell& cell : c.cells) {
-        grid[cell.row - 1][cell.column - 1] =
+    for (const PaintedCell& cell : c.cells) {
+        BrickAt(grid, Cell{cell.row, cell.column}) =
             TBrick{true, cell.typ, cell.left, cell.top, cell.right, cell.bottom};
     }
     PlayfieldImage image;
