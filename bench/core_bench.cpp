@@ -8,12 +8,12 @@
 #include <fstream>
 #include <string>
 
-#include "Cell.h"
-#include "Game.h"
-#include "IniFile.h"
-#include "LevelFile.h"
-#include "LevelStart.h"
-#include "LevelWriter.h"
+#include "core/Cell.h"
+#include "core/Game.h"
+#include "core/LevelStart.h"
+#include "levels/IniFile.h"
+#include "levels/LevelFile.h"
+#include "levels/LevelWriter.h"
 
 namespace {
 

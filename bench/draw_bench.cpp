@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "Unit1.h"
+#include "app/Unit1.h"
 
 namespace {
 

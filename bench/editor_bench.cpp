@@ -19,12 +19,12 @@
 #include <fstream>
 #include <string>
 
-#include "EditorWindow.h"
-#include "GridMapping.h"
-#include "LevelCheck.h"
-#include "LevelDocument.h"
-#include "LevelFile.h"
-#include "PlayLevel.h"
+#include "authoring/LevelCheck.h"
+#include "authoring/PlayLevel.h"
+#include "editor/EditorWindow.h"
+#include "editor/LevelDocument.h"
+#include "levels/LevelFile.h"
+#include "playfield/GridMapping.h"
 
 namespace {
 

@@ -34,10 +34,10 @@
 #include <optional>
 #include <vector>
 
-#include "EditorWindow.h"
-#include "GridMapping.h"
-#include "LevelCanvas.h"
-#include "LevelDocument.h"
+#include "editor/EditorWindow.h"
+#include "editor/LevelCanvas.h"
+#include "editor/LevelDocument.h"
+#include "playfield/GridMapping.h"
 
 namespace {
 

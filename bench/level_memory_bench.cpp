@@ -14,8 +14,8 @@
 #include <string>
 #include <utility>
 
-#include "LevelFile.h"
-#include "LevelWriter.h"
+#include "levels/LevelFile.h"
+#include "levels/LevelWriter.h"
 
 namespace {
 

@@ -44,8 +44,8 @@
 #include <utility>
 #include <vector>
 
-#include "GameProgram.h"
-#include "Unit1.h"
+#include "app/GameProgram.h"
+#include "app/Unit1.h"
 #include "proc_files.h"
 
 namespace {

@@ -25,10 +25,10 @@
 #include <string_view>
 #include <vector>
 
-#include "Game.h"
-#include "LevelFile.h"
-#include "LevelStart.h"
-#include "PlayLevel.h"
+#include "authoring/PlayLevel.h"
+#include "core/Game.h"
+#include "core/LevelStart.h"
+#include "levels/LevelFile.h"
 #include "proc_files.h"
 
 #if defined(__SANITIZE_ADDRESS__)

@@ -41,8 +41,8 @@
 #include <utility>
 #include <vector>
 
-#include "GameProgram.h"
-#include "Unit1.h"
+#include "app/GameProgram.h"
+#include "app/Unit1.h"
 
 namespace {
 

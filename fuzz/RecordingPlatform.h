@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "Cell.h"
-#include "Game.h"
-#include "LevelStart.h"
-#include "Platform.h"
+#include "core/Cell.h"
+#include "core/Game.h"
+#include "core/LevelStart.h"
+#include "core/Platform.h"
 
 namespace tessaroll::fuzz {
 

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <span>
 
-#include "BmpDecoder.h"
+#include "pictures/BmpDecoder.h"
 
 namespace {
 

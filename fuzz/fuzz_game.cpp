@@ -23,10 +23,10 @@
 #include <string>
 #include <string_view>
 
-#include "Game.h"
-#include "LevelFile.h"
-#include "LevelStart.h"
 #include "RecordingPlatform.h"
+#include "core/Game.h"
+#include "core/LevelStart.h"
+#include "levels/LevelFile.h"
 
 namespace {
 

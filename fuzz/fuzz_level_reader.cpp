@@ -16,9 +16,9 @@
 #include <system_error>
 #include <vector>
 
-#include "IniFile.h"
-#include "LevelFile.h"
-#include "LevelWriter.h"
+#include "levels/IniFile.h"
+#include "levels/LevelFile.h"
+#include "levels/LevelWriter.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "Game.h"
-#include "LevelStart.h"
+#include "core/Game.h"
+#include "core/LevelStart.h"
 
 namespace tessaroll::testkit {
 

@@ -2,8 +2,8 @@
 // share one, and letters the captions bring along are never touched. The rule's table of captions is
 // in the window rules' tests.
 
-#include "AccessLetterRule.h"
-#include "AccessLetters.h"
+#include "app/AccessLetters.h"
+#include "windowrules/AccessLetterRule.h"
 
 #include <gtest/gtest.h>
 

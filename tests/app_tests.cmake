@@ -15,14 +15,14 @@ set(appTestEnvironment
 # The frame timer, the key query, the access letters and the help window.
 add_executable(appkit_test app_test_main.cpp
   access_letters_test.cpp frame_timer_test.cpp help_window_test.cpp key_state_test.cpp)
-target_link_libraries(appkit_test PRIVATE appkit Qt6::Test GTest::gmock GTest::gtest)
+target_link_libraries(appkit_test PRIVATE appkit windowrules Qt6::Test GTest::gmock GTest::gtest)
 tessaroll_target_defaults(appkit_test)
 gtest_discover_tests(appkit_test TEST_PREFIX "app." DISCOVERY_TIMEOUT 60
                      PROPERTIES ENVIRONMENT "${appTestEnvironment}" TIMEOUT 120)
 
 # The main window: layout, menu and play states, level loading and drawing, messages.
 add_executable(app_test app_test_main.cpp main_window_test.cpp)
-target_link_libraries(app_test PRIVATE app Qt6::Test GTest::gmock GTest::gtest)
+target_link_libraries(app_test PRIVATE app appkit core media playfield Qt6::Test GTest::gmock GTest::gtest)
 target_compile_definitions(app_test PRIVATE TESSAROLL_FIXTURES="${CMAKE_CURRENT_SOURCE_DIR}/fixtures"
                                             TESSAROLL_LEVELS="${PROJECT_SOURCE_DIR}/levels"
                                             TESSAROLL_SOUNDS="${PROJECT_SOURCE_DIR}/assets")

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "CommandLine.h"
+#include "commandline/CommandLine.h"
 #include "shell_support.h"
 
 namespace tessaroll {

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "FakePlatform.h"
-#include "Game.h"
+#include "core/Game.h"
 
 namespace tessaroll {
 namespace {

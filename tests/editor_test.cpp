@@ -58,20 +58,20 @@
 #include <string>
 #include <vector>
 
-#include "AutopilotJob.h"
-#include "CellShapes.h"
-#include "EditorWindow.h"
-#include "GameAssets.h"
-#include "GamePictures.h"
-#include "GridMapping.h"
-#include "LevelCanvas.h"
-#include "LevelCheck.h"
-#include "LevelDocument.h"
-#include "LevelFiles.h"
-#include "LevelStart.h"
-#include "LevelWriter.h"
-#include "LintPanel.h"
-#include "NoticeBar.h"
+#include "authoring/LevelCheck.h"
+#include "core/LevelStart.h"
+#include "editor/AutopilotJob.h"
+#include "editor/CellShapes.h"
+#include "editor/EditorWindow.h"
+#include "editor/LevelCanvas.h"
+#include "editor/LevelDocument.h"
+#include "editor/LevelFiles.h"
+#include "editor/LintPanel.h"
+#include "editor/NoticeBar.h"
+#include "levels/LevelWriter.h"
+#include "media/GameAssets.h"
+#include "playfield/GamePictures.h"
+#include "playfield/GridMapping.h"
 
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString& text, std::ostream* out) {

@@ -1,7 +1,7 @@
 # The level editor's window, driven offscreen; included when the GUI parts are built.
 
 add_executable(editor_test app_test_main.cpp editor_test.cpp)
-target_link_libraries(editor_test PRIVATE editorkit Qt6::Test GTest::gmock GTest::gtest)
+target_link_libraries(editor_test PRIVATE editorkit authoring core levels media playfield Qt6::Test GTest::gmock GTest::gtest)
 target_compile_definitions(editor_test PRIVATE TESSAROLL_LEVELS="${PROJECT_SOURCE_DIR}/levels"
                                                TESSAROLL_DATA="${PROJECT_SOURCE_DIR}/data"
                                                TESSAROLL_EDITOR_DIR="$<TARGET_FILE_DIR:tessaroll3000-editor>"

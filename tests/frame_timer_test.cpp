@@ -1,6 +1,6 @@
 // The frame timer: when frames are due, what it arms, and its pacing on the real clock.
 
-#include "FrameTimer.h"
+#include "app/FrameTimer.h"
 
 #include <gtest/gtest.h>
 

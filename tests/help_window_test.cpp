@@ -1,7 +1,7 @@
 // The help window "Hilfe und ReadMe", driven offscreen: its text, its look, and that closing it only
 // hides it.
 
-#include "Unit2.h"
+#include "app/Unit2.h"
 
 #include <gtest/gtest.h>
 

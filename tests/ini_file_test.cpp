@@ -1,4 +1,4 @@
-#include "IniFile.h"
+#include "levels/IniFile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The key query: which key events count for which game key, held keys, taps, repeats, and the
 // keys that go to menus, boxes and other windows.
 
-#include "KeyState.h"
+#include "app/KeyState.h"
 
 #include <gtest/gtest.h>
 

@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "Cell.h"
-#include "LevelCheck.h"
-#include "LevelFile.h"
+#include "authoring/LevelCheck.h"
+#include "core/Cell.h"
+#include "levels/LevelFile.h"
 
 namespace tessaroll {
 

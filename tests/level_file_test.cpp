@@ -1,7 +1,7 @@
-#include "LevelFile.h"
+#include "levels/LevelFile.h"
 
-#include "Cell.h"
-#include "DroppedOnSave.h"
+#include "core/Cell.h"
+#include "levels/DroppedOnSave.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

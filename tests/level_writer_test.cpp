@@ -1,4 +1,4 @@
-#include "LevelWriter.h"
+#include "levels/LevelWriter.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -15,8 +15,8 @@
 #include <string_view>
 #include <vector>
 
-#include "LevelFile.h"
 #include "bad_level_files.h"
+#include "levels/LevelFile.h"
 
 namespace tessaroll {
 

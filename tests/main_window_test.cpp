@@ -46,14 +46,14 @@
 #include <system_error>
 #include <vector>
 
-#include "Cell.h"
-#include "GameAssets.h"
-#include "GamePictures.h"
-#include "GameProgram.h"
-#include "GameSound.h"
-#include "Unit1.h"
-#include "Unit2.h"
+#include "app/GameProgram.h"
+#include "app/Unit1.h"
+#include "app/Unit2.h"
 #include "bad_level_files.h"
+#include "core/Cell.h"
+#include "media/GameAssets.h"
+#include "media/GameSound.h"
+#include "playfield/GamePictures.h"
 
 QT_BEGIN_NAMESPACE
 // Failures show texts as text.

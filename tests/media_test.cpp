@@ -1,7 +1,7 @@
 // The pictures and sounds compiled into or shipped with the game, and the sound output.
 
-#include "GameAssets.h"
-#include "GameSound.h"
+#include "media/GameAssets.h"
+#include "media/GameSound.h"
 #include "media_support.h"
 
 #include <gtest/gtest.h>

@@ -10,8 +10,8 @@
 #include <span>
 #include <string>
 
-#include "BmpDecoder.h"
 #include "picture_files.h"
+#include "pictures/BmpDecoder.h"
 
 namespace tessaroll {
 namespace {

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "BmpDecoder.h"
-#include "EmbeddedPictures.h"
-#include "PixelBuffer.h"
 #include "picture_files.h"
+#include "pictures/BmpDecoder.h"
+#include "pictures/EmbeddedPictures.h"
+#include "pictures/PixelBuffer.h"
 
 namespace tessaroll {
 namespace {

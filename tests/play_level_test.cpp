@@ -10,13 +10,13 @@
 #include <thread>
 #include <vector>
 
-#include "Autopilot.h"
-#include "Cell.h"
-#include "Game.h"
-#include "LevelFile.h"
-#include "LevelStart.h"
-#include "PlayLevel.h"
-#include "SimPlatform.h"
+#include "authoring/Autopilot.h"
+#include "authoring/PlayLevel.h"
+#include "authoring/SimPlatform.h"
+#include "core/Cell.h"
+#include "core/Game.h"
+#include "core/LevelStart.h"
+#include "levels/LevelFile.h"
 
 namespace {
 

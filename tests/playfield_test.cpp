@@ -13,15 +13,15 @@
 #include <string>
 #include <vector>
 
-#include "Cell.h"
-#include "GamePictures.h"
-#include "PaintLevel.h"
-#include "PictureRect.h"
-#include "PlayfieldFrame.h"
-#include "PlayfieldImage.h"
-#include "ResourceNotFound.h"
-#include "Sprite.h"
-#include "StatusPanel.h"
+#include "core/Cell.h"
+#include "pictures/ResourceNotFound.h"
+#include "playfield/GamePictures.h"
+#include "playfield/PaintLevel.h"
+#include "playfield/PictureRect.h"
+#include "playfield/PlayfieldFrame.h"
+#include "playfield/PlayfieldImage.h"
+#include "playfield/Sprite.h"
+#include "playfield/StatusPanel.h"
 
 namespace tessaroll {
 namespace {

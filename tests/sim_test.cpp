@@ -18,9 +18,9 @@
 #include <thread>
 #include <vector>
 
-#include "Cell.h"
-#include "LevelWriter.h"
 #include "bad_level_files.h"
+#include "core/Cell.h"
+#include "levels/LevelWriter.h"
 #include "shell_support.h"
 
 namespace {

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "AccessLetterRule.h"
-#include "Game.h"
-#include "PlayState.h"
-#include "WindowTexts.h"
+#include "core/Game.h"
+#include "windowrules/AccessLetterRule.h"
+#include "windowrules/PlayState.h"
+#include "windowrules/WindowTexts.h"
 
 namespace tessaroll {
 

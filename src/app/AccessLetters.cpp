@@ -1,4 +1,4 @@
-#include "AccessLetters.h"
+#include "app/AccessLetters.h"
 
 #include <QAction>
 #include <QList>
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "AccessLetterRule.h"
+#include "windowrules/AccessLetterRule.h"
 
 namespace tessaroll {
 

@@ -1,4 +1,4 @@
-#include "GameProgram.h"
+#include "app/GameProgram.h"
 
 #include <QApplication>
 #include <QByteArray>
@@ -10,9 +10,9 @@
 #include <QSettings>
 #include <QTranslator>
 
-#include "GameSound.h"
-#include "Unit1.h"
-#include "Unit2.h"
+#include "app/Unit1.h"
+#include "app/Unit2.h"
+#include "media/GameSound.h"
 
 namespace tessaroll {
 

@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "Platform.h"
+#include "core/Platform.h"
 
 namespace tessaroll {
 

@@ -1,4 +1,4 @@
-#include "LevelChooser.h"
+#include "app/LevelChooser.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -7,7 +7,7 @@
 
 #include <string_view>
 
-#include "WindowTexts.h"
+#include "windowrules/WindowTexts.h"
 
 namespace tessaroll {
 namespace {

@@ -1,4 +1,4 @@
-#include "PlayfieldPicture.h"
+#include "app/PlayfieldPicture.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "PaintLevel.h"
+#include "playfield/PaintLevel.h"
 
 namespace tessaroll {
 

@@ -9,12 +9,12 @@
 #include <cstdint>
 #include <vector>
 
-#include "Game.h"
-#include "PictureRect.h"
-#include "PixelBuffer.h"
-#include "PlayfieldFrame.h"
-#include "PlayfieldImage.h"
-#include "PlayfieldWindow.h"
+#include "app/PlayfieldWindow.h"
+#include "core/Game.h"
+#include "pictures/PixelBuffer.h"
+#include "playfield/PictureRect.h"
+#include "playfield/PlayfieldFrame.h"
+#include "playfield/PlayfieldImage.h"
 
 class QLabel;
 class QPaintDevice;

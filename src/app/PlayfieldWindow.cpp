@@ -1,4 +1,4 @@
-#include "PlayfieldWindow.h"
+#include "app/PlayfieldWindow.h"
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -1,4 +1,4 @@
-#include "Unit1.h"
+#include "app/Unit1.h"
 
 #include <QAction>
 #include <QApplication>
@@ -23,17 +23,17 @@
 #include <exception>
 #include <vector>
 
-#include "AccessLetters.h"
-#include "CommandLine.h"
-#include "FileNames.h"
-#include "GameAssets.h"
-#include "GamePictures.h"
-#include "GameSound.h"
-#include "LevelFile.h"
-#include "LevelStart.h"
-#include "MessageBoxes.h"
-#include "Unit2.h"
-#include "WindowTexts.h"
+#include "app/AccessLetters.h"
+#include "app/MessageBoxes.h"
+#include "app/Unit2.h"
+#include "commandline/CommandLine.h"
+#include "core/LevelStart.h"
+#include "levels/FileNames.h"
+#include "levels/LevelFile.h"
+#include "media/GameAssets.h"
+#include "media/GameSound.h"
+#include "playfield/GamePictures.h"
+#include "windowrules/WindowTexts.h"
 
 namespace tessaroll {
 

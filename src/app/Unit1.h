@@ -13,17 +13,17 @@
 #include <string_view>
 #include <vector>
 
-#include "FrameTimer.h"
-#include "Game.h"
-#include "KeyState.h"
-#include "LevelChooser.h"
-#include "PixelBuffer.h"
-#include "Platform.h"
-#include "PlayState.h"
-#include "PlayfieldPicture.h"
-#include "Sprite.h"
-#include "StatusPanel.h"
-#include "Unit2.h"
+#include "app/FrameTimer.h"
+#include "app/KeyState.h"
+#include "app/LevelChooser.h"
+#include "app/PlayfieldPicture.h"
+#include "app/Unit2.h"
+#include "core/Game.h"
+#include "core/Platform.h"
+#include "pictures/PixelBuffer.h"
+#include "playfield/Sprite.h"
+#include "playfield/StatusPanel.h"
+#include "windowrules/PlayState.h"
 
 class QAction;
 class QLabel;

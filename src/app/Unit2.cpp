@@ -1,4 +1,4 @@
-#include "Unit2.h"
+#include "app/Unit2.h"
 
 #include <QColor>
 #include <QFont>
@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "WindowTexts.h"
+#include "windowrules/WindowTexts.h"
 
 namespace tessaroll {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "CommandLine.h"
-#include "GameProgram.h"
-#include "Unit1.h"
+#include "app/GameProgram.h"
+#include "app/Unit1.h"
+#include "commandline/CommandLine.h"
 
 int main(int argc, char** argv) {
     // --help and --version answer before Qt starts: they need no display.

@@ -1,4 +1,4 @@
-#include "Autopilot.h"
+#include "authoring/Autopilot.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "Game.h"
-#include "SimPlatform.h"
+#include "authoring/SimPlatform.h"
+#include "core/Game.h"
 
 namespace tessaroll {
 

@@ -1,11 +1,11 @@
-#include "LevelCheck.h"
+#include "authoring/LevelCheck.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <utility>
 
-#include "BrickTypes.h"
-#include "LevelStart.h"
+#include "core/BrickTypes.h"
+#include "core/LevelStart.h"
 
 namespace tessaroll {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "Cell.h"
-#include "LevelFile.h"
+#include "core/Cell.h"
+#include "levels/LevelFile.h"
 
 namespace tessaroll {
 

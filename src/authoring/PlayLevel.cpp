@@ -1,11 +1,11 @@
-#include "PlayLevel.h"
+#include "authoring/PlayLevel.h"
 
 #include <optional>
 #include <utility>
 
-#include "Autopilot.h"
-#include "LevelStart.h"
-#include "SimPlatform.h"
+#include "authoring/Autopilot.h"
+#include "authoring/SimPlatform.h"
+#include "core/LevelStart.h"
 
 namespace tessaroll {
 

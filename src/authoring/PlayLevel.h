@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "Cell.h"
-#include "Game.h"
-#include "LevelFile.h"
-#include "LevelStart.h"
+#include "core/Cell.h"
+#include "core/Game.h"
+#include "core/LevelStart.h"
+#include "levels/LevelFile.h"
 
 namespace tessaroll {
 

@@ -1,4 +1,4 @@
-#include "SimPlatform.h"
+#include "authoring/SimPlatform.h"
 
 #include <utility>
 

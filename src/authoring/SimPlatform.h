@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "Game.h"
+#include "core/Game.h"
 
 namespace tessaroll {
 

@@ -1,10 +1,10 @@
-#include "CommandLine.h"
+#include "commandline/CommandLine.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
-#include "Version.h"
+#include "commandline/Version.h"
 
 namespace tessaroll {
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstddef>
 
-#include "Game.h"
+#include "core/Game.h"
 
 namespace tessaroll {
 

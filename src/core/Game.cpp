@@ -1,4 +1,4 @@
-#include "Game.h"
+#include "core/Game.h"
 
 #include <algorithm>
 #include <charconv>

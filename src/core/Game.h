@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "BrickTypes.h"
-#include "Platform.h"
+#include "core/BrickTypes.h"
+#include "core/Platform.h"
 
 namespace tessaroll {
 

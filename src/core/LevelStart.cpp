@@ -1,4 +1,4 @@
-#include "LevelStart.h"
+#include "core/LevelStart.h"
 
 namespace tessaroll {
 

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "Game.h"
-#include "Level.h"
-#include "Platform.h"
+#include "core/Game.h"
+#include "core/Level.h"
+#include "core/Platform.h"
 
 namespace tessaroll {
 

@@ -1,4 +1,4 @@
-#include "AutopilotJob.h"
+#include "editor/AutopilotJob.h"
 
 #include <QMetaObject>
 

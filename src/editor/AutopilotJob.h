@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "PlayLevel.h"
+#include "authoring/PlayLevel.h"
 
 namespace tessaroll {
 

@@ -1,4 +1,4 @@
-#include "CellShapes.h"
+#include "editor/CellShapes.h"
 
 #include <algorithm>
 #include <array>

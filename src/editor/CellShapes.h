@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "Cell.h"
-#include "GridMapping.h"
-#include "Level.h"
+#include "core/Cell.h"
+#include "core/Level.h"
+#include "playfield/GridMapping.h"
 
 namespace tessaroll {
 

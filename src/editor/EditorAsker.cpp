@@ -1,4 +1,4 @@
-#include "EditorAsker.h"
+#include "editor/EditorAsker.h"
 
 #include <QFileDialog>
 #include <QMessageBox>

@@ -1,4 +1,4 @@
-#include "EditorWindow.h"
+#include "editor/EditorWindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -46,13 +46,13 @@
 #include <map>
 #include <string>
 
-#include "BrickTypes.h"
-#include "CommandLine.h"
-#include "FileNames.h"
-#include "GameAssets.h"
-#include "GridMapping.h"
-#include "LevelCheck.h"
-#include "LevelStart.h"
+#include "authoring/LevelCheck.h"
+#include "commandline/CommandLine.h"
+#include "core/BrickTypes.h"
+#include "core/LevelStart.h"
+#include "levels/FileNames.h"
+#include "media/GameAssets.h"
+#include "playfield/GridMapping.h"
 
 namespace tessaroll {
 

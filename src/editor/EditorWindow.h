@@ -13,12 +13,12 @@
 #include <string_view>
 #include <vector>
 
-#include "AutopilotJob.h"
-#include "EditorAsker.h"
-#include "LevelCanvas.h"
-#include "LevelDocument.h"
-#include "LintPanel.h"
-#include "NoticeBar.h"
+#include "editor/AutopilotJob.h"
+#include "editor/EditorAsker.h"
+#include "editor/LevelCanvas.h"
+#include "editor/LevelDocument.h"
+#include "editor/LintPanel.h"
+#include "editor/NoticeBar.h"
 
 class QAbstractButton;
 class QButtonGroup;

@@ -1,4 +1,4 @@
-#include "LevelCanvas.h"
+#include "editor/LevelCanvas.h"
 
 #include <QFocusEvent>
 #include <QGuiApplication>
@@ -12,13 +12,13 @@
 #include <cstdint>
 #include <utility>
 
-#include "BrickTypes.h"
-#include "CellShapes.h"
-#include "GamePictures.h"
-#include "GridMapping.h"
-#include "PaintLevel.h"
-#include "PlayfieldImage.h"
-#include "ResourceNotFound.h"
+#include "core/BrickTypes.h"
+#include "editor/CellShapes.h"
+#include "pictures/ResourceNotFound.h"
+#include "playfield/GamePictures.h"
+#include "playfield/GridMapping.h"
+#include "playfield/PaintLevel.h"
+#include "playfield/PlayfieldImage.h"
 
 namespace tessaroll {
 

@@ -7,10 +7,10 @@
 #include <optional>
 #include <vector>
 
-#include "BrickTypes.h"
-#include "LevelDocument.h"
-#include "PixelBuffer.h"
-#include "PlayfieldImage.h"
+#include "core/BrickTypes.h"
+#include "editor/LevelDocument.h"
+#include "pictures/PixelBuffer.h"
+#include "playfield/PlayfieldImage.h"
 
 namespace tessaroll {
 

@@ -1,11 +1,11 @@
-#include "LevelDocument.h"
+#include "editor/LevelDocument.h"
 
 #include <QFileInfo>
 #include <QUndoCommand>
 
 #include <utility>
 
-#include "GridMapping.h"
+#include "playfield/GridMapping.h"
 
 namespace tessaroll {
 

@@ -8,9 +8,9 @@
 #include <optional>
 #include <vector>
 
-#include "Cell.h"
-#include "LevelFile.h"
-#include "LevelFiles.h"
+#include "core/Cell.h"
+#include "editor/LevelFiles.h"
+#include "levels/LevelFile.h"
 
 namespace tessaroll {
 

@@ -1,4 +1,4 @@
-#include "LevelFiles.h"
+#include "editor/LevelFiles.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -17,9 +17,9 @@
 #include <string_view>
 #include <vector>
 
-#include "DroppedOnSave.h"
-#include "LevelWriter.h"
-#include "TextCodec.h"
+#include "levels/DroppedOnSave.h"
+#include "levels/LevelWriter.h"
+#include "levels/TextCodec.h"
 
 namespace tessaroll {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "Cell.h"
-#include "Level.h"
-#include "LevelFile.h"
+#include "core/Cell.h"
+#include "core/Level.h"
+#include "levels/LevelFile.h"
 
 namespace tessaroll {
 

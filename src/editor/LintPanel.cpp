@@ -1,4 +1,4 @@
-#include "LintPanel.h"
+#include "editor/LintPanel.h"
 
 #include <QListWidgetItem>
 

@@ -6,8 +6,8 @@
 #include <optional>
 #include <vector>
 
-#include "LevelCheck.h"
-#include "LevelDocument.h"
+#include "authoring/LevelCheck.h"
+#include "editor/LevelDocument.h"
 
 namespace tessaroll {
 

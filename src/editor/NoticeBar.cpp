@@ -1,4 +1,4 @@
-#include "NoticeBar.h"
+#include "editor/NoticeBar.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

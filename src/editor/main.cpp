@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "CommandLine.h"
-#include "EditorWindow.h"
+#include "commandline/CommandLine.h"
+#include "editor/EditorWindow.h"
 
 int main(int argc, char** argv) {
     // --help and --version answer before Qt starts: they need no display.

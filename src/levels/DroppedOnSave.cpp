@@ -1,4 +1,4 @@
-#include "DroppedOnSave.h"
+#include "levels/DroppedOnSave.h"
 
 #include <algorithm>
 #include <optional>
@@ -6,8 +6,8 @@
 #include <string>
 #include <utility>
 
-#include "IniFile.h"
-#include "LevelFile.h"
+#include "levels/IniFile.h"
+#include "levels/LevelFile.h"
 
 namespace tessaroll {
 

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "Cell.h"
-#include "Level.h"
+#include "core/Cell.h"
+#include "core/Level.h"
 
 namespace tessaroll {
 

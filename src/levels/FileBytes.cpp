@@ -1,4 +1,4 @@
-#include "FileBytes.h"
+#include "levels/FileBytes.h"
 
 #include <unistd.h>
 

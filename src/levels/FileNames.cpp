@@ -1,4 +1,4 @@
-#include "FileNames.h"
+#include "levels/FileNames.h"
 
 #include <dirent.h>
 #include <sys/stat.h>

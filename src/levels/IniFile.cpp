@@ -1,6 +1,6 @@
-#include "IniFile.h"
+#include "levels/IniFile.h"
 
-#include "TextCodec.h"
+#include "levels/TextCodec.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,7 +1,7 @@
-#include "LevelFile.h"
+#include "levels/LevelFile.h"
 
-#include "Cell.h"
-#include "FileBytes.h"
+#include "core/Cell.h"
+#include "levels/FileBytes.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

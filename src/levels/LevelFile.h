@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "Game.h"
-#include "IniFile.h"
-#include "Level.h"
+#include "core/Game.h"
+#include "core/Level.h"
+#include "levels/IniFile.h"
 
 namespace tessaroll {
 

@@ -1,8 +1,8 @@
-#include "LevelWriter.h"
+#include "levels/LevelWriter.h"
 
-#include "Cell.h"
-#include "IniFile.h"
-#include "TextCodec.h"
+#include "core/Cell.h"
+#include "levels/IniFile.h"
+#include "levels/TextCodec.h"
 
 #include <cstdint>
 #include <vector>

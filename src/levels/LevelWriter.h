@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "LevelFile.h"
+#include "levels/LevelFile.h"
 
 namespace tessaroll {
 

@@ -1,4 +1,4 @@
-#include "TextCodec.h"
+#include "levels/TextCodec.h"
 
 #include <array>
 

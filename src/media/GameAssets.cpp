@@ -1,4 +1,4 @@
-#include "GameAssets.h"
+#include "media/GameAssets.h"
 
 #include <QFile>
 #include <QString>

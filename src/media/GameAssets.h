@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "ResourceNotFound.h"
+#include "pictures/ResourceNotFound.h"
 
 namespace tessaroll {
 

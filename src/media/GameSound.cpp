@@ -1,6 +1,6 @@
-#include "GameSound.h"
+#include "media/GameSound.h"
 
-#include "GameAssets.h"
+#include "media/GameAssets.h"
 
 #include <SDL.h>
 #include <dlfcn.h>

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <span>
 
-#include "PixelBuffer.h"
+#include "pictures/PixelBuffer.h"
 
 namespace tessaroll {
 

@@ -1,4 +1,4 @@
-#include "PixelBuffer.h"
+#include "pictures/PixelBuffer.h"
 
 #include <limits>
 #include <stdexcept>

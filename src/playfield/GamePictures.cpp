@@ -1,4 +1,4 @@
-#include "GamePictures.h"
+#include "playfield/GamePictures.h"
 
 #include <algorithm>
 #include <optional>
@@ -6,9 +6,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "BmpDecoder.h"
-#include "EmbeddedPictures.h"
-#include "ResourceNotFound.h"
+#include "pictures/BmpDecoder.h"
+#include "pictures/EmbeddedPictures.h"
+#include "pictures/ResourceNotFound.h"
 
 namespace tessaroll {
 

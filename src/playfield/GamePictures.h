@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "PixelBuffer.h"
+#include "pictures/PixelBuffer.h"
 
 namespace tessaroll {
 

@@ -1,4 +1,4 @@
-#include "GridMapping.h"
+#include "playfield/GridMapping.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <optional>
 
-#include "Cell.h"
-#include "Game.h"
-#include "Level.h"
+#include "core/Cell.h"
+#include "core/Game.h"
+#include "core/Level.h"
 
 namespace tessaroll {
 

@@ -1,11 +1,11 @@
-#include "PaintLevel.h"
+#include "playfield/PaintLevel.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <exception>
 #include <vector>
 
-#include "GamePictures.h"
+#include "playfield/GamePictures.h"
 
 namespace tessaroll {
 

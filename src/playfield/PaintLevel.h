@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Game.h"
-#include "PixelBuffer.h"
-#include "PlayfieldImage.h"
+#include "core/Game.h"
+#include "pictures/PixelBuffer.h"
+#include "playfield/PlayfieldImage.h"
 
 namespace tessaroll {
 

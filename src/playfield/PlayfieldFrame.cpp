@@ -1,4 +1,4 @@
-#include "PlayfieldFrame.h"
+#include "playfield/PlayfieldFrame.h"
 
 #include <algorithm>
 

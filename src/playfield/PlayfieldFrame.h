@@ -3,11 +3,11 @@
 #include <span>
 #include <vector>
 
-#include "PictureRect.h"
-#include "PixelBuffer.h"
-#include "PlayfieldImage.h"
-#include "Sprite.h"
-#include "StatusPanel.h"
+#include "pictures/PixelBuffer.h"
+#include "playfield/PictureRect.h"
+#include "playfield/PlayfieldImage.h"
+#include "playfield/Sprite.h"
+#include "playfield/StatusPanel.h"
 
 namespace tessaroll {
 

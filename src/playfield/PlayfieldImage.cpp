@@ -1,11 +1,11 @@
-#include "PlayfieldImage.h"
+#include "playfield/PlayfieldImage.h"
 
 #include <algorithm>
 #include <array>
 #include <span>
 #include <utility>
 
-#include "Game.h"
+#include "core/Game.h"
 
 namespace tessaroll {
 

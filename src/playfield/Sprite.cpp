@@ -1,4 +1,4 @@
-#include "Sprite.h"
+#include "playfield/Sprite.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "PictureRect.h"
-#include "PixelBuffer.h"
+#include "pictures/PixelBuffer.h"
+#include "playfield/PictureRect.h"
 
 namespace tessaroll {
 

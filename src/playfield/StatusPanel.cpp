@@ -1,9 +1,9 @@
-#include "StatusPanel.h"
+#include "playfield/StatusPanel.h"
 
 #include <algorithm>
 #include <span>
 
-#include "Sprite.h"
+#include "playfield/Sprite.h"
 
 namespace tessaroll {
 

@@ -3,8 +3,8 @@
 #include <array>
 #include <cstdint>
 
-#include "PictureRect.h"
-#include "PixelBuffer.h"
+#include "pictures/PixelBuffer.h"
+#include "playfield/PictureRect.h"
 
 namespace tessaroll {
 

@@ -1,4 +1,4 @@
-#include "KeyScript.h"
+#include "sim/KeyScript.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "FileBytes.h"
+#include "levels/FileBytes.h"
 
 namespace tessaroll {
 

@@ -1,6 +1,6 @@
-#include "TerminalText.h"
+#include "sim/TerminalText.h"
 
-#include "TextCodec.h"
+#include "levels/TextCodec.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -21,15 +21,15 @@
 #include <string>
 #include <vector>
 
-#include "Cell.h"
-#include "Game.h"
-#include "KeyScript.h"
-#include "LevelCheck.h"
-#include "LevelFile.h"
-#include "LevelStart.h"
-#include "PlayLevel.h"
-#include "TerminalText.h"
-#include "Version.h"
+#include "authoring/LevelCheck.h"
+#include "authoring/PlayLevel.h"
+#include "commandline/Version.h"
+#include "core/Cell.h"
+#include "core/Game.h"
+#include "core/LevelStart.h"
+#include "levels/LevelFile.h"
+#include "sim/KeyScript.h"
+#include "sim/TerminalText.h"
 
 namespace {
 

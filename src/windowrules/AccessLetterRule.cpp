@@ -1,4 +1,4 @@
-#include "AccessLetterRule.h"
+#include "windowrules/AccessLetterRule.h"
 
 #include <cstddef>
 #include <optional>

@@ -1,7 +1,7 @@
-#include "PlayState.h"
+#include "windowrules/PlayState.h"
 
-#include "Game.h"
-#include "WindowTexts.h"
+#include "core/Game.h"
+#include "windowrules/WindowTexts.h"
 
 namespace tessaroll {
 

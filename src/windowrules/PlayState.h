@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "Platform.h"
+#include "core/Platform.h"
 
 namespace tessaroll {
 

@@ -1,4 +1,4 @@
-#include "WindowTexts.h"
+#include "windowrules/WindowTexts.h"
 
 #include <cstddef>
 
