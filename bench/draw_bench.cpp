@@ -1,14 +1,24 @@
 // Cost of painting a level onto the playfield picture, brick pictures loaded afresh for every cell
 // as the game does. Goal on the development machine: any level, whatever its edges, well under
-// 100 ms; an ordinary level of 375 bricks in a few milliseconds.
+// 100 ms; an ordinary level of 375 bricks in a few milliseconds. And the cost of one frame of the
+// game window as it plays: the frame step, the sprites moved, what changed composed and handed to
+// the window's backing store.
 
 #include <benchmark/benchmark.h>
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTest>
 
 #include <climits>
 #include <cstdint>
+#include <fstream>
 #include <functional>
+#include <string>
 
 #include "app/Unit1.h"
 
@@ -70,6 +80,71 @@ void PaintNestedHugeLevel(benchmark::State& state) {
     PaintLevel(state, [](int index) { return Edges{INT_MIN, INT_MIN, PlayfieldWidth - index, INT_MAX}; });
 }
 BENCHMARK(PaintNestedHugeLevel)->Unit(benchmark::kMillisecond);
+
+// Closes every message box of the game ("Gewonnen!") with its OK button on the first pass of its own
+// event loop, as a player would.
+class BoxCloser final : public QObject {
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show) {
+            if (auto* box = qobject_cast<QMessageBox*>(watched)) {
+                QMetaObject::invokeMethod(
+                    box,
+                    [box] {
+                        if (QAbstractButton* ok = box->button(QMessageBox::Ok); ok != nullptr) {
+                            ok->click();
+                        }
+                    },
+                    Qt::QueuedConnection);
+            }
+        }
+        return false;
+    }
+};
+
+// One frame of the shown game window playing a level of the game: the frame timer is held, and the
+// benchmark runs the frame itself, with paddle 1 kept under the ball so that no ball is lost. A
+// round won is started again outside the timing.
+// LEVELNAME is a shipped level, or "" for one whose only brick lies out of the ball's reach: the
+// ball then only meets the walls and the paddle, and no label changes.
+void WindowFrame(benchmark::State& state, const char* levelName) {
+    BoxCloser boxes;
+    qApp->installEventFilter(&boxes);
+    QTemporaryDir folder;
+    std::string level = std::string(TESSAROLL_SOURCE_LEVELS) + "/" + levelName;
+    if (*levelName == '\0') {
+        level = folder.filePath(QStringLiteral("unerreichbar.tsl")).toStdString();
+        std::ofstream(level, std::ios::binary)
+            << "[Config]\r\nMultiplayer=0\r\n[1_1]\r\nvisible=1\r\nleft=-500\r\ntop=-500\r\n"
+               "right=-450\r\nbottom=-480\r\ntyp=1\r\n";
+    }
+    TForm1 form;
+    form.DXTimer1.SetHoldCondition([] { return true; });
+    form.show();
+    if (!QTest::qWaitForWindowExposed(&form)) {
+        state.SkipWithError("the window was not shown");
+        return;
+    }
+    const auto start = [&form, &level] {
+        form.OpenLevelFile(level);
+        form.Spielstarten1Click();
+    };
+    start();
+    for (auto _ : state) {
+        Game& game = form.game();
+        game.schlaeger.Left = game.ball.Left + game.ball.Width / 2 - game.schlaeger.Width / 2;
+        form.DXTimer1Timer();
+        if (form.Spielstarten1->isEnabled()) {
+            state.PauseTiming();
+            start();
+            state.ResumeTiming();
+        }
+    }
+    qApp->removeEventFilter(&boxes);
+}
+BENCHMARK_CAPTURE(WindowFrame, wallsOnly, "")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(WindowFrame, beispiel, "beispiel.tsl")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(WindowFrame, festung, "festung.tsl")->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
