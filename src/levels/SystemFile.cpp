@@ -47,6 +47,43 @@ bool WidePath(const std::string& path, std::wstring& wide) {
         return false;
     }
 }
+
+// Windows' stat says "not found" where Linux tells a name too long and a file on the way apart, and
+// refuses a folder's name with a separator at its end: told apart here, so that the reader's
+// messages say on Windows what they say on Linux.
+int WindowsStatus(const std::wstring& wide, SystemStatus& info) {
+    const std::filesystem::path path(wide);
+    constexpr std::size_t LongestName = 255;
+    for (const std::filesystem::path& part : path) {
+        if (part.native().size() > LongestName) {
+            return ENAMETOOLONG;
+        }
+    }
+    std::wstring trimmed = wide;
+    bool endsInSeparator = false;
+    while (trimmed.size() > 1 && (trimmed.back() == L'/' || trimmed.back() == L'\\') &&
+           trimmed[trimmed.size() - 2] != L':') {
+        trimmed.pop_back();
+        endsInSeparator = true;
+    }
+    if (::_wstat64(trimmed.c_str(), &info) == 0) {
+        return endsInSeparator && KindOf(info.st_mode) != FileKind::Folder ? ENOTDIR : 0;
+    }
+    const int error = errno;
+    if (error != ENOENT) {
+        return error;
+    }
+    for (std::filesystem::path above = path.parent_path(); !above.empty(); above = above.parent_path()) {
+        SystemStatus aboveInfo{};
+        if (::_wstat64(above.c_str(), &aboveInfo) == 0) {
+            return KindOf(aboveInfo.st_mode) == FileKind::Folder ? ENOENT : ENOTDIR;
+        }
+        if (above == above.parent_path()) {
+            break;
+        }
+    }
+    return ENOENT;
+}
 #else
 using SystemStatus = struct stat;
 
@@ -84,8 +121,11 @@ int StatusOfPath(const std::string& path, FileStatus& status) {
     SystemStatus info{};
 #ifdef _WIN32
     std::wstring wide;
-    if (!WidePath(path, wide) || ::_wstat64(wide.c_str(), &info) != 0) {
+    if (!WidePath(path, wide)) {
         return errno;
+    }
+    if (const int error = WindowsStatus(wide, info); error != 0) {
+        return error;
     }
 #else
     if (::stat(path.c_str(), &info) != 0) {
