@@ -6,9 +6,11 @@
 # file in tests/fixtures/ and a few bad files made here (empty, not a level, a folder, missing,
 # too large, a loop of links).
 #
-# Usage: bench/sim_outputs.sh [-j N] BUILD_DIR OUT_DIR
+# Usage: bench/sim_outputs.sh [-j N] [--wine] BUILD_DIR OUT_DIR
 #   OUT_DIR is made afresh and holds three files per run: NAME.stdout, NAME.stderr, NAME.exit
-#   -j N  runs at once (default 8)
+#   -j N    runs at once (default 8)
+#   --wine  BUILD_DIR is a Windows tree: its tessaroll-sim.exe runs under wine (the caller's
+#           WINEPREFIX, WINEDEBUG and WINEDLLOVERRIDES). SIM_RUNNER names another program to run it.
 # The inputs are copied to a scratch folder and named relative to it, so that the messages name
 # the same paths whichever checkout or build folder the tool comes from.
 set -uo pipefail
@@ -29,7 +31,7 @@ if [ "${1:-}" = --run-case ]; then
         : >"$out/$name.stdout"
     fi
     cd "$cases/../inputs" || exit 1
-    timeout 120 "$sim" "${args[@]}" <"$stdin" >"$stdout" 2>"$out/$name.stderr"
+    timeout 120 ${SIM_RUNNER:+"$SIM_RUNNER"} "$sim" "${args[@]}" <"$stdin" >"$stdout" 2>"$out/$name.stderr"
     echo $? >"$out/$name.exit"
     exit 0
 fi
@@ -39,11 +41,17 @@ if [ "${1:-}" = -j ]; then
     jobs=$2
     shift 2
 fi
+program=tessaroll-sim
+if [ "${1:-}" = --wine ]; then
+    export SIM_RUNNER=${SIM_RUNNER:-wine}
+    program=tessaroll-sim.exe
+    shift
+fi
 if [ $# -ne 2 ]; then
-    echo "usage: bench/sim_outputs.sh [-j N] BUILD_DIR OUT_DIR" >&2
+    echo "usage: bench/sim_outputs.sh [-j N] [--wine] BUILD_DIR OUT_DIR" >&2
     exit 2
 fi
-sim=$(cd "$1" && pwd)/src/sim/tessaroll-sim
+sim=$(cd "$1" && pwd)/src/sim/$program
 [ -x "$sim" ] || { echo "sim_outputs.sh: $sim is missing" >&2; exit 2; }
 out=$2
 rm -rf "$out"

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <ostream>
@@ -117,6 +118,8 @@ inline std::vector<BadLevelFile> BadLevelFiles() {
                      },
                      Outcome::NotALevel,
                      {}});
+#ifndef _WIN32
+    // Windows names files in UTF-16: a name that is no UTF-8 exists only on Unix.
     files.push_back({"NameNotUtf8",
                      [](const std::string& folder) {
                          return WriteFile(folder + "/\xFF\xFE-stufe-\xE4.tsl", OneBrickLevel);
@@ -126,10 +129,11 @@ inline std::vector<BadLevelFile> BadLevelFiles() {
                      false,
                      false,
                      true});
+#endif
     files.push_back({"Directory",
                      [](const std::string& folder) {
                          std::string path = folder + "/ordner.tsl";
-                         ::mkdir(path.c_str(), 0755);
+                         std::filesystem::create_directory(path);
                          return path;
                      },
                      Outcome::Folder,
@@ -145,6 +149,9 @@ inline std::vector<BadLevelFile> BadLevelFiles() {
                      [](const std::string& folder) { return folder + "/" + std::string(296, 'n') + ".tsl"; },
                      Outcome::NameTooLong,
                      {}});
+#ifndef _WIN32
+    // Rows that need Unix: a link to itself, read permission taken away, a FIFO, /dev/zero, a sparse
+    // file. The Windows tree reads only the rows that load.
     files.push_back({"LinkToItself",
                      [](const std::string& folder) {
                          std::string path = folder + "/schleife.tsl";
@@ -165,11 +172,13 @@ inline std::vector<BadLevelFile> BadLevelFiles() {
                      {},
                      false,
                      true});
+#endif
     files.push_back({"VanishesAfterTheChoice",
                      [](const std::string& folder) { return WriteFile(folder + "/weg.tsl", OneBrickLevel); },
                      Outcome::NotFound,
                      {},
                      true});
+#ifndef _WIN32
     files.push_back({"FifoWithoutWriter",
                      [](const std::string& folder) {
                          std::string path = folder + "/rohr.tsl";
@@ -191,6 +200,7 @@ inline std::vector<BadLevelFile> BadLevelFiles() {
                      },
                      Outcome::TooLarge,
                      {}});
+#endif
     files.push_back({"BinaryJunk",
                      [](const std::string& folder) {
                          std::string bytes(65536, '\0');
@@ -210,7 +220,7 @@ inline std::vector<BadLevelFile> BadLevelFiles() {
     files.push_back({"NulBytes",
                      [](const std::string& folder) {
                          return WriteFile(
-                             folder + "/nul.tsl",
+                             folder + "/nullbytes.tsl",
                              "[1_1]\nvisible=1\nleft=10\0\ntop=20\nright=60\nbottom=40\n\0[2_1]\n"
                              "visible=1\nleft=1\ntop=1\nright=9\nbottom=9\n"s);
                      },

@@ -2,6 +2,8 @@
 
 #include "core/Cell.h"
 #include "levels/DroppedOnSave.h"
+#include "levels/SystemFile.h"
+#include "temp_folder.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -212,9 +214,9 @@ TEST(PutLevelIntoGridTest, VisibilityEverywhereOtherFieldsOnlyForVisibleCells) {
 class ReadLevelFileTest : public testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tessaroll-levels-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
+        const std::string folder = testkit::MakeTempFolder("tessaroll-levels-");
+        ASSERT_FALSE(folder.empty());
+        dir_ = folder;
     }
     void TearDown() override {
         if (!dir_.empty()) {
@@ -328,6 +330,9 @@ TEST_F(ReadLevelFileTest, MissingFileIsNotFoundAndAFileInThePathIsNoFolder) {
 }
 
 TEST_F(ReadLevelFileTest, SymbolicLinks) {
+#ifdef _WIN32
+    GTEST_SKIP() << "a symbolic link needs a privilege on Windows";
+#endif
     const std::filesystem::path target = WriteFile("target.tsl", "[4_5]\nvisible=1\n");
     std::filesystem::create_symlink(target, dir_ / "good.tsl");
     std::filesystem::create_symlink(dir_ / "nowhere.tsl", dir_ / "dangling.tsl");
@@ -354,21 +359,81 @@ TEST_F(ReadLevelFileTest, DirectoryIsAFolder) {
 }
 
 TEST_F(ReadLevelFileTest, DeviceIsNotARegularFile) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no /dev/null: its devices are names (DeviceNamesAreRefusedOnWindows)";
+#endif
     const LevelReadResult result = ReadLevelFile("/dev/null");
     EXPECT_EQ(result.error, LevelReadError::NotRegular);
     EXPECT_FALSE(result.detail.empty());
 }
 
+TEST(WindowsDeviceNameTest, TheNamesWindowsKeepsForDevicesInAnyFolder) {
+    for (const char* name :
+         {"nul.tsl", "NUL", "CON", "con.tsl", "Prn", "aux.txt.tsl", "com1.tsl", "COM9", "LPT1", "lpt9.tsl",
+          "nul .tsl", "ordner/NUL.tsl", "C:\\ordner\\com1.tsl", "C:nul"}) {
+        EXPECT_TRUE(IsWindowsDeviceName(name)) << name;
+    }
+    for (const char* name : {"nullbytes.tsl", "com0.tsl", "com10.tsl", "lpt.tsl", "connect.tsl",
+                             "nul/level.tsl", "xnul.tsl", "", "ordner/", "01-erste-schritte.tsl"}) {
+        EXPECT_FALSE(IsWindowsDeviceName(name)) << name;
+    }
+}
+
+// Windows opens the device for such a name in any folder, even where a file of that name was saved
+// elsewhere: the reader refuses the name before it asks the system anything. On Linux the same names
+// are files like any other.
+TEST_F(ReadLevelFileTest, DeviceNamesAreRefusedOnWindows) {
+    for (const std::string name : {"nul.tsl", "CON", "com1.tsl", "LPT1"}) {
+        SCOPED_TRACE(name);
+        const std::string path = (dir_ / name).string();
+        if (!DeviceNamesReserved) {
+            WriteFile(name, "[1_1]\nvisible=1\n");
+        }
+        const LevelReadResult result = ReadLevelFile(path);
+        if (DeviceNamesReserved) {
+            EXPECT_EQ(result.error, LevelReadError::DeviceName);
+            EXPECT_EQ(result.detail, DeviceNameReason);
+            EXPECT_EQ(
+                LevelReadMessage(result.error, name),
+                "Die Level-Datei „" + name +
+                    "“ kann nicht gelesen werden: Ihr Name steht unter Windows für ein Gerät (etwa NUL, "
+                    "CON, COM1 oder LPT1).");
+        } else {
+            EXPECT_EQ(result.error, LevelReadError::None) << result.detail;
+            EXPECT_TRUE(result.level.cells[0][0].visible);
+        }
+    }
+}
+
+// The Windows shell hands the level room the UTF-16 names it gets as UTF-8; on Linux a UTF-8 name is
+// the name's bytes. Either way the file of that name is read.
+TEST_F(ReadLevelFileTest, Utf8NameReadsTheFileOfThatName) {
+    const std::u8string name = u8"Stufe-ä-€-\u4e2d.tsl";
+    const std::filesystem::path path = dir_ / name;
+    std::ofstream(path, std::ios::binary) << "[2_3]\nvisible=1\n";
+    const std::u8string utf8 = path.u8string();
+    const LevelReadResult result = ReadLevelFile(std::string(utf8.begin(), utf8.end()));
+    ASSERT_EQ(result.error, LevelReadError::None) << result.detail;
+    EXPECT_TRUE(result.level.cells[1][2].visible);
+}
+
 TEST_F(ReadLevelFileTest, FifoIsNotARegularFileAndNotWaitedFor) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no FIFO in its folders";
+#else
     const std::filesystem::path fifo = dir_ / "pipe.tsl";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     // No writer ever opens the other end: a reader that opened the FIFO normally would hang here.
     const LevelReadResult result = ReadLevelFile(fifo.string());
     EXPECT_EQ(result.error, LevelReadError::NotRegular);
     EXPECT_FALSE(result.detail.empty());
+#endif
 }
 
 TEST_F(ReadLevelFileTest, FileWithoutReadPermissionIsRefusedForThat) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows keeps no read permission that chmod could take away";
+#else
     if (::geteuid() == 0) {
         GTEST_SKIP() << "running as root, which can read a file without read permission";
     }
@@ -378,11 +443,13 @@ TEST_F(ReadLevelFileTest, FileWithoutReadPermissionIsRefusedForThat) {
     EXPECT_EQ(result.error, LevelReadError::NoPermission);
     EXPECT_FALSE(result.detail.empty());
     EXPECT_EQ(VisibleCount(result.level), 0);
+#endif
 }
 
 TEST_F(ReadLevelFileTest, BytesReachTheReaderUnchanged) {
-    // NUL bytes and a value that starts a second read buffer must all arrive.
-    std::string bytes = "[Config]\nMultiplayer=1\n[2_2]\nvisible=1\nnote=";
+    // NUL bytes, a Ctrl-Z (which ends a file read as text on Windows) and a value that starts a second
+    // read buffer must all arrive.
+    std::string bytes = "[Config]\nMultiplayer=1\n[2_2]\nvisible=1\nnote=\x1a";
     bytes += std::string(100000, '\0');
     bytes += "\ntyp=6\n";
     const LevelReadResult result = ReadLevelFile(WriteFile("big.tsl", bytes).string());
@@ -413,7 +480,13 @@ TEST_F(ReadLevelFileTest, FileBeyondTheLimitIsRefusedByItsSize) {
     ASSERT_EQ(read.error, LevelReadError::None) << read.detail;
     ExpectOnlyCell(read.level, 1, 1, TBrick{.visible = true, .typ = 1});
 
-    for (const std::uintmax_t size : {std::uintmax_t{MaxLevelFileBytes} + 1, std::uintmax_t{1} << 40}) {
+#ifdef _WIN32
+    // Wine makes no sparse files: a terabyte would be written out.
+    const std::uintmax_t sizes[] = {std::uintmax_t{MaxLevelFileBytes} + 1};
+#else
+    const std::uintmax_t sizes[] = {std::uintmax_t{MaxLevelFileBytes} + 1, std::uintmax_t{1} << 40};
+#endif
+    for (const std::uintmax_t size : sizes) {
         SCOPED_TRACE(size);
         const std::filesystem::path huge = WriteFile("huge.tsl", level);
         std::filesystem::resize_file(huge, size);

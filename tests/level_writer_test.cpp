@@ -17,6 +17,7 @@
 
 #include "bad_level_files.h"
 #include "levels/LevelFile.h"
+#include "temp_folder.h"
 
 namespace tessaroll {
 
@@ -89,8 +90,8 @@ TEST(LevelWriterTest, ShippedLevelsWriteBackByteForByte) {
 // Files as they come from anywhere: whatever the reader made of them, written and read again, is the
 // same level.
 TEST(LevelWriterTest, LoadableBadFilesReadBackAsTheyWereRead) {
-    std::string folder = (std::filesystem::temp_directory_path() / "tessaroll-writer-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+    const std::string folder = testkit::MakeTempFolder("tessaroll-writer-");
+    ASSERT_FALSE(folder.empty());
     int rows = 0;
     for (const testkit::BadLevelFile& file : testkit::BadLevelFiles()) {
         if (file.outcome != testkit::Outcome::Loads || file.vanishes) {
