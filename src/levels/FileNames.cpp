@@ -1,14 +1,23 @@
 #include "levels/FileNames.h"
 
+#ifndef _WIN32
 #include <dirent.h>
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <memory>
 #include <optional>
+#endif
 
 namespace tessaroll {
 
+#ifdef _WIN32
+// Windows names files in UTF-16, and the shell hands every name over as UTF-8, which names the same
+// file: a shown name is the file's name, and there is nothing to search for.
+std::string FindFileShownAs(const std::string& path, const std::function<bool(std::string_view name)>&) {
+    return path;
+}
+#else
 std::string FindFileShownAs(const std::string& path,
                             const std::function<bool(std::string_view name)>& shownAs) {
     struct stat status {};
@@ -40,5 +49,6 @@ std::string FindFileShownAs(const std::string& path,
     }
     return slash == std::string::npos ? *found : path.substr(0, slash + 1) + *found;
 }
+#endif
 
 }  // namespace tessaroll

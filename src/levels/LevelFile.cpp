@@ -2,9 +2,8 @@
 
 #include "core/Cell.h"
 #include "levels/FileBytes.h"
+#include "levels/SystemFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -51,8 +50,8 @@ LevelReadResult SystemFailure(int error) {
     return Failure(ErrorOf(error), SystemReason(error));
 }
 
-LevelReadResult NotRegularFailure(mode_t mode) {
-    if (S_ISDIR(mode)) {
+LevelReadResult NotRegularFailure(FileKind kind) {
+    if (kind == FileKind::Folder) {
         return Failure(LevelReadError::Folder, SystemReason(EISDIR));
     }
     return Failure(LevelReadError::NotRegular, "Not a regular file");
@@ -106,34 +105,36 @@ bool HasLevelSection(const IniFile& ini) {
 
 // Reads the whole file into BYTES; a result with an error when it cannot.
 LevelReadResult ReadFileBytes(const std::string& path, std::string& bytes) {
-    // The type is checked before opening: opening a FIFO for reading would wait for a writer.
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) {
-        return SystemFailure(errno);
+    // Windows would open the device, not a file, for a name such as "nul.tsl".
+    if (DeviceNamesReserved && IsWindowsDeviceName(path)) {
+        return Failure(LevelReadError::DeviceName, std::string(DeviceNameReason));
     }
-    if (!S_ISREG(info.st_mode)) {
-        return NotRegularFailure(info.st_mode);
+    // The type is checked before opening: opening a FIFO for reading would wait for a writer.
+    FileStatus info;
+    if (const int error = StatusOfPath(path, info); error != 0) {
+        return SystemFailure(error);
+    }
+    if (info.kind != FileKind::Regular) {
+        return NotRegularFailure(info.kind);
     }
 
-    // O_NONBLOCK in case the path was swapped for a FIFO after the check; it does not change how a
-    // regular file reads.
-    const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    const FileDescriptor file(OpenForReading(path, false));
     if (file.Get() < 0) {
         return SystemFailure(errno);
     }
-    if (::fstat(file.Get(), &info) != 0) {
-        return Failure(LevelReadError::Unreadable, SystemReason(errno));
+    if (const int error = StatusOfOpenFile(file.Get(), info); error != 0) {
+        return Failure(LevelReadError::Unreadable, SystemReason(error));
     }
-    if (!S_ISREG(info.st_mode)) {
-        return NotRegularFailure(info.st_mode);
+    if (info.kind != FileKind::Regular) {
+        return NotRegularFailure(info.kind);
     }
 
-    if (static_cast<std::uintmax_t>(info.st_size) > MaxLevelFileBytes) {
+    if (info.size > MaxLevelFileBytes) {
         return Failure(LevelReadError::TooLarge, SystemReason(EFBIG));
     }
 
     // A file that grows while it is read is cut one byte past the limit and refused by the caller.
-    bytes.reserve(static_cast<std::size_t>(info.st_size));
+    bytes.reserve(static_cast<std::size_t>(info.size));
     if (const int error = ReadAtMostBytes(file.Get(), bytes, MaxLevelFileBytes + 1); error != 0) {
         return Failure(LevelReadError::Unreadable, SystemReason(error));
     }
@@ -199,6 +200,8 @@ std::string LevelReadMessage(LevelReadError error, std::string_view shownName, s
             return unreadable + "Sie ist ein Ordner.";
         case LevelReadError::NotRegular:
             return unreadable + "Sie ist keine gewöhnliche Datei, sondern etwa eine Pipe oder ein Gerät.";
+        case LevelReadError::DeviceName:
+            return unreadable + "Ihr Name steht unter Windows für ein Gerät (etwa NUL, CON, COM1 oder LPT1).";
         case LevelReadError::Unreadable:
             if (detail.empty()) {
                 return file + "kann nicht gelesen werden.";

@@ -20,6 +20,7 @@ enum class LevelReadError {
     NoPermission,    // no right to read the file or to look into a folder on its path
     Folder,          // a folder, not a file
     NotRegular,      // a pipe, a device, a socket: nothing a level is ever saved as
+    DeviceName,      // on Windows, a name kept for a device ("nul.tsl", "CON"): see IsWindowsDeviceName
     Unreadable,      // any other failure of the system (a loop of links, a read error): see detail
     TooLarge,        // more than MaxLevelFileBytes
     NotALevel,       // read, but without any section a level is made of (see ReadLevelBytes)

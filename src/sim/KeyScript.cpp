@@ -1,7 +1,5 @@
 #include "sim/KeyScript.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +8,7 @@
 #include <string_view>
 
 #include "levels/FileBytes.h"
+#include "levels/SystemFile.h"
 
 namespace tessaroll {
 
@@ -23,18 +22,12 @@ constexpr KeyWord KeyWords[] = {{"left", Key::Left}, {"right", Key::Right}, {"up
                                 {"down", Key::Down}, {"kp4", Key::Kp4},     {"kp6", Key::Kp6},
                                 {"kp8", Key::Kp8},   {"kp2", Key::Kp2}};
 
-// Why a file of type MODE cannot be a key file, or nothing when it can.
-std::optional<std::string> NotAKeyFileReason(mode_t mode) {
-    if (S_ISREG(mode) || S_ISFIFO(mode)) {
+// Why a file of kind KIND cannot be a key file, or nothing when it can.
+std::optional<std::string> NotAKeyFileReason(FileKind kind) {
+    if (kind == FileKind::Regular || kind == FileKind::Pipe) {
         return std::nullopt;
     }
-    return S_ISDIR(mode) ? std::strerror(EISDIR) : "not a regular file or a pipe";
-}
-
-// Makes reads from FD wait for data again, so that a pipe's writer that is there but slow is waited for.
-bool ClearNonBlocking(int fd) {
-    const int flags = ::fcntl(fd, F_GETFL);
-    return flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
+    return kind == FileKind::Folder ? std::strerror(EISDIR) : "not a regular file or a pipe";
 }
 
 }  // namespace
@@ -94,28 +87,31 @@ std::optional<std::string> ReadKeyFile(const std::string& path, std::string& err
         error = "cannot read key file '" + path + "': " + reason;
         return std::nullopt;
     };
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) {
-        return cannotRead(std::strerror(errno));
+    if (DeviceNamesReserved && IsWindowsDeviceName(path)) {
+        return cannotRead(std::string(DeviceNameReason));
     }
-    if (const auto reason = NotAKeyFileReason(info.st_mode)) {
+    FileStatus info;
+    if (const int statError = StatusOfPath(path, info); statError != 0) {
+        return cannotRead(std::strerror(statError));
+    }
+    if (const auto reason = NotAKeyFileReason(info.kind)) {
         return cannotRead(*reason);
     }
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (S_ISFIFO(info.st_mode) ? 0 : O_NONBLOCK));
+    const int fd = OpenForReading(path, info.kind == FileKind::Pipe);
     if (fd < 0) {
         return cannotRead(std::strerror(errno));
     }
     std::string text;
-    int readError = 0;
+    int readError = StatusOfOpenFile(fd, info);
     bool tooLarge = false;
-    if (::fstat(fd, &info) != 0) {
-        readError = errno;
-    } else if (const auto reason = NotAKeyFileReason(info.st_mode)) {
+    if (readError != 0) {
+        // reported below
+    } else if (const auto reason = NotAKeyFileReason(info.kind)) {
         ::close(fd);
         return cannotRead(*reason);
-    } else if (S_ISREG(info.st_mode) && static_cast<std::uintmax_t>(info.st_size) > MaxKeyFileBytes) {
+    } else if (info.kind == FileKind::Regular && info.size > MaxKeyFileBytes) {
         tooLarge = true;
-    } else if (S_ISFIFO(info.st_mode) && !ClearNonBlocking(fd)) {
+    } else if (info.kind == FileKind::Pipe && !WaitWhenReading(fd)) {
         readError = errno;
     } else {
         readError = ReadAtMostBytes(fd, text, MaxKeyFileBytes + 1);

@@ -31,6 +31,11 @@
 #include "sim/KeyScript.h"
 #include "sim/TerminalText.h"
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 namespace {
 
 using namespace tessaroll;
@@ -75,6 +80,7 @@ std::optional<Level> LoadOrReport(const std::string& path) {
         case LevelReadError::NoPermission:
         case LevelReadError::Folder:
         case LevelReadError::NotRegular:
+        case LevelReadError::DeviceName:
         case LevelReadError::Unreadable:
             Fail("cannot read level file '" + path + "': " + result.detail);
             return std::nullopt;
@@ -293,6 +299,9 @@ int Main(int argc, char** argv) {
     CLI::App app{"Plays and checks Tessaroll 3000 levels without a window."};
     app.name("tessaroll-sim");
     app.require_subcommand(1, 1);
+    // "/dev/zero" is a file name here, never an option written the Windows way; the subcommands
+    // added below take this over.
+    app.allow_windows_style_options(false);
     app.set_version_flag("--version", std::string("tessaroll-sim ") + ProgramVersion);
 
     std::string levelPath;
@@ -376,6 +385,11 @@ int Main(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+    // Byte for byte what the tool prints on Linux: no line of it ends in CR LF.
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+#endif
     try {
         return Main(argc, argv);
     } catch (const std::bad_alloc&) {
