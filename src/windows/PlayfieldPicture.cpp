@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 
 namespace tessaroll {
 namespace {
@@ -136,9 +137,21 @@ std::vector<RECT> PlayfieldPicture::DrawMarked() {
     }
     for (const PictureRect& area : areas) {
         const RECT shown = ScaledRect(area);
-        StretchDIBits(memory_, shown.left, shown.top, shown.right - shown.left, shown.bottom - shown.top,
-                      area.left, area.top, area.width, area.height, frame_.Pixels().Pixels().data(),
-                      &frameInfo_, DIB_RGB_COLORS, SRCCOPY);
+        // The area's rows go out as a picture of their own, drawn whole: where a source rectangle
+        // starts in a top-down bitmap is read differently by different versions of the system.
+        part_.resize(static_cast<std::size_t>(area.width) * static_cast<std::size_t>(area.height));
+        for (int y = 0; y < area.height; ++y) {
+            const auto row =
+                frame_.Pixels()
+                    .Row(area.top + y)
+                    .subspan(static_cast<std::size_t>(area.left), static_cast<std::size_t>(area.width));
+            std::copy(row.begin(), row.end(), part_.begin() + static_cast<std::ptrdiff_t>(y) * area.width);
+        }
+        BITMAPINFO partInfo = frameInfo_;
+        partInfo.bmiHeader.biWidth = area.width;
+        partInfo.bmiHeader.biHeight = -area.height;
+        StretchDIBits(memory_, shown.left, shown.top, shown.right - shown.left, shown.bottom - shown.top, 0,
+                      0, area.width, area.height, part_.data(), &partInfo, DIB_RGB_COLORS, SRCCOPY);
         // The labels' text over the frame where the area touches them; the bevel's lines stay over it.
         for (const PanelLabel* label : labels_) {
             if (label->text.empty() || !label->box.Intersects(area)) {

@@ -90,6 +90,7 @@ class PlayfieldPicture {
     HFONT labelFont_ = nullptr;
     HGDIOBJ oldFont_ = nullptr;
     BITMAPINFO frameInfo_{};
+    std::vector<std::uint32_t> part_;  // one area's pixels on their way to the screen
 };
 
 }  // namespace tessaroll
