@@ -81,6 +81,28 @@ TEST(BmpDecoderTest, DecodesEveryAssetOpaqueAtItsSize) {
     }
 }
 
+// The form a program's resources hold: the file less its 14-byte file header. Every asset decodes to
+// the same picture as its file; a cut header and a changed depth are refused as the file would be.
+TEST(BmpDecoderTest, ResourceFormDecodesAsTheFileDoes) {
+    for (const std::string& name : testkit::PictureNames) {
+        SCOPED_TRACE(name);
+        const Bytes file = ReadAsset(name);
+        const BmpDecodeResult fromFile = Decode(file);
+        ASSERT_EQ(fromFile.error, BmpError::None);
+        const Bytes resource(file.begin() + 14, file.end());
+        const BmpDecodeResult fromResource = DecodeBmpResource(resource);
+        ASSERT_EQ(fromResource.error, BmpError::None);
+        EXPECT_EQ(fromResource.picture, fromFile.picture);
+    }
+    const Bytes brick = ReadAsset("STEIN3");
+    EXPECT_EQ(DecodeBmpResource(Bytes(brick.begin() + 14, brick.begin() + 40)).error, BmpError::Truncated);
+    // Rows cut short: the resource is one byte shorter than its rows need.
+    EXPECT_EQ(DecodeBmpResource(Bytes(brick.begin() + 14, brick.end() - 1)).error, BmpError::Truncated);
+    Bytes oddDepth(brick.begin() + 14, brick.end());
+    PutU16(oddDepth, 14, 4);
+    EXPECT_EQ(DecodeBmpResource(oddDepth).error, BmpError::UnsupportedBitDepth);
+}
+
 // Small files whose every pixel is known: the colour order of the bytes, the order of the rows and
 // the padding of each row to four bytes, which must not show.
 TEST(BmpDecoderTest, ReadsColoursRowsAndPaddingAsStored) {

@@ -192,6 +192,29 @@ TEST_P(PaintLevelTest, PaintsTheBackgroundThenTheBricksInGridOrder) {
 INSTANTIATE_TEST_SUITE_P(Table, PaintLevelTest, ::testing::ValuesIn(PaintCases()),
                          [](const ::testing::TestParamInfo<PaintCase>& info) { return info.param.name; });
 
+// A shell that has its pictures elsewhere hands its own source: it is asked once per visible cell in
+// grid order, and its failure stops the painting there as a missing picture does.
+TEST(PaintLevelTest, TakesTheBrickPicturesFromTheSourceGiven) {
+    BrickGrid grid{};
+    BrickAt(grid, Cell{1, 2}) = TBrick{true, 7, 0, 0, 50, 20};
+    BrickAt(grid, Cell{2, 1}) = TBrick{true, 3, 100, 0, 150, 20};
+    BrickAt(grid, Cell{3, 1}) = TBrick{true, 5, 200, 0, 250, 20};
+    std::vector<std::int32_t> asked;
+    const BrickPictureSource source = [&asked](std::int32_t typ) {
+        asked.push_back(typ);
+        if (typ == 5) {
+            throw ResourceNotFound("STEIN5");
+        }
+        return PixelBuffer(50, 20, 0xFF000000U | static_cast<std::uint32_t>(typ));
+    };
+    PlayfieldImage image;
+    EXPECT_THROW(PaintLevel(grid, image, nullptr, source), ResourceNotFound);
+    EXPECT_EQ(asked, (std::vector<std::int32_t>{7, 3, 5}));
+    EXPECT_EQ(image.Picture().Pixel(10, 10), 0xFF000007U);
+    EXPECT_EQ(image.Picture().Pixel(110, 10), 0xFF000003U);
+    EXPECT_EQ(image.Picture().Pixel(210, 10), Cream);
+}
+
 TEST(PaintLevelTest, LoadsEachPictureIntoTheStampAndAnEmptyGridIsAllCream) {
     BrickGrid grid{};
     PlayfieldImage image;

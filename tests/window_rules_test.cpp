@@ -192,6 +192,12 @@ TEST(WindowRules, CaptionInfoAndHelpNameTheSameMakerAndAuthor) {
         testing::ElementsAre("Das Tessaroll-Team", "www.tessaroll.example", "team@tessaroll.example"));
 }
 
+TEST(WindowRules, DialogFilterPartsMakeTheWholeFilter) {
+    EXPECT_EQ(std::string(LevelFilterName) + " (" + std::string(LevelFilterPattern) + ")", LevelFilter);
+    EXPECT_EQ(LevelFilterPattern.substr(0, 1), "*");
+    EXPECT_EQ(LevelFilterPattern.substr(1), LevelExtension);
+}
+
 // Access letters, as every shell's menus get them: the first free ASCII letter or digit.
 std::vector<std::string> C(std::initializer_list<const char*> utf8) {
     return {utf8.begin(), utf8.end()};

@@ -1,8 +1,10 @@
 #include "pictures/BmpDecoder.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 namespace tessaroll {
 
@@ -132,6 +134,36 @@ BmpDecodeResult DecodeBmp(std::span<const std::byte> bytes) {
         }
     }
     return BmpDecodeResult{std::move(picture), BmpError::None};
+}
+
+BmpDecodeResult DecodeBmpResource(std::span<const std::byte> bytes) {
+    if (bytes.size() < InfoHeaderBytes) {
+        return Refused(BmpError::Truncated);
+    }
+    // The palette lies between the info header and the rows: up to 2^bits entries of 4 bytes for
+    // the palette depths (biClrUsed of them, 0 meaning all), biClrUsed entries otherwise (the decoder
+    // refuses a palette in a 24-bit picture).
+    const std::uint32_t bitsPerPixel = U16(bytes, 14);
+    const std::uint32_t colorsUsed = U32(bytes, 32);
+    const std::uint64_t colors =
+        bitsPerPixel <= 8 && colorsUsed == 0 ? std::uint64_t{1} << bitsPerPixel : std::uint64_t{colorsUsed};
+    const std::uint64_t pixelOffset = FileHeaderBytes + std::uint64_t{U32(bytes, 0)} + colors * 4;
+    const std::uint64_t fileSize = FileHeaderBytes + std::uint64_t{bytes.size()};
+    if (pixelOffset > UINT32_MAX || fileSize > UINT32_MAX) {
+        return Refused(BmpError::TooLarge);
+    }
+    std::vector<std::byte> file(static_cast<std::size_t>(fileSize));
+    const auto put32 = [&file](std::size_t at, std::uint64_t value) {
+        for (std::size_t i = 0; i < 4; ++i) {
+            file[at + i] = static_cast<std::byte>((value >> (8 * i)) & 0xFFU);
+        }
+    };
+    file[0] = std::byte{'B'};
+    file[1] = std::byte{'M'};
+    put32(2, fileSize);
+    put32(10, pixelOffset);
+    std::copy(bytes.begin(), bytes.end(), file.begin() + FileHeaderBytes);
+    return DecodeBmp(file);
 }
 
 }  // namespace tessaroll

@@ -46,4 +46,10 @@ struct BmpDecodeResult {
 // allocates only after every size has been checked.
 BmpDecodeResult DecodeBmp(std::span<const std::byte> bytes);
 
+// Decodes a bitmap as a program's resources hold it: the file's bytes without the 14-byte file
+// header, the info header first and the rows right after the palette. The file header is put back
+// in front (the rows' offset taken from the info header's bit depth and colour count) and the result
+// decoded by DecodeBmp, so both forms take and refuse exactly the same pictures.
+BmpDecodeResult DecodeBmpResource(std::span<const std::byte> bytes);
+
 }  // namespace tessaroll

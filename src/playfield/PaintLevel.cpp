@@ -9,7 +9,8 @@
 
 namespace tessaroll {
 
-void PaintLevel(const BrickGrid& grid, PlayfieldImage& image, PixelBuffer* stamp) {
+void PaintLevel(const BrickGrid& grid, PlayfieldImage& image, PixelBuffer* stamp,
+                const BrickPictureSource& source) {
     PixelBuffer localStamp;
     PixelBuffer& holder = stamp != nullptr ? *stamp : localStamp;
 
@@ -33,7 +34,7 @@ void PaintLevel(const BrickGrid& grid, PlayfieldImage& image, PixelBuffer* stamp
                 continue;
             }
             try {
-                holder = BrickPicture(cell.typ);
+                holder = source ? source(cell.typ) : BrickPicture(cell.typ);
             } catch (...) {
                 failure = std::current_exception();
                 break;

@@ -39,6 +39,9 @@ inline constexpr std::string_view MenuHilfe = "Hilfe";
 // without a dot) and the extension given to a typed name without one that does not exist as typed.
 inline constexpr std::string_view OpenDialogTitle = "Öffnen";
 inline constexpr std::string_view LevelFilter = "Tessaroll-Levels (*tsl)";
+// The same filter in its two parts, for a dialog that takes the name and the pattern apart.
+inline constexpr std::string_view LevelFilterName = "Tessaroll-Levels";
+inline constexpr std::string_view LevelFilterPattern = "*tsl";
 inline constexpr std::string_view LevelExtension = "tsl";
 // The name of a level that has not been saved yet.
 inline constexpr std::string_view UntitledLevel = "Unbenannt";

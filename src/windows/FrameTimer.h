@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+namespace tessaroll {
+
+// The game's frame timer. While enabled it calls its tick on the GUI thread, each call at least
+// Interval milliseconds after the clock reading (timeGetTime) taken just before the previous call;
+// a late call is not made up for. It owns no thread and no system timer: the program's message loop
+// asks it how long it may wait for a message (WaitMilliseconds) and lets it run a due frame
+// (RunIfDue) whenever it comes round. So no frame runs while a menu, a message box or the open
+// dialog runs a message loop of its own, and the game goes on afterwards without catching up.
+class FrameTimer {
+  public:
+    using Clock = std::function<std::uint32_t()>;  // milliseconds, wrapping at 2^32
+    static constexpr std::uint32_t Interval = 15;
+    static constexpr std::uint32_t Forever = 0xFFFFFFFF;  // INFINITE: wait for a message alone
+
+    // TICK is called for every frame. CLOCK defaults to timeGetTime.
+    explicit FrameTimer(std::function<void()> tick, Clock clock = {});
+
+    // Enabling a disabled timer takes the current reading as the start of the first wait; enabling an
+    // enabled one or disabling a disabled one changes nothing.
+    void SetEnabled(bool enabled);
+    bool Enabled() const { return enabled_; }
+
+    // How long the message loop may sleep before the next frame is due: Forever while disabled, 0
+    // when a frame is due now.
+    std::uint32_t WaitMilliseconds() const;
+    // Calls the tick when a frame is due. The elapsed time is the unsigned difference of two
+    // readings, so the clock's wrap-around does no harm.
+    void RunIfDue();
+
+  private:
+    std::function<void()> tick_;
+    Clock clock_;
+    bool enabled_ = false;
+    bool ticking_ = false;     // set while the tick runs: it never runs twice at once
+    std::uint32_t start_ = 0;  // the reading before the previous call
+};
+
+}  // namespace tessaroll

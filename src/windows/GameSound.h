@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string_view>
+
+namespace tessaroll {
+
+// Plays the sound file NAME that lies beside the program file, with sndPlaySoundW and SND_ASYNC
+// alone: it returns at once, a new sound cuts off the one still playing, and a missing file plays
+// the system's default sound. Nothing reaches the game.
+void PlayGameSound(std::string_view name);
+
+}  // namespace tessaroll
