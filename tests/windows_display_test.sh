@@ -168,7 +168,6 @@ expect_paddle_moves() {
     fi
     [ $(((to - from) * direction)) -ge 10 ] || fail "holding $key moved $which from $from to $to ($before, $after)"
     log "$key moved $which from $from to $to"
-    lastField=$after
 }
 
 # Checks that the paddle in ROW stands still once its key is up: no key is left held down.
@@ -181,11 +180,11 @@ expect_paddle_still() {
         fail "$which moves on with no key held: a key is stuck down ($a, $b)"
 }
 
-# Starts the Windows game with ARGUMENTS under Wine; its output goes to game.log.
+# Starts the Windows game under Wine, with no level; its output goes to game.log.
 start_windows_game() {
     (
         cd "$work" || exit 1
-        exec wine "$windowsGame" "$@"
+        exec wine "$windowsGame"
     ) >>"$work/game.log" 2>&1 &
     gamePid=$!
     log "Windows game started, process $gamePid"
