@@ -85,7 +85,16 @@ void TForm2::Button1Click() {
 }
 
 bool TForm2::TakeDialogKey(MSG& message) {
-    return handle_ != nullptr && IsWindowVisible(handle_) && IsDialogMessageW(handle_, &message);
+    if (handle_ == nullptr || !IsWindowVisible(handle_)) {
+        return false;
+    }
+    // A text box of several lines keeps Tab for itself, and the player could not reach "Schliesen"
+    // from the keyboard: Tab (Shift+Tab) leaves the text for the next (previous) control instead.
+    if (message.message == WM_KEYDOWN && message.wParam == VK_TAB && message.hwnd == Memo1) {
+        SetFocus(GetNextDlgTabItem(handle_, Memo1, GetKeyState(VK_SHIFT) < 0 ? TRUE : FALSE));
+        return true;
+    }
+    return IsDialogMessageW(handle_, &message) != FALSE;
 }
 
 LRESULT CALLBACK TForm2::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -116,6 +125,11 @@ LRESULT TForm2::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
                 return reinterpret_cast<LRESULT>(background_);
             }
             break;
+        case WM_SETFOCUS:
+            // The window itself takes no keys: the focus goes on to the text, first in keyboard
+            // order, so that Tab and the button's keys work as soon as the window is shown.
+            SetFocus(Memo1);
+            return 0;
         case WM_CLOSE:
             // The title bar's close button only hides the window, as the button does.
             Button1Click();
