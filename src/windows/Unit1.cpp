@@ -258,6 +258,7 @@ void TForm1::SyncSprites() {
 // Handlers
 
 void TForm1::DXTimer1Timer() {
+    frameLog_.Note();
     Guarded([this] {
         FrameTick(game_, *this);
         SyncSprites();
