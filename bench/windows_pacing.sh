@@ -11,7 +11,10 @@
 # wine_ball_follower (it watches the window and presses the arrow keys); then paused for R s. Prints
 # the report with each goal beside it.
 #
-# Usage: bench/windows_pacing.sh [--seconds N] [--rest-seconds R]   (defaults 20 and 10)
+# Usage: bench/windows_pacing.sh [--seconds N] [--rest-seconds R] [--no-follower]
+#   --seconds N, --rest-seconds R  how long it plays and how long it rests (defaults 20 and 10)
+#   --no-follower                  no keys: the ball is left alone (a ball is lost every few seconds,
+#                                  and three lost balls end the round)
 # WINDOWS_BUILD_DIR and LINUX_BUILD_DIR choose the build folders (build/windows, build/release).
 set -uo pipefail
 
@@ -19,11 +22,13 @@ ScriptDir=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$ScriptDir/.." && pwd)
 seconds=20
 restSeconds=10
+useFollower=yes
 while [ $# -gt 0 ]; do
     case $1 in
         --seconds) seconds=${2:?}; shift 2 ;;
         --rest-seconds) restSeconds=${2:?}; shift 2 ;;
-        *) echo "usage: windows_pacing.sh [--seconds N] [--rest-seconds R]" >&2; exit 2 ;;
+        --no-follower) useFollower=no; shift ;;
+        *) echo "usage: windows_pacing.sh [--seconds N] [--rest-seconds R] [--no-follower]" >&2; exit 2 ;;
     esac
 done
 windowsBuild=${WINDOWS_BUILD_DIR:-$root/build/windows}
@@ -186,7 +191,11 @@ start_windows_program play.log tessaroll3000.exe levels/beispiel.tsl
 gameWindow=$(await_named "$Caption") || exit 1
 sleep 1
 menu_keys s s "$gameWindow"
-"$follower" "$gameWindow" "$((seconds + 3))" "$MenuHeight" >"$work/follower.out" 2>&1 &
+if [ "$useFollower" = yes ]; then
+    "$follower" "$gameWindow" "$((seconds + 3))" "$MenuHeight" >"$work/follower.out" 2>&1 &
+else
+    (sleep "$((seconds + 3))" && echo "none (no follower)") >"$work/follower.out" 2>&1 &
+fi
 followerPid=$!
 sleep 1
 measure play "$seconds"
