@@ -4,9 +4,8 @@
 # message loop): the processor time of the program's process and of its wineserver (each thread's
 # time on a processor from /proc/PID/task/TID/schedstat, in nanoseconds, where utime + stime count
 # whole 10 ms ticks; as a share of one core), the wake-ups of each thread (voluntary context
-# switches), and
-# the frame spacing (each frame's start, written by the program on exit when TESSAROLL_FRAME_LOG
-# names a file). Phases: the floor for N s; the game with no level for R s; the game started with
+# switches), and the frame spacing (each frame's start, written by the program on exit when
+# TESSAROLL_FRAME_LOG names a file). Phases: the floor for N s; the game with no level for R s; the game started with
 # levels/beispiel.tsl on its command line, a game started from the menu and played for N s by
 # wine_ball_follower (it watches the window and presses the arrow keys); then paused for R s. Prints
 # the report with each goal beside it.
