@@ -2,15 +2,30 @@
 
 #include <windows.h>
 
-#include <mmsystem.h>
-
 #include <utility>
 
 namespace tessaroll {
+namespace {
+
+constexpr std::uint64_t IntervalMicros = std::uint64_t{FrameTimer::Interval} * 1000;
+
+std::uint64_t CounterMicros() {
+    static const std::uint64_t frequency = [] {
+        LARGE_INTEGER value{};
+        QueryPerformanceFrequency(&value);
+        return static_cast<std::uint64_t>(value.QuadPart > 0 ? value.QuadPart : 1);
+    }();
+    LARGE_INTEGER now{};
+    QueryPerformanceCounter(&now);
+    const auto count = static_cast<std::uint64_t>(now.QuadPart);
+    // Whole seconds and the rest apart, so that nothing overflows.
+    return count / frequency * 1000000 + count % frequency * 1000000 / frequency;
+}
+
+}  // namespace
 
 FrameTimer::FrameTimer(std::function<void()> tick, Clock clock)
-    : tick_(std::move(tick)),
-      clock_(clock ? std::move(clock) : Clock([] { return static_cast<std::uint32_t>(timeGetTime()); })) {}
+    : tick_(std::move(tick)), clock_(clock ? std::move(clock) : Clock(&CounterMicros)) {}
 
 void FrameTimer::SetEnabled(bool enabled) {
     if (enabled == enabled_) {
@@ -26,16 +41,16 @@ std::uint32_t FrameTimer::WaitMilliseconds() const {
     if (!enabled_) {
         return Forever;
     }
-    const std::uint32_t waited = clock_() - start_;
-    return waited >= Interval ? 0 : Interval - waited;
+    const std::uint64_t waited = clock_() - start_;
+    return waited >= IntervalMicros ? 0 : static_cast<std::uint32_t>((IntervalMicros - waited + 999) / 1000);
 }
 
 void FrameTimer::RunIfDue() {
     if (!enabled_ || ticking_) {
         return;
     }
-    const std::uint32_t now = clock_();
-    if (now - start_ < Interval) {
+    const std::uint64_t now = clock_();
+    if (now - start_ < IntervalMicros) {
         return;
     }
     // Measured from the reading just taken: the next wait neither grows by the time the frame takes

@@ -6,18 +6,20 @@
 namespace tessaroll {
 
 // The game's frame timer. While enabled it calls its tick on the GUI thread, each call at least
-// Interval milliseconds after the clock reading (timeGetTime) taken just before the previous call;
-// a late call is not made up for. It owns no thread and no system timer: the program's message loop
-// asks it how long it may wait for a message (WaitMilliseconds) and lets it run a due frame
-// (RunIfDue) whenever it comes round. So no frame runs while a menu, a message box or the open
-// dialog runs a message loop of its own, and the game goes on afterwards without catching up.
+// Interval milliseconds after the clock reading taken just before the previous call; a late call is
+// not made up for. The clock counts microseconds (QueryPerformanceCounter): on a clock of whole
+// milliseconds (timeGetTime) a reading taken late in its millisecond let the next frame come up to
+// 1 ms early, 14.3 ms after the last under Wine. It owns no thread and no system timer: the program's message
+// loop asks it how long it may wait for a message (WaitMilliseconds) and lets it run a due frame (RunIfDue)
+// whenever it comes round. So no frame runs while a menu, a message box or the open dialog runs a message
+// loop of its own, and the game goes on afterwards without catching up.
 class FrameTimer {
   public:
-    using Clock = std::function<std::uint32_t()>;  // milliseconds, wrapping at 2^32
-    static constexpr std::uint32_t Interval = 15;
+    using Clock = std::function<std::uint64_t()>;         // microseconds
+    static constexpr std::uint32_t Interval = 15;         // milliseconds
     static constexpr std::uint32_t Forever = 0xFFFFFFFF;  // INFINITE: wait for a message alone
 
-    // TICK is called for every frame. CLOCK defaults to timeGetTime.
+    // TICK is called for every frame. CLOCK defaults to QueryPerformanceCounter in microseconds.
     explicit FrameTimer(std::function<void()> tick, Clock clock = {});
 
     // Enabling a disabled timer takes the current reading as the start of the first wait; enabling an
@@ -25,11 +27,10 @@ class FrameTimer {
     void SetEnabled(bool enabled);
     bool Enabled() const { return enabled_; }
 
-    // How long the message loop may sleep before the next frame is due: Forever while disabled, 0
-    // when a frame is due now.
+    // How long the message loop may sleep before the next frame is due, in milliseconds rounded up:
+    // Forever while disabled, 0 when a frame is due now.
     std::uint32_t WaitMilliseconds() const;
-    // Calls the tick when a frame is due. The elapsed time is the unsigned difference of two
-    // readings, so the clock's wrap-around does no harm.
+    // Calls the tick when a frame is due.
     void RunIfDue();
 
   private:
@@ -37,7 +38,7 @@ class FrameTimer {
     Clock clock_;
     bool enabled_ = false;
     bool ticking_ = false;     // set while the tick runs: it never runs twice at once
-    std::uint32_t start_ = 0;  // the reading before the previous call
+    std::uint64_t start_ = 0;  // the reading before the previous call
 };
 
 }  // namespace tessaroll

@@ -119,6 +119,14 @@ void PlayfieldPicture::Invalidate(const PictureRect& area) {
     if (window_ != nullptr) {
         const RECT shown = ScaledRect(inside);
         InvalidateRect(window_, &shown, FALSE);
+        windowInvalidated_ = true;
+    }
+}
+
+void PlayfieldPicture::Mark(const PictureRect& area) {
+    const PictureRect inside = area.Intersected(Whole);
+    if (!inside.IsEmpty()) {
+        marked_.push_back(inside);
     }
 }
 
@@ -180,13 +188,18 @@ void PlayfieldPicture::ShowNow() {
     for (const RECT& part : drawn) {
         BitBlt(target, part.left, part.top, part.right - part.left, part.bottom - part.top, memory_,
                part.left, part.top, SRCCOPY);
-        ValidateRect(window_, &part);
+        if (windowInvalidated_) {
+            ValidateRect(window_, &part);
+        }
     }
     ReleaseDC(window_, target);
+    windowInvalidated_ = false;
 }
 
 void PlayfieldPicture::Paint(HDC target, const RECT& paint) {
+    // Everything marked is drawn, and BeginPaint has emptied the window's update region.
     DrawMarked();
+    windowInvalidated_ = false;
     if (memory_ != nullptr) {
         BitBlt(target, paint.left, paint.top, paint.right - paint.left, paint.bottom - paint.top, memory_,
                paint.left, paint.top, SRCCOPY);

@@ -63,6 +63,10 @@ class PlayfieldPicture {
     // Marks AREA (playfield pixels) to be drawn with the next ShowNow, or by the window's next
     // repaint.
     void Invalidate(const PictureRect& area);
+    // Marks AREA to be drawn by the ShowNow that the caller runs next, without telling the window:
+    // under Wine each InvalidateRect and ValidateRect is a round trip to the wineserver, and the
+    // sprites move every frame.
+    void Mark(const PictureRect& area);
     // Draws what is marked and sends it to the window before returning.
     void ShowNow();
     // WM_PAINT: draws what is marked, then copies the part PAINT asks for (window pixels).
@@ -82,6 +86,7 @@ class PlayfieldPicture {
     const BevelFrame* bevel_ = nullptr;
     std::vector<PanelLabel*> labels_;
     std::vector<PictureRect> marked_;
+    bool windowInvalidated_ = false;  // the window was told of a marked area since the last drawing
     HWND window_ = nullptr;
     int dpi_ = 96;
     HDC memory_ = nullptr;

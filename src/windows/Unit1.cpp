@@ -247,10 +247,11 @@ void TForm1::Guarded(const std::function<void()>& handler) {
 }
 
 void TForm1::SyncSprites() {
-    level.Invalidate(ball->Place(ShownBox(game_.ball)));
-    level.Invalidate(schlaeger->Place(ShownBox(game_.schlaeger)));
-    level.Invalidate(schlaeger2->Place(ShownBox(game_.schlaeger2)));
-    level.Invalidate(schlaeger2->SetVisible(game_.schlaeger2Visible));
+    // Drawn right away below: the window need not be told.
+    level.Mark(ball->Place(ShownBox(game_.ball)));
+    level.Mark(schlaeger->Place(ShownBox(game_.schlaeger)));
+    level.Mark(schlaeger2->Place(ShownBox(game_.schlaeger2)));
+    level.Mark(schlaeger2->SetVisible(game_.schlaeger2Visible));
     level.ShowNow();
 }
 
@@ -258,6 +259,7 @@ void TForm1::SyncSprites() {
 // Handlers
 
 void TForm1::DXTimer1Timer() {
+    frameLog_.Note();
     Guarded([this] {
         FrameTick(game_, *this);
         SyncSprites();

@@ -15,6 +15,7 @@
 #include "playfield/Sprite.h"
 #include "playfield/StatusPanel.h"
 #include "windowrules/PlayState.h"
+#include "windows/FrameLog.h"
 #include "windows/FrameTimer.h"
 #include "windows/KeyState.h"
 #include "windows/PlayfieldPicture.h"
@@ -123,6 +124,7 @@ class TForm1 final : public Platform {
     Game game_;
     PlayState playState_ = PlayState::NoLevel;
     KeyState keys_;
+    FrameLog frameLog_;  // each frame's start, when the pacing is being measured
     std::wstring levelFolder_;
     TForm2* helpWindow_ = nullptr;
 };

@@ -56,7 +56,7 @@ int RunMessageLoop(tessaroll::TForm1& Form1, tessaroll::TForm2& Form2) {
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE /*previous*/, LPSTR /*commandLine*/, int showCommand) {
-    // The clock and the waits in whole milliseconds, so that a frame comes 15 ms after the last and
+    // The waits in whole milliseconds, so that a frame comes 15 ms after the last and
     // not at the next tick of a coarser clock.
     timeBeginPeriod(1);
     int status = 0;
