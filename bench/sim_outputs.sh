@@ -31,8 +31,19 @@ if [ "${1:-}" = --run-case ]; then
         : >"$out/$name.stdout"
     fi
     cd "$cases/../inputs" || exit 1
-    timeout 120 ${SIM_RUNNER:+"$SIM_RUNNER"} "$sim" "${args[@]}" <"$stdin" >"$stdout" 2>"$out/$name.stderr"
-    echo $? >"$out/$name.exit"
+    for attempt in 1 2 3; do
+        timeout 120 ${SIM_RUNNER:+"$SIM_RUNNER"} "$sim" "${args[@]}" <"$stdin" >"$stdout" 2>"$out/$name.stderr"
+        status=$?
+        # Under Wine a program now and then does not start at all: it ends at once with status 1 and
+        # not a byte on either stream, which the tool never does (each of its runs says something).
+        # Such a run is made again, and said so.
+        if [ -z "${SIM_RUNNER:-}" ] || [ "$status" = 0 ] || [ -s "$out/$name.stdout" ] ||
+            [ -s "$out/$name.stderr" ] || [ "$attempt" = 3 ]; then
+            break
+        fi
+        echo "sim_outputs.sh: $name: no output at all and status $status under $SIM_RUNNER; run again" >&2
+    done
+    echo "$status" >"$out/$name.exit"
     exit 0
 fi
 
