@@ -40,7 +40,7 @@ int VisibleBricks(const Level& level) {
 // comment line.
 QString FirstLine(const QString& description) {
     for (const QString& line : description.split(QLatin1Char('\n'))) {
-        if (const QString trimmed = line.trimmed(); !trimmed.isEmpty()) {
+        if (QString trimmed = line.trimmed(); !trimmed.isEmpty()) {
             return trimmed;
         }
     }
