@@ -2,6 +2,8 @@
 // development machine: start to the first painted frame at most 150 ms, repainting the field after
 // a stroke step at most 4 ms, one run of the level check at most 2 ms, and while the test game plays
 // on its worker thread no main-thread stall of 20 ms or more. One whole test game is timed as well.
+// "Levelübersicht" on the shipped levels (19 files) should be on the screen, every thumbnail painted,
+// within 150 ms; the autopilot's games run on worker threads and are not part of it.
 // Opening a hostile level file (a million section headers, two million lines without '=' or two
 // million comment lines) should take about as long as the game's read of the same file.
 
@@ -10,6 +12,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QListWidget>
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -22,6 +25,7 @@
 #include "authoring/LevelCheck.h"
 #include "authoring/PlayLevel.h"
 #include "editor/EditorWindow.h"
+#include "editor/FolderView.h"
 #include "editor/LevelDocument.h"
 #include "levels/LevelFile.h"
 #include "playfield/GridMapping.h"
@@ -167,6 +171,80 @@ void MainThreadStallDuringTestGame(benchmark::State& state) {
     window.Document()->undoStack()->setClean();
 }
 BENCHMARK(MainThreadStallDuringTestGame)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// "Levelübersicht" on the shipped levels: every file read, its field painted and scaled down, the
+// games started on their threads, and the window painted with all 19 thumbnails in it (the window
+// made large enough for all of them). The games are stopped outside the timing.
+void FolderOverview(benchmark::State& state) {
+    int shown = 0;
+    for (auto _ : state) {
+        auto* view = new FolderView(nullptr);
+        view->resize(1200, 1000);
+        view->ShowFolder(QStringLiteral(TESSAROLL_SOURCE_LEVELS));
+        view->show();
+        benchmark::DoNotOptimize(view->grab());
+        state.PauseTiming();
+        shown = view->List()->count();
+        view->Levels()->Stop();
+        delete view;
+        state.ResumeTiming();
+    }
+    state.counters["levels"] = shown;
+}
+BENCHMARK(FolderOverview)->Unit(benchmark::kMillisecond);
+
+// The part of it on the window's thread before anything is drawn: the 19 files read, painted and
+// scaled down.
+void FolderOverviewReadAndPaint(benchmark::State& state) {
+    FolderLevels levels(nullptr, 1);
+    for (auto _ : state) {
+        levels.Load(QStringLiteral(TESSAROLL_SOURCE_LEVELS));
+        state.PauseTiming();
+        levels.Stop();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(FolderOverviewReadAndPaint)->Unit(benchmark::kMillisecond);
+
+// How soon the autopilot's results come in for the shipped levels, on the default number of
+// worker threads: the first one, and all of them.
+void FolderOverviewResults(benchmark::State& state) {
+    double first = 0;
+    double all = 0;
+    for (auto _ : state) {
+        FolderLevels levels;
+        QElapsedTimer clock;
+        clock.start();
+        qint64 firstNs = -1;
+        QObject::connect(&levels, &FolderLevels::ResultArrived, [&] {
+            if (firstNs < 0) {
+                firstNs = clock.nsecsElapsed();
+            }
+        });
+        levels.Load(QStringLiteral(TESSAROLL_SOURCE_LEVELS));
+        while (levels.Pending() > 0) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
+        first = static_cast<double>(firstNs) / 1e6;
+        all = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+        state.counters["workers"] = static_cast<double>(levels.ThreadCount());
+    }
+    state.counters["first_result_ms"] = first;
+    state.counters["all_results_ms"] = all;
+}
+BENCHMARK(FolderOverviewResults)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// One thumbnail scaled down from the painted field, smoothly (argument 1, as the overview does) or
+// by nearest-pixel sampling (0): what the averaging costs.
+void ThumbnailScaling(benchmark::State& state) {
+    const QImage field = PaintField(OpenLevelFile(LargestLevel).state.level);
+    const Qt::TransformationMode mode =
+        state.range(0) == 1 ? Qt::SmoothTransformation : Qt::FastTransformation;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(field.scaled(ThumbnailWidth, ThumbnailHeight, Qt::IgnoreAspectRatio, mode));
+    }
+}
+BENCHMARK(ThumbnailScaling)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // Level files that are nearly all of what saving would drop, each just under the size limit: a
 // million section headers (each with the '_' of a cell's name), two million lines without '=', two million

@@ -24,11 +24,13 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QLibraryInfo>
+#include <QListWidget>
 #include <QLocale>
 #include <QLockFile>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QScopeGuard>
 #include <QSettings>
@@ -63,6 +65,8 @@
 #include "editor/AutopilotJob.h"
 #include "editor/CellShapes.h"
 #include "editor/EditorWindow.h"
+#include "editor/FolderView.h"
+#include "editor/HistoryView.h"
 #include "editor/LevelCanvas.h"
 #include "editor/LevelDocument.h"
 #include "editor/LevelFiles.h"
@@ -197,9 +201,11 @@ class ScriptedAsker final : public EditorAsker {
         if (answers.empty()) {
             return fallback;
         }
-        T answer = answers.front();
+        // Swapped out of the queue: GCC 12 at -O3 takes a copy of an optional QString for a read of an
+        // unset one (-Wmaybe-uninitialized), depending on what else the file inlines.
+        std::swap(fallback, answers.front());
         answers.pop_front();
-        return answer;
+        return fallback;
     }
 };
 
@@ -2823,6 +2829,336 @@ TEST_F(EditorTest, AGameThatDoesNotStartIsWarnedOfUntilOneDoes) {
     EXPECT_EQ(notices.Text(topic), QString());
     EXPECT_FALSE(notices.isVisible());
     EXPECT_EQ(window().statusBar()->currentMessage(), QString::fromUtf8("Das Spiel ist gestartet."));
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The history
+
+// The name of a step from the cells alone, for the cases the tools below do not reach: one cell,
+// a stroke that erased and painted, and an empty cell whose leftovers differ (no change the game sees).
+TEST(EditorHistory, AStepIsNamedByWhatChangedInTheCells) {
+    Level empty;
+    Level one = empty;
+    CellOf(one, {3, 3}) = GridBrick({3, 3}, 7);
+    Level two = one;
+    CellOf(two, {3, 4}) = GridBrick({3, 4}, 7);
+    Level swapped = empty;
+    CellOf(swapped, {3, 4}) = GridBrick({3, 4}, 7);
+    CellOf(swapped, {5, 5}) = GridBrick({5, 5}, 2);
+    Level leftovers = empty;
+    CellOf(leftovers, {1, 1}) = TBrick{false, 9, 1, 2, 3, 4};
+    CellOf(leftovers, {1, 2}) = GridBrick({1, 2}, 0);
+    struct Case {
+        StrokeShape shape;
+        const Level& before;
+        const Level& after;
+        const char* name;
+    };
+    for (const Case& c : std::vector<Case>{
+             {StrokeShape::Free, empty, one, "1 Zelle gemalt (Typ 7)"},
+             {StrokeShape::Free, two, empty, "2 Zellen radiert"},
+             {StrokeShape::Fill, two, empty, "Fläche radiert (2 Zellen)"},
+             {StrokeShape::Free, one, swapped, "3 Zellen geändert"},    // one erased, two painted
+             {StrokeShape::Line, empty, swapped, "2 Zellen geändert"},  // two types: no one type to name
+             {StrokeShape::Rectangle, empty, leftovers, "Rechteck gemalt (1 Zelle, Typ 0)"},
+         }) {
+        EXPECT_EQ(StrokeStepName(c.shape, c.before, c.after), QString::fromUtf8(c.name));
+    }
+}
+
+// Every tool names its step, the list shows them under the start, a click goes back and forward,
+// and the step the file matches is marked once the level is saved.
+TEST_F(EditorTest, TheHistoryNamesEachStepAndAClickGoesToIt) {
+    HistoryView& history = *window().History();
+    ASSERT_TRUE(history.isVisible());
+    canvas().SetBrush(4);
+    Drag({{2, 1}, {2, 2}, {2, 3}});
+    canvas().SetTool(CanvasTool::Rectangle);
+    canvas().SetBrush(1);
+    Drag({{5, 2}, {6, 4}, {7, 5}});  // 3 rows × 4 columns
+    canvas().SetTool(CanvasTool::Line);
+    Drag({{5, 1}, {5, 8}}, Qt::RightButton);  // erases the box's top row: 4 cells held a brick
+    canvas().SetTool(CanvasTool::Fill);
+    canvas().SetBrush(0);
+    const auto before = Painted(document().level()).size();
+    Click({20, 1});
+    const auto filled = Painted(document().level()).size() - before;
+    canvas().SetTool(CanvasTool::Pen);
+    Drag({{1, 1}, {1, 2}}, Qt::RightButton);  // (1, 1) is filled, (1, 2) too
+    window().MultiplayerBox()->click();
+    window().DescriptionEdit()->setFocus();
+    QTest::keyClicks(window().DescriptionEdit(), QStringLiteral("Hallo"));
+
+    const QStringList steps{QStringLiteral("Leeres Level"),
+                            QStringLiteral("3 Zellen gemalt (Typ 4)"),
+                            QStringLiteral("Rechteck gemalt (12 Zellen, Typ 1)"),
+                            QStringLiteral("Linie radiert (4 Zellen)"),
+                            QString::fromUtf8("Fläche gefüllt (%1 Zellen, Typ 0)").arg(filled),
+                            QStringLiteral("2 Zellen radiert"),
+                            QString::fromUtf8("„Multiplayer“ eingeschaltet"),
+                            QString::fromUtf8("Beschreibung geändert")};
+    QStringList shown;
+    for (int row = 0; row < history.model()->rowCount(); ++row) {
+        shown << history.StepText(row);
+    }
+    EXPECT_EQ(shown, steps);
+    EXPECT_GT(filled, 300U);
+
+    const auto clickRow = [&history](int row) {
+        const QModelIndex index = history.model()->index(row, 0);
+        history.scrollTo(index);
+        QTest::mouseClick(history.viewport(), Qt::LeftButton, {}, history.visualRect(index).center());
+    };
+    clickRow(2);  // back to the box
+    EXPECT_EQ(document().undoStack()->index(), 2);
+    std::vector<PaintedCell> boxed{{{2, 1}, 4}, {{2, 2}, 4}, {{2, 3}, 4}};
+    for (const Cell cell : CellsInBox({5, 2}, {7, 5})) {
+        boxed.push_back({cell, 1});
+    }
+    EXPECT_EQ(Painted(document().level()), boxed);
+    EXPECT_FALSE(document().level().multiplayer);
+    clickRow(6);  // forward again, up to the multiplayer switch
+    EXPECT_EQ(document().undoStack()->index(), 6);
+    EXPECT_TRUE(window().MultiplayerBox()->isChecked());
+    EXPECT_EQ(window().DescriptionEdit()->toPlainText(), QString());
+    clickRow(0);
+    EXPECT_THAT(Painted(document().level()), IsEmpty());
+    clickRow(7);
+    EXPECT_EQ(document().description(), QStringLiteral("Hallo"));
+
+    // Saved at step 7, undone to step 5: the list says where the file stands.
+    ASSERT_EQ(document().SaveAs(Path(QStringLiteral("verlauf.tsl"))), std::nullopt);
+    clickRow(5);
+    EXPECT_EQ(history.StepText(7), QString::fromUtf8("Beschreibung geändert – gespeichert"));
+    EXPECT_EQ(history.StepText(5), QStringLiteral("2 Zellen radiert"));
+    // A level opened starts from the file.
+    document().undoStack()->setClean();
+    ASSERT_TRUE(window().OpenFile(Path(QStringLiteral("verlauf.tsl"))));
+    EXPECT_EQ(history.model()->rowCount(), 1);
+    EXPECT_EQ(history.StepText(0), QString::fromUtf8("Wie geöffnet – gespeichert"));
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The folder overview
+
+TEST(EditorFolder, TheResultLine) {
+    PlayOutcome won;
+    won.result = PlayResult::Won;
+    won.frames = 8123;  // 121.845 s
+    EXPECT_EQ(FolderResultText(won), QStringLiteral("Gewonnen in 2:01"));
+    won.frames = 1;
+    EXPECT_EQ(FolderResultText(won), QStringLiteral("Gewonnen in 0:00"));
+    PlayOutcome other;
+    for (const PlayResult result : {PlayResult::Lost, PlayResult::Unfinishable, PlayResult::Running}) {
+        other.result = result;
+        EXPECT_EQ(FolderResultText(other), QStringLiteral("Nicht zu schaffen"));
+    }
+    other.result = PlayResult::Refused;
+    other.message = "Dieses Level ist nur für zwei Spieler.";
+    EXPECT_EQ(FolderResultText(other), QString::fromUtf8("Dieses Level ist nur für zwei Spieler."));
+}
+
+// A fixture folder: a level the autopilot clears at once, one it never can, a file that is no
+// level, a link to nowhere, a file of another type and a folder named like a level.
+class FolderFixture {
+  public:
+    FolderFixture() {
+        Level good;
+        CellOf(good, {1, 1}) = GridBrick({1, 1}, 3);
+        CellOf(good, {1, 2}) = GridBrick({1, 2}, 10);  // granite counts as a brick, the game does not need it
+        WriteBytes(Path("a-gut.tsl"), LevelFileBytes(good, "\nErste Zeile\nZweite Zeile"));
+        Level hopeless;
+        CellOf(hopeless, {1, 1}) = GridBrick({1, 1}, 0);
+        // Inverted by more than the ball's size: the ball can never hit it.
+        CellOf(hopeless, {2, 2}) = TBrick{true, 0, 300, 300, 200, 200};
+        WriteBytes(Path("c-hoffnungslos.tsl"), LevelFileBytes(hopeless));
+        WriteBytes(Path("B-kaputt.tsl"), "Nur ein Text, kein [Abschnitt].\n");
+        EXPECT_EQ(::symlink("nirgends.tsl", QFile::encodeName(Path("d-weg.tsl")).constData()), 0);
+        WriteBytes(Path("notiz.txt"), "[Config]\n");
+        EXPECT_TRUE(QDir().mkpath(Path("e-ordner.tsl")));
+    }
+    QString Folder() const { return folder_.path(); }
+    QString Path(const char* name) const { return folder_.filePath(QString::fromUtf8(name)); }
+
+    // The autopilot gives up on the hopeless level soon.
+    static PlayLimits Limits() {
+        PlayLimits limits;
+        limits.hopelessFrames = 2000;
+        return limits;
+    }
+
+  private:
+    QTemporaryDir folder_;
+};
+
+TEST(EditorFolder, ReadsEveryLevelFileAndTheAutopilotsResultsArrive) {
+    const FolderFixture fixture;
+    FolderLevels levels(nullptr, 2);
+    std::vector<int> arrived;
+    QObject::connect(&levels, &FolderLevels::ResultArrived,
+                     [&arrived](int index) { arrived.push_back(index); });
+    levels.Load(fixture.Folder(), FolderFixture::Limits());
+
+    EXPECT_EQ(levels.Message(), QString());
+    std::vector<QString> names;
+    for (const FolderLevel& level : levels.Levels()) {
+        names.push_back(level.fileName);
+    }
+    EXPECT_THAT(names, ElementsAre("a-gut.tsl", "B-kaputt.tsl", "c-hoffnungslos.tsl", "d-weg.tsl"));
+    ASSERT_EQ(levels.Levels().size(), 4U);
+    const FolderLevel& good = levels.Levels()[0];
+    EXPECT_TRUE(good.Readable());
+    EXPECT_EQ(good.path, fixture.Path("a-gut.tsl"));
+    EXPECT_EQ(good.firstLine, QStringLiteral("Erste Zeile"));
+    EXPECT_EQ(good.bricks, 2);
+    const FolderLevel& broken = levels.Levels()[1];
+    EXPECT_EQ(broken.error,
+              QString::fromUtf8("Die Datei „%1“ enthält kein Level.").arg(fixture.Path("B-kaputt.tsl")));
+    EXPECT_TRUE(broken.thumbnail.isNull());
+    EXPECT_EQ(levels.Levels()[2].firstLine, QString());
+    EXPECT_EQ(levels.Levels()[2].bricks, 2);
+    EXPECT_EQ(levels.Levels()[3].error,
+              QString::fromUtf8("Die Level-Datei „%1“ gibt es nicht.").arg(fixture.Path("d-weg.tsl")));
+
+    // The thumbnail is the field at a quarter: the first cell's brick where it lies, cream beside it.
+    ASSERT_EQ(good.thumbnail.size(), QSize(ThumbnailWidth, ThumbnailHeight));
+    const QImage field = PaintField(Level{});
+    const QRgb cream = field.pixel(400, 300);
+    const QPoint brickCentre((GridLeft + CellWidth / 2) / 4, (GridTop + CellHeight / 2) / 4);
+    EXPECT_NE(good.thumbnail.pixel(brickCentre), cream);
+    EXPECT_EQ(good.thumbnail.pixel(400 / 4, 300 / 4), cream);
+    EXPECT_NE(good.thumbnail.pixel(brickCentre), good.thumbnail.pixel(brickCentre + QPoint(CellWidth / 4, 0)))
+        << "type 3 and granite side by side";
+
+    EXPECT_EQ(levels.Pending(), 2);
+    ASSERT_TRUE(WaitUntil([&] { return levels.Pending() == 0; }, 120000));
+    EXPECT_THAT(arrived, ::testing::UnorderedElementsAre(0, 2));
+    EXPECT_THAT(good.result.toStdString(), ::testing::MatchesRegex("Gewonnen in 0:[0-5][0-9]"));
+    EXPECT_EQ(levels.Levels()[2].result, QStringLiteral("Nicht zu schaffen"));
+    EXPECT_EQ(broken.result, QString());
+    levels.Stop();
+    EXPECT_EQ(levels.ThreadCount(), 0U);
+}
+
+TEST(EditorFolder, AFolderWithoutLevelsSaysSo) {
+    const QTemporaryDir empty;
+    WriteBytes(empty.filePath(QStringLiteral("liesmich.txt")), "kein Level\n");
+    FolderLevels levels;
+    levels.Load(empty.path());
+    EXPECT_THAT(levels.Levels(), IsEmpty());
+    EXPECT_EQ(levels.Message(),
+              QString::fromUtf8("Im Ordner „%1“ liegen keine Level-Dateien (*.tsl).").arg(empty.path()));
+    EXPECT_EQ(levels.ThreadCount(), 0U);
+    const QString gone = empty.filePath(QStringLiteral("fehlt"));
+    levels.Load(gone);
+    EXPECT_EQ(levels.Message(), QString::fromUtf8("Den Ordner „%1“ gibt es nicht.").arg(gone));
+}
+
+// The shipped levels: every one read, painted and played as "Probe spielen" plays it; each result
+// belongs to its own level (a two-paddle level against the computer).
+TEST(EditorFolder, TheShippedLevelsAllShowAndEachResultIsItsLevels) {
+    FolderLevels levels(nullptr, 3);
+    levels.Load(QStringLiteral(TESSAROLL_LEVELS));
+    ASSERT_EQ(levels.Levels().size(), 19U);
+    for (const FolderLevel& level : levels.Levels()) {
+        EXPECT_TRUE(level.Readable()) << level.error.toStdString();
+        EXPECT_GT(level.bricks, 0) << level.fileName.toStdString();
+        EXPECT_FALSE(level.thumbnail.isNull()) << level.fileName.toStdString();
+    }
+    ASSERT_TRUE(WaitUntil([&] { return levels.Pending() == 0; }, 240000));
+    for (const char* name : {"01-erste-schritte.tsl", "12-finale.tsl", "m1-doppelpass.tsl"}) {
+        const auto it =
+            std::find_if(levels.Levels().begin(), levels.Levels().end(),
+                         [name](const FolderLevel& l) { return l.fileName == QString::fromUtf8(name); });
+        ASSERT_NE(it, levels.Levels().end()) << name;
+        const Level level = OpenLevelFile(it->path).state.level;
+        EXPECT_EQ(it->result,
+                  FolderResultText(PlayLevel(level, level.multiplayer ? OpponentComputer : OpponentNone, {})))
+            << name;
+    }
+}
+
+// Closing the overview stops its games at once: no thread is left and no result arrives after.
+TEST(EditorFolder, ClosingTheOverviewStopsItsGames) {
+    QPointer<FolderView> view = new FolderView(nullptr);
+    view->ShowFolder(QStringLiteral(TESSAROLL_LEVELS));
+    view->show();
+    int arrived = 0;
+    QObject::connect(view->Levels(), &FolderLevels::ResultArrived, [&arrived] { ++arrived; });
+    ASSERT_GT(view->Levels()->ThreadCount(), 0U);
+    EXPECT_EQ(view->List()->count(), 19);
+    EXPECT_THAT(view->List()->item(0)->text().toStdString(), EndsWith("Autopilot spielt …"));
+    view->close();
+    ASSERT_FALSE(view.isNull());  // deleted later, on the next pass of the event loop
+    EXPECT_EQ(view->Levels()->ThreadCount(), 0U);
+    EXPECT_GT(view->Levels()->Pending(), 0);
+    const int atClose = arrived;
+    ASSERT_TRUE(WaitUntil([&] { return view.isNull(); }));
+    QTest::qWait(50);
+    EXPECT_EQ(arrived, atClose);
+}
+
+// From the menu the overview shows the open level's folder; its lines name each level, a broken
+// file says why; a double click opens a level as "Öffnen" does, asking about unsaved changes first.
+// Closing the editor closes the overview.
+TEST_F(EditorTest, TheOverviewShowsTheLevelsFolderAndOpensALevelOnADoubleClick) {
+    const FolderFixture fixture;
+    ASSERT_TRUE(window().OpenFile(fixture.Path("c-hoffnungslos.tsl")));
+    QAction* menuItem = nullptr;
+    for (QAction* action : window().findChildren<QAction*>()) {
+        if (action->text() == QString::fromUtf8("Level&übersicht …")) {
+            menuItem = action;
+        }
+    }
+    ASSERT_NE(menuItem, nullptr);
+    EXPECT_EQ(menuItem->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_L));
+    menuItem->trigger();
+    FolderView* view = window().Overview();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->Levels()->Folder(), fixture.Folder());
+    EXPECT_EQ(view->MessageLine()->isVisible(), false);
+    QListWidget& list = *view->List();
+    ASSERT_EQ(list.count(), 4);
+    ASSERT_TRUE(WaitUntil([&] { return view->Levels()->Pending() == 0; }, 120000));
+    EXPECT_THAT(list.item(0)->text().toStdString(),
+                ::testing::MatchesRegex("a-gut\\.tsl\nErste Zeile\n2 Steine\nGewonnen in 0:[0-5][0-9]"));
+    EXPECT_EQ(list.item(1)->text(), QString::fromUtf8("B-kaputt.tsl\nDie Datei „%1“ enthält kein Level.")
+                                        .arg(fixture.Path("B-kaputt.tsl")));
+    EXPECT_EQ(list.item(2)->text(),
+              QString::fromUtf8("c-hoffnungslos.tsl\n(ohne Beschreibung)\n2 Steine\nNicht zu schaffen"));
+    // All four are in sight at once.
+    QCoreApplication::processEvents();
+    for (int row = 0; row < list.count(); ++row) {
+        EXPECT_TRUE(list.viewport()->rect().contains(list.visualItemRect(list.item(row)))) << row;
+    }
+
+    const auto doubleClick = [&list](int row) {
+        // A click, then the second press that makes it a double click, as a hand gives them.
+        const QPoint at = list.visualItemRect(list.item(row)).center();
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, at);
+    };
+    int activated = 0;
+    QObject::connect(&list, &QListWidget::itemActivated, [&activated] { ++activated; });
+    document().Paint({{10, 10}}, 5);
+    doubleClick(0);
+    EXPECT_EQ(activated, 1);
+    EXPECT_THAT(asker_->asked, ElementsAre(QStringLiteral("unsaved:c-hoffnungslos.tsl")));
+    EXPECT_EQ(document().path(), fixture.Path("c-hoffnungslos.tsl"));  // cancelled: nothing changed
+    EXPECT_TRUE(document().IsModified());
+    asker_->unsaved.push_back(EditorAsker::UnsavedAnswer::Discard);
+    doubleClick(0);
+    EXPECT_EQ(document().path(), fixture.Path("a-gut.tsl"));
+    EXPECT_EQ(document().description(), QStringLiteral("\nErste Zeile\nZweite Zeile"));
+    // The broken one is told as "Öffnen" tells it, and the open level stays.
+    doubleClick(1);
+    EXPECT_EQ(asker_->asked.back(),
+              QString::fromUtf8("tell:Die Datei „%1“ enthält kein Level.").arg(fixture.Path("B-kaputt.tsl")));
+    EXPECT_EQ(document().path(), fixture.Path("a-gut.tsl"));
+
+    const QPointer<FolderView> watched = view;
+    window().close();
+    ASSERT_TRUE(WaitUntil([&] { return watched.isNull(); }));
 }
 
 }  // namespace

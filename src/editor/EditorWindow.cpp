@@ -8,6 +8,7 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
+#include <QDockWidget>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
@@ -313,6 +314,7 @@ EditorWindow::EditorWindow(QWidget* parent)
     // shows; the level's summary comes back when it ends.
     connect(statusBar(), &QStatusBar::messageChanged, summary_,
             [this](const QString& message) { summary_->setVisible(message.isEmpty()); });
+    BuildHistory();
     BuildMenu();
 
     lintTimer_.setSingleShot(true);
@@ -403,6 +405,46 @@ void EditorWindow::BuildMenu() {
         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
     redoAction->setEnabled(false);
     connect(undo, &QUndoStack::canRedoChanged, redoAction, &QAction::setEnabled);
+
+    QMenu* view = menuBar()->addMenu(QStringLiteral("&Ansicht"));
+    QAction* overview =
+        view->addAction(QString::fromUtf8("Level&übersicht …"), this, [this] { ShowOverview(); });
+    overview->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+    QAction* history = historyDock_->toggleViewAction();
+    history->setText(QStringLiteral("&Verlauf"));
+    history->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
+    view->addAction(history);
+}
+
+void EditorWindow::BuildHistory() {
+    historyDock_ = new QDockWidget(QStringLiteral("Verlauf"), this);
+    historyDock_->setObjectName(QStringLiteral("Verlauf"));
+    historyDock_->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable);
+    history_ = new HistoryView(document_, historyDock_);
+    historyDock_->setWidget(history_);
+    addDockWidget(Qt::RightDockWidgetArea, historyDock_);
+}
+
+FolderView* EditorWindow::ShowOverview(const QString& folder) {
+    if (!overview_) {
+        overview_ = new FolderView(this);
+        connect(overview_, &FolderView::LevelChosen, this, [this](const QString& path) {
+            if (OpenFile(path)) {
+                raise();
+                activateWindow();
+            }
+        });
+    }
+    QString shown = folder;
+    if (shown.isEmpty()) {
+        shown =
+            document_->path().isEmpty() ? QDir::currentPath() : QFileInfo(document_->path()).absolutePath();
+    }
+    overview_->ShowFolder(shown);
+    overview_->show();
+    overview_->raise();
+    overview_->activateWindow();
+    return overview_;
 }
 
 QWidget* EditorWindow::BuildPalette() {
@@ -891,7 +933,7 @@ bool EditorWindow::MayWriteOver(const QString& path) {
     }
     // One undo step, and the level as the file holds it counts as saved: Ctrl+Z brings the own
     // changes back.
-    document_->Replace(disk.state, QStringLiteral("Neu laden"));
+    document_->Replace(disk.state, QStringLiteral("Datei neu geladen"));
     document_->undoStack()->setClean();
     diskHash_ = disk.hash;
     dropped_ = disk.dropped;
@@ -1019,7 +1061,7 @@ void EditorWindow::OfferRecoveryCopies(const DocumentState& saved) {
                       "Wiederherstellen?")
                       .arg(document_->DisplayName(), AgeText(written, now), what);
         if (asker_->AskRestore(this, text)) {
-            document_->Replace(copy.state, QStringLiteral("Wiederherstellen"));
+            document_->Replace(copy.state, QString::fromUtf8("Wiederherstellungskopie übernommen"));
             // The copy stays this window's until the level is saved or its changes discarded.
             recoveryPath_ = name;
             recoveryLock_ = std::move(lock);
@@ -1093,6 +1135,9 @@ void EditorWindow::closeEvent(QCloseEvent* event) {
         return;
     }
     trial_.Cancel();
+    if (overview_) {
+        overview_->close();
+    }
     event->accept();
 }
 

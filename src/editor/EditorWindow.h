@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -15,6 +16,8 @@
 
 #include "editor/AutopilotJob.h"
 #include "editor/EditorAsker.h"
+#include "editor/FolderView.h"
+#include "editor/HistoryView.h"
 #include "editor/LevelCanvas.h"
 #include "editor/LevelDocument.h"
 #include "editor/LintPanel.h"
@@ -23,6 +26,7 @@
 class QAbstractButton;
 class QButtonGroup;
 class QCheckBox;
+class QDockWidget;
 class QLabel;
 class QLockFile;
 class QMenu;
@@ -83,6 +87,14 @@ class EditorWindow final : public QMainWindow {
     QLabel* Summary() { return summary_; }
     QLabel* BrushName() { return brushName_; }
     NoticeBar* Notices() { return notices_; }
+    HistoryView* History() { return history_; }
+    QDockWidget* HistoryDock() { return historyDock_; }
+
+    // "Levelübersicht": the levels of FOLDER, or of the open level's folder (the working folder for a
+    // level never saved), in the overview window, which it opens or brings up. A level chosen there
+    // opens as "Öffnen" opens it. The window is gone once closed; null when none is open.
+    FolderView* ShowOverview(const QString& folder = {});
+    FolderView* Overview() { return overview_; }
 
     // The file commands. Each asks about unsaved changes first where it would drop them, and
     // returns whether it did what it was asked.
@@ -126,6 +138,8 @@ class EditorWindow final : public QMainWindow {
 
   private:
     void BuildMenu();
+    // The history dock, beside the side panel.
+    void BuildHistory();
     QWidget* BuildPalette();
     QWidget* BuildSidePanel();
     void ChooseBrush(Brush brush);
@@ -178,6 +192,9 @@ class EditorWindow final : public QMainWindow {
     QLabel* summary_ = nullptr;
     QMenu* recentMenu_ = nullptr;
     NoticeBar* notices_ = nullptr;  // the warnings that stay until they are over
+    HistoryView* history_ = nullptr;
+    QDockWidget* historyDock_ = nullptr;
+    QPointer<FolderView> overview_;  // deletes itself when closed
 
     std::unique_ptr<EditorAsker> asker_;
     Launcher launcher_;

@@ -432,7 +432,7 @@ void LevelCanvas::mousePressEvent(QMouseEvent* event) {
     taken_.clear();
     if (tool_ == CanvasTool::Fill) {
         const Cell start = NearestCell(ToField(at));
-        document_->BeginStroke();
+        document_->BeginStroke(StrokeShape::Fill);
         PaintAt(PointsOf(ConnectedCells(base_, start, ToField(at)), at, at, false));
         TellTaken();
         document_->EndStroke();
@@ -440,8 +440,11 @@ void LevelCanvas::mousePressEvent(QMouseEvent* event) {
         return;
     }
     stroking_ = true;
-    document_->BeginStroke();
-    if ((event->modifiers() & Qt::ShiftModifier) != 0 && lastPoint_) {
+    const bool fromLastPoint = (event->modifiers() & Qt::ShiftModifier) != 0 && lastPoint_;
+    document_->BeginStroke(fromLastPoint || tool_ == CanvasTool::Line ? StrokeShape::Line
+                           : tool_ == CanvasTool::Rectangle           ? StrokeShape::Rectangle
+                                                                      : StrokeShape::Free);
+    if (fromLastPoint) {
         // A line from where the last stroke ended; dragging on paints freely from here.
         PaintAt(PointsOf(CellsOnLine(NearestCell(ToField(*lastPoint_)), NearestCell(ToField(at))),
                          *lastPoint_, at, true));

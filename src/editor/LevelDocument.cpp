@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QUndoCommand>
 
+#include <optional>
 #include <utility>
 
 #include "playfield/GridMapping.h"
@@ -52,7 +53,62 @@ class SnapshotCommand final : public QUndoCommand {
 
 constexpr int DescriptionMergeId = 1;
 
+QString CellCount(int cells) {
+    return cells == 1 ? QStringLiteral("1 Zelle") : QStringLiteral("%1 Zellen").arg(cells);
+}
+
 }  // namespace
+
+QString StrokeStepName(StrokeShape shape, const Level& before, const Level& after) {
+    int changed = 0;
+    int erased = 0;
+    std::optional<std::int32_t> typ;
+    bool oneType = true;
+    for (const Cell cell : GridCells) {
+        const TBrick& was = BrickAt(before.cells, cell);
+        const TBrick& now = BrickAt(after.cells, cell);
+        // An invisible cell is empty whatever else the reader kept of it.
+        if (was.visible == now.visible && (!now.visible || was == now)) {
+            continue;
+        }
+        ++changed;
+        if (!now.visible) {
+            ++erased;
+        } else if (!typ) {
+            typ = now.typ;
+        } else if (*typ != now.typ) {
+            oneType = false;
+        }
+    }
+    const QString cells = CellCount(changed);
+    if (erased == changed) {
+        switch (shape) {
+            case StrokeShape::Free:
+                return QString::fromUtf8("%1 radiert").arg(cells);
+            case StrokeShape::Line:
+                return QString::fromUtf8("Linie radiert (%1)").arg(cells);
+            case StrokeShape::Rectangle:
+                return QString::fromUtf8("Rechteck radiert (%1)").arg(cells);
+            case StrokeShape::Fill:
+                return QString::fromUtf8("Fläche radiert (%1)").arg(cells);
+        }
+    }
+    if (erased > 0 || !oneType) {
+        return QString::fromUtf8("%1 geändert").arg(cells);
+    }
+    const QString type = QStringLiteral("Typ %1").arg(*typ);
+    switch (shape) {
+        case StrokeShape::Free:
+            break;
+        case StrokeShape::Line:
+            return QString::fromUtf8("Linie gemalt (%1, %2)").arg(cells, type);
+        case StrokeShape::Rectangle:
+            return QString::fromUtf8("Rechteck gemalt (%1, %2)").arg(cells, type);
+        case StrokeShape::Fill:
+            return QString::fromUtf8("Fläche gefüllt (%1, %2)").arg(cells, type);
+    }
+    return QString::fromUtf8("%1 gemalt (%2)").arg(cells, type);
+}
 
 LevelDocument::LevelDocument(QObject* parent) : QObject(parent) {
     // No cap on the history: a step is a few kilobytes.
@@ -72,9 +128,10 @@ void LevelDocument::Reset(const DocumentState& state, const QString& path) {
     emit PathChanged();
 }
 
-void LevelDocument::BeginStroke() {
+void LevelDocument::BeginStroke(StrokeShape shape) {
     if (!stroke_) {
         stroke_ = state_;
+        strokeShape_ = shape;
     }
 }
 
@@ -110,7 +167,7 @@ void LevelDocument::PaintCells(const std::vector<Cell>& cells, Brush brush, bool
         return;
     }
     if (!stroke_) {
-        Push(before, QStringLiteral("Zeichnen"), -1);
+        Push(before, StrokeStepName(StrokeShape::Free, before.level, state_.level), -1);
     }
     emit Changed();
 }
@@ -129,7 +186,7 @@ void LevelDocument::EndStroke() {
     const DocumentState before = std::move(*stroke_);
     stroke_.reset();
     if (!(before == state_)) {
-        Push(before, QStringLiteral("Zeichnen"), -1);
+        Push(before, StrokeStepName(strokeShape_, before.level, state_.level), -1);
     }
 }
 
@@ -140,7 +197,10 @@ void LevelDocument::SetMultiplayer(bool multiplayer) {
     }
     const DocumentState before = state_;
     state_.level.multiplayer = multiplayer;
-    Push(before, QStringLiteral("Multiplayer"), -1);
+    Push(before,
+         multiplayer ? QString::fromUtf8("„Multiplayer“ eingeschaltet")
+                     : QString::fromUtf8("„Multiplayer“ ausgeschaltet"),
+         -1);
     emit Changed();
 }
 
@@ -152,7 +212,7 @@ void LevelDocument::SetDescription(const QString& typed) {
     }
     const DocumentState before = state_;
     state_.description = description;
-    Push(before, QStringLiteral("Beschreibung"), DescriptionMergeId);
+    Push(before, QString::fromUtf8("Beschreibung geändert"), DescriptionMergeId);
     emit Changed();
 }
 

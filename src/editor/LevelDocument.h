@@ -17,6 +17,19 @@ namespace tessaroll {
 // What a stroke puts into a cell: a brick type, or nothing for the eraser.
 using Brush = std::optional<std::int32_t>;
 
+// How a stroke drew, for the name of its step in the history: "3 Zellen gemalt (Typ 4)", "Rechteck
+// radiert (12 Zellen)", "Fläche gefüllt (30 Zellen, Typ 0)".
+enum class StrokeShape {
+    Free,       // cell by cell, as the pen draws
+    Line,       // a straight line (the line tool, Shift+click)
+    Rectangle,  // a filled box
+    Fill,       // the connected cells of one kind
+};
+
+// The name of the step from BEFORE to AFTER drawn as SHAPE: what was done, to how many cells
+// (a cell counts when what the game sees of it changed) and with which type.
+QString StrokeStepName(StrokeShape shape, const Level& before, const Level& after);
+
 // The level being edited: its cells, multiplayer flag and description, the file it belongs to, and
 // every change as undo steps. A stroke (mouse press to release) changes cells as it goes and becomes
 // one step when it ends; a stroke that changed nothing leaves no step.
@@ -40,7 +53,8 @@ class LevelDocument final : public QObject {
     // A new empty level or a level read from PATH: the history starts afresh, nothing modified.
     void Reset(const DocumentState& state, const QString& path);
 
-    void BeginStroke();
+    // SHAPE names the step the stroke becomes (its first call's shape counts).
+    void BeginStroke(StrokeShape shape = StrokeShape::Free);
     bool InStroke() const { return stroke_.has_value(); }
     // Puts BRUSH into every cell named (during a stroke; outside one it is a step of its own): a grid
     // brick of the type, or nothing for the eraser.
@@ -79,6 +93,7 @@ class LevelDocument final : public QObject {
     QString path_;
     QUndoStack undo_;
     std::optional<DocumentState> stroke_;  // the state when the stroke began
+    StrokeShape strokeShape_ = StrokeShape::Free;
 };
 
 }  // namespace tessaroll
