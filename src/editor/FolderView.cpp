@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -217,7 +218,7 @@ FolderView::FolderView(QWidget* parent) : QWidget(parent, Qt::Window), levels_(t
     list_->setViewMode(QListView::IconMode);
     list_->setMovement(QListView::Static);
     list_->setResizeMode(QListView::Adjust);
-    list_->setWordWrap(true);
+    list_->setWordWrap(false);
     list_->setUniformItemSizes(true);
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     list_->setIconSize(QSize(ThumbnailWidth, ThumbnailHeight));
@@ -238,12 +239,16 @@ FolderView::FolderView(QWidget* parent) : QWidget(parent, Qt::Window), levels_(t
     resize(wanted);
 }
 
-QString FolderView::EntryText(const FolderLevel& level) {
+QString FolderView::EntryText(const FolderLevel& level) const {
+    const QFontMetrics metrics = list_->fontMetrics();
+    const int width = ThumbnailWidth;
+    const auto line = [&](const QString& text) { return metrics.elidedText(text, Qt::ElideRight, width); };
     if (!level.Readable()) {
-        return level.fileName + QLatin1Char('\n') + level.error;
+        return line(level.fileName) + QLatin1Char('\n') + level.error;
     }
     return QStringList{
-        level.fileName, level.firstLine.isEmpty() ? QStringLiteral("(ohne Beschreibung)") : level.firstLine,
+        line(level.fileName),
+        line(level.firstLine.isEmpty() ? QStringLiteral("(ohne Beschreibung)") : level.firstLine),
         level.bricks == 1 ? QStringLiteral("1 Stein") : QStringLiteral("%1 Steine").arg(level.bricks),
         level.result.isEmpty() ? QString::fromUtf8("Autopilot spielt …") : level.result}
         .join(QLatin1Char('\n'));

@@ -119,8 +119,9 @@ class FolderView final : public QWidget {
     FolderLevels* Levels() { return &levels_; }
     QListWidget* List() { return list_; }
     QLabel* MessageLine() { return message_; }
-    // The text the list shows for a level.
-    static QString EntryText(const FolderLevel& level);
+    // The text the list shows for a level: the lines under its thumbnail, each cut to the cell's width so
+    // that none wraps and pushes the later ones out of sight.
+    QString EntryText(const FolderLevel& level) const;
 
   signals:
     void LevelChosen(const QString& path);
