@@ -421,6 +421,10 @@ void EditorWindow::BuildHistory() {
     historyDock_->setObjectName(QStringLiteral("Verlauf"));
     historyDock_->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable);
     history_ = new HistoryView(document_, historyDock_);
+    // Wide enough for a step's name with its cell count and type ("Rechteck gemalt (12 Zellen, Typ 4)").
+    history_->setMinimumWidth(
+        history_->fontMetrics().horizontalAdvance(QStringLiteral("Rechteck gemalt (375 Zellen, Typ 11)")) +
+        40);
     historyDock_->setWidget(history_);
     addDockWidget(Qt::RightDockWidgetArea, historyDock_);
 }
