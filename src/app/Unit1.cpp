@@ -20,16 +20,12 @@
 
 #include <algorithm>
 #include <array>
-#include <exception>
 #include <vector>
 
 #include "app/AccessLetters.h"
 #include "app/MessageBoxes.h"
 #include "app/Unit2.h"
-#include "commandline/CommandLine.h"
-#include "core/LevelStart.h"
 #include "levels/FileNames.h"
-#include "levels/LevelFile.h"
 #include "media/GameAssets.h"
 #include "media/GameSound.h"
 #include "playfield/GamePictures.h"
@@ -72,6 +68,7 @@ TForm1::TForm1(GameSound* sound, QWidget* parent)
                               Qt::WindowCloseButtonHint),
       DXTimer1([this] { DXTimer1Timer(); }),
       OpenDialog1(std::make_unique<FileDialogLevelChooser>()),
+      rules_(*this, ApplicationTitle().toStdString()),
       keys_(this),
       levelFolder_(ShippedLevelsFolder(QCoreApplication::applicationDirPath())),
       sound_(sound) {
@@ -207,7 +204,7 @@ void TForm1::BuildMenu() {
     for (QAction* item : {Multiplayer1->menuAction(), Computer1, Mensch1}) {
         item->setCheckable(true);
     }
-    ShowPlayState(playState_);
+    rules_.MenuBuilt();
 
     for (QWidget* menu : std::initializer_list<QWidget*>{MainMenu1, Spiel1, Multiplayer1, ber1}) {
         AssignAccessLetters(menu);
@@ -222,7 +219,7 @@ void TForm1::BuildMenu() {
             if (item->isCheckable()) {
                 item->setChecked(!item->isChecked());
             }
-            Guarded([this, handler] { (this->*handler)(); });
+            (this->*handler)();
         });
     };
     wire(Spielstarten1, &TForm1::Spielstarten1Click);
@@ -238,30 +235,19 @@ void TForm1::BuildMenu() {
 void TForm1::FormCreate() {
     // Qt composes every repaint off screen and shows it at once: the window is double-buffered as it
     // stands.
-    ApplyStartValues(game_);
+    rules_.FormCreate();
     // The playfield picture starts all white, with a white pen.
     level->SetPenColor(White);
 }
 
-void TForm1::Guarded(const std::function<void()>& handler) {
-    try {
-        handler();
-    } catch (const std::exception& failure) {
-        SyncSprites();
-        ShowBox(this, QMessageBox::Critical, ApplicationTitle(), FromView(failure.what()) + QLatin1Char('.'));
-    } catch (...) {
-        SyncSprites();
-        ShowBox(this, QMessageBox::Critical, ApplicationTitle(), FromView(UnknownFailure));
-    }
-}
-
 void TForm1::SyncSprites() {
+    const Game& game = rules_.game();
     // One rectangle per sprite that changed (its old and new box), all drawn in one go.
     QRegion changed;
-    changed += ToQRect(ball->Place(ShownBox(game_.ball)));
-    changed += ToQRect(schlaeger->Place(ShownBox(game_.schlaeger)));
-    changed += ToQRect(schlaeger2->Place(ShownBox(game_.schlaeger2)));
-    changed += ToQRect(schlaeger2->SetVisible(game_.schlaeger2Visible));
+    changed += ToQRect(ball->Place(ShownBox(game.ball)));
+    changed += ToQRect(schlaeger->Place(ShownBox(game.schlaeger)));
+    changed += ToQRect(schlaeger2->Place(ShownBox(game.schlaeger2)));
+    changed += ToQRect(schlaeger2->SetVisible(game.schlaeger2Visible));
     if (!changed.isEmpty()) {
         level->ShowNow(changed);
     }
@@ -271,76 +257,47 @@ void TForm1::SyncSprites() {
 // Handlers
 
 void TForm1::DXTimer1Timer() {
-    Guarded([this] {
-        FrameTick(game_, *this);
-        SyncSprites();
-    });
+    rules_.DXTimer1Timer();
     emit FrameDone();
 }
 
 void TForm1::Info2Click() {
-    ShowBox(this, QMessageBox::NoIcon, FromView(ProductName), QString::fromStdString(InfoText()));
+    rules_.Info2Click();
 }
 
 void TForm1::Levelladen1Click() {
+    rules_.Levelladen1Click();
+}
+
+std::optional<std::string> TForm1::AskLevelFile() {
     const std::optional<QString> chosen = OpenDialog1->ChooseLevel(this, levelFolder_);
     if (!chosen) {
-        return;
+        return std::nullopt;
     }
-    RememberLevelFolder(*chosen);
     // The dialog hands the name over as text: a name that is not UTF-8 is found by how it was shown.
     const QString shownName = QFileInfo(*chosen).fileName();
-    OpenLevelFile(FindFileShownAs(QFile::encodeName(*chosen).toStdString(), [&shownName](
-                                                                                std::string_view name) {
+    return FindFileShownAs(QFile::encodeName(*chosen).toStdString(), [&shownName](std::string_view name) {
         return QFile::decodeName(QByteArray(name.data(), static_cast<qsizetype>(name.size()))) == shownName;
-    }));
+    });
+}
+
+std::string TForm1::ShownFileName(const std::string& path) {
+    // Shown as the system decodes it; a byte that is no UTF-8 shows as a replacement character.
+    const QFileInfo chosenFile(QFile::decodeName(QByteArray::fromStdString(path)));
+    return QDir::toNativeSeparators(chosenFile.absoluteFilePath()).toStdString();
 }
 
 bool TForm1::OpenLevelFile(const std::string& path) {
-    const LevelReadResult read = ReadLevelFile(path);
-    if (read.error != LevelReadError::None) {
-        // Shown as the system decodes it; a byte that is no UTF-8 shows as a replacement character.
-        const QFileInfo chosenFile(QFile::decodeName(QByteArray::fromStdString(path)));
-        const QString shownName = QDir::toNativeSeparators(chosenFile.absoluteFilePath());
-        ShowBox(this, QMessageBox::NoIcon, FromView(ProductName),
-                FromView(LevelReadMessage(read.error, shownName.toStdString(), read.detail)));
-        return false;
-    }
-    if (const std::string_view refusal = LoadLevel(game_, *this, read.level); !refusal.empty()) {
-        ShowBox(this, QMessageBox::NoIcon, FromView(ProductName), FromView(refusal));
-        return false;
-    }
-    // The menus stand even if painting the level fails.
-    ShowPlayState(PlayStateAfter(playState_, PlayCommand::LevelLoaded));
-    PaintLevel();
-    return true;
+    return rules_.OpenLevelFile(path);
 }
 
 void TForm1::OpenCommandLine(const std::vector<std::string>& arguments) {
     // Qt has taken the options it knows; the game itself has none, and it opens one level at most.
-    const CommandLineChoice choice = ReadCommandLine(WindowProgram::Game, arguments);
-    if (!choice.refusal.empty()) {
-        ShowBox(this, QMessageBox::NoIcon, FromView(ProductName), FromView(choice.refusal));
-        return;
-    }
-    if (!choice.file) {
-        return;
-    }
-    const std::string& path = *choice.file;
-    Guarded([this, &path] {
-        // The level is read once more to learn its kind; one that cannot be read chooses nothing and
-        // gets its message from the load.
-        const LevelReadResult read = ReadLevelFile(path);
-        if (read.error == LevelReadError::None && read.level.multiplayer && game_.Opponent == OpponentNone) {
-            Computer1Click();
-        }
-        RememberLevelFolder(QFile::decodeName(QByteArray::fromStdString(path)));
-        OpenLevelFile(path);
-    });
+    rules_.OpenCommandLine(arguments);
 }
 
-void TForm1::RememberLevelFolder(const QString& path) {
-    const QFileInfo chosenFile(path);
+void TForm1::RememberLevelFolder(const std::string& path) {
+    const QFileInfo chosenFile(QFile::decodeName(QByteArray::fromStdString(path)));
     // The next dialog starts in this folder only if it exists: a dialog given a folder that does not
     // exist would start elsewhere with part of the path in its name field.
     if (QFileInfo(chosenFile.absolutePath()).isDir()) {
@@ -349,36 +306,40 @@ void TForm1::RememberLevelFolder(const QString& path) {
 }
 
 void TForm1::PaintLevel() {
-    level->PaintLevel(game_.grid, BrickStamp);
+    level->PaintLevel(rules_.game().grid, BrickStamp);
 }
 
 void TForm1::Spielstarten1Click() {
-    StartGame(game_, *this);
-    ShowPlayState(PlayStateAfter(playState_, PlayCommand::Start));
-    SyncSprites();
+    rules_.Spielstarten1Click();
 }
 
 void TForm1::Pause1Click() {
-    ShowPlayState(PlayStateAfter(playState_, PlayCommand::Pause));
+    rules_.Pause1Click();
 }
 
 void TForm1::Hilfe1Click() {
+    rules_.Hilfe1Click();
+}
+
+void TForm1::ShowHelp() {
     if (helpWindow_ != nullptr) {
         helpWindow_->ShowHelp();
     }
 }
 
 void TForm1::Computer1Click() {
-    game_.Opponent = OpponentAfterClick(game_.Opponent, OpponentComputer);
-    ShowPlayState(playState_);
+    rules_.Computer1Click();
 }
 
 void TForm1::Mensch1Click() {
-    game_.Opponent = OpponentAfterClick(game_.Opponent, OpponentHuman);
-    ShowPlayState(playState_);
+    rules_.Mensch1Click();
 }
 
 void TForm1::Beenden1Click() {
+    rules_.Beenden1Click();
+}
+
+void TForm1::Close() {
     close();
 }
 
@@ -386,7 +347,7 @@ void TForm1::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
     // Losing the focus alone (to the help window or another program) does not pause.
     if (event->type() == QEvent::WindowStateChange && isMinimized()) {
-        Guarded([this] { ShowPlayState(PlayStateAfterMinimising(playState_, DXTimer1.Enabled())); });
+        rules_.WindowMinimised();
     }
 }
 
@@ -425,19 +386,12 @@ void TForm1::PlaySound(std::string_view fileName) {
     soundRest_.start();
 }
 
-void TForm1::ShowMessage(std::string_view text) {
-    // The player sees the game as it stands at this moment behind the box.
-    SyncSprites();
-    ShowBox(this, QMessageBox::NoIcon, ApplicationTitle(), FromView(text));
+void TForm1::ShowBox(std::string_view caption, std::string_view text, BoxIcon icon) {
+    tessaroll::ShowBox(this, icon == BoxIcon::Error ? QMessageBox::Critical : QMessageBox::NoIcon,
+                       FromView(caption), FromView(text));
 }
 
-void TForm1::EnableMenuItem(MenuItem item, bool enabled) {
-    ShowPlayState(PlayStateAnnouncedBy(item, enabled));
-}
-
-void TForm1::ShowPlayState(PlayState next) {
-    playState_ = next;
-    const MenuValues shown = MenuValuesFor(playState_, game_.Opponent);
+void TForm1::SetMenuValues(const MenuValues& shown) {
     Spielstarten1->setEnabled(shown.spielstartenEnabled);
     Levelladen1->setEnabled(shown.levelladenEnabled);
     Multiplayer1->menuAction()->setEnabled(shown.multiplayerEnabled);
@@ -446,18 +400,18 @@ void TForm1::ShowPlayState(PlayState next) {
     Mensch1->setChecked(shown.menschChecked);
     Pause1->setEnabled(shown.pauseEnabled);
     Pause1->setText(FromView(shown.pauseCaption));
-    SetFrameTimer(shown.framesRun);
 }
 
-void TForm1::EnableFrameTimer(bool enabled) {
-    SetFrameTimer(enabled);
+bool TForm1::FramesRunning() {
+    return DXTimer1.Enabled();
 }
 
-void TForm1::SetFrameTimer(bool enabled) {
-    if (ForgetsTaps(DXTimer1.Enabled(), enabled)) {
-        keys_.ForgetTaps();
-    }
+void TForm1::EnableFrames(bool enabled) {
     DXTimer1.SetEnabled(enabled);
+}
+
+void TForm1::ForgetTaps() {
+    keys_.ForgetTaps();
 }
 
 void TForm1::SetLabel(StatusLabel label, std::string_view text) {

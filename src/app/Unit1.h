@@ -7,8 +7,8 @@
 #include <QTimer>
 
 #include <cstdint>
-#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +23,7 @@
 #include "pictures/PixelBuffer.h"
 #include "playfield/Sprite.h"
 #include "playfield/StatusPanel.h"
+#include "windowrules/GameWindowRules.h"
 #include "windowrules/PlayState.h"
 
 class QAction;
@@ -39,9 +40,10 @@ class GameSound;
 QString ApplicationTitle();
 
 // The main window: the playfield with ball, paddles and status panel, the game menu, and the game
-// itself. It owns the game state and is the game's Platform: the game moves its boxes, which the
-// window mirrors into the sprites after every frame and before every message it shows.
-class TForm1 final : public QMainWindow, public Platform {
+// itself. Its handlers are GameWindowRules, which owns the game state; the window is their shell: the
+// game moves its boxes, which the window mirrors into the sprites after every frame and before every
+// message it shows.
+class TForm1 final : public QMainWindow, public GameWindowShell {
     Q_OBJECT
 
   public:
@@ -49,7 +51,7 @@ class TForm1 final : public QMainWindow, public Platform {
     explicit TForm1(GameSound* sound = nullptr, QWidget* parent = nullptr);
     ~TForm1() override;
 
-    Game& game() { return game_; }
+    Game& game() { return rules_.game(); }
     // Replaces the open dialog (tests).
     void SetLevelChooser(std::unique_ptr<LevelChooser> chooser) { OpenDialog1 = std::move(chooser); }
     // The help window "Hilfe" shows; the program owns it. Without one, "Hilfe" does nothing.
@@ -119,19 +121,27 @@ class TForm1 final : public QMainWindow, public Platform {
     // Paints the playfield picture from the grid: the cream background, then every visible brick's
     // picture in grid order. Throws ResourceNotFound at a cell whose type has no picture; the cells
     // before it are drawn.
-    void PaintLevel();
+    void PaintLevel() override;
 
-    // Platform.
+    // GameWindowShell.
     bool KeyHeld(Key key) override;
     std::int32_t OuterWidth() override;
     std::int32_t OuterHeight() override;
     void FillPlayfieldRect(std::int32_t left, std::int32_t top, std::int32_t right,
                            std::int32_t bottom) override;
     void PlaySound(std::string_view fileName) override;
-    void ShowMessage(std::string_view text) override;
-    void EnableMenuItem(MenuItem item, bool enabled) override;
-    void EnableFrameTimer(bool enabled) override;
     void SetLabel(StatusLabel label, std::string_view text) override;
+    void ShowBox(std::string_view caption, std::string_view text, BoxIcon icon) override;
+    std::optional<std::string> AskLevelFile() override;
+    void RememberLevelFolder(const std::string& path) override;
+    std::string ShownFileName(const std::string& path) override;
+    void SetMenuValues(const MenuValues& values) override;
+    bool FramesRunning() override;
+    void EnableFrames(bool enabled) override;
+    void ForgetTaps() override;
+    void SyncSprites() override;
+    void ShowHelp() override;
+    void Close() override;
 
   signals:
     // After every frame step, once the sprites show the new state (the pacing benchmark and the
@@ -148,22 +158,8 @@ class TForm1 final : public QMainWindow, public Platform {
     // Puts the window, frame included as far as it is known, in the middle of its screen.
     void CentreOnScreen();
     void BuildMenu();
-    // The folder of PATH becomes the one the next open dialog starts in, if it exists.
-    void RememberLevelFolder(const QString& path);
-    // Runs HANDLER; a failure in it ends it and is shown in the error box, and the program goes on.
-    void Guarded(const std::function<void()>& handler);
-    // The sprites' boxes and paddle 2's visibility as the game has them, on the screen before it
-    // returns.
-    void SyncSprites();
-    // The game goes into play state NEXT: the menu items and the frame timer show it, with the
-    // opponent's marks as the game has them.
-    void ShowPlayState(PlayState next);
-    // Switches the frame timer.
-    void SetFrameTimer(bool enabled);
 
-    Game game_;
-    // What the menu and the frame timer show; the game core's menu switches and the handlers move it.
-    PlayState playState_ = PlayState::NoLevel;
+    GameWindowRules rules_;
     KeyState keys_;
     QString levelFolder_;
     GameSound* sound_;             // the program's sound output, or none

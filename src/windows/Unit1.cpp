@@ -4,12 +4,8 @@
 
 #include <algorithm>
 #include <array>
-#include <exception>
 #include <string>
 
-#include "commandline/CommandLine.h"
-#include "core/LevelStart.h"
-#include "levels/LevelFile.h"
 #include "playfield/GamePictures.h"
 #include "playfield/PlayfieldImage.h"
 #include "windowrules/AccessLetterRule.h"
@@ -118,7 +114,9 @@ std::wstring ApplicationTitle() {
 // The main window
 
 TForm1::TForm1(HINSTANCE instance)
-    : DXTimer1([this] { DXTimer1Timer(); }), levelFolder_(ShippedLevelsFolder()) {
+    : DXTimer1([this] { DXTimer1Timer(); }),
+      rules_(*this, Utf8(ApplicationTitle())),
+      levelFolder_(ShippedLevelsFolder()) {
     WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof(windowClass);
     windowClass.lpfnWndProc = &TForm1::WindowProc;
@@ -216,42 +214,32 @@ void TForm1::BuildMenu() {
                            {MenuBeenden, IdBeenden}});
     AppendEntries(ber1, {{MenuInfo, IdInfo}, {MenuHilfe, IdHilfe}});
     AppendEntries(MainMenu1, {{MenuSpiel, 0, Spiel1}, {MenuUeber, 0, ber1}});
-    ShowPlayState(playState_);
+    rules_.MenuBuilt();
 }
 
 void TForm1::FormCreate() {
     // The window is double-buffered as it stands: every repaint is copied from the picture's memory
     // bitmap (PlayfieldPicture).
-    ApplyStartValues(game_);
+    rules_.FormCreate();
     // The playfield picture starts all white, with a white pen.
     level.SetPenColor(White);
 }
 
-void TForm1::Box(std::wstring_view caption, std::string_view text, UINT icon) {
+void TForm1::ShowBox(std::string_view caption, std::string_view text, BoxIcon icon) {
     const std::wstring shown = Wide(text);
-    const std::wstring title(caption);
-    MessageBoxW(handle_, shown.c_str(), title.c_str(), MB_OK | icon);
+    const std::wstring title = Wide(caption);
+    MessageBoxW(handle_, shown.c_str(), title.c_str(), MB_OK | (icon == BoxIcon::Error ? MB_ICONERROR : 0U));
+    // Taps made into the box are forgotten.
     keys_.ForgetTaps();
 }
 
-void TForm1::Guarded(const std::function<void()>& handler) {
-    try {
-        handler();
-    } catch (const std::exception& failure) {
-        SyncSprites();
-        Box(ApplicationTitle(), std::string(failure.what()) + ".", MB_ICONERROR);
-    } catch (...) {
-        SyncSprites();
-        Box(ApplicationTitle(), UnknownFailure, MB_ICONERROR);
-    }
-}
-
 void TForm1::SyncSprites() {
+    const Game& game = rules_.game();
     // Drawn right away below: the window need not be told.
-    level.Mark(ball->Place(ShownBox(game_.ball)));
-    level.Mark(schlaeger->Place(ShownBox(game_.schlaeger)));
-    level.Mark(schlaeger2->Place(ShownBox(game_.schlaeger2)));
-    level.Mark(schlaeger2->SetVisible(game_.schlaeger2Visible));
+    level.Mark(ball->Place(ShownBox(game.ball)));
+    level.Mark(schlaeger->Place(ShownBox(game.schlaeger)));
+    level.Mark(schlaeger2->Place(ShownBox(game.schlaeger2)));
+    level.Mark(schlaeger2->SetVisible(game.schlaeger2Visible));
     level.ShowNow();
 }
 
@@ -260,17 +248,18 @@ void TForm1::SyncSprites() {
 
 void TForm1::DXTimer1Timer() {
     frameLog_.Note();
-    Guarded([this] {
-        FrameTick(game_, *this);
-        SyncSprites();
-    });
+    rules_.DXTimer1Timer();
 }
 
 void TForm1::Info2Click() {
-    Box(Wide(ProductName), InfoText());
+    rules_.Info2Click();
 }
 
 void TForm1::Levelladen1Click() {
+    rules_.Levelladen1Click();
+}
+
+std::optional<std::string> TForm1::AskLevelFile() {
     std::wstring chosen(32768, L'\0');
     // Name and pattern, each ending in a NUL, and one more NUL after the last pair.
     std::wstring filter = Wide(LevelFilterName);
@@ -295,103 +284,80 @@ void TForm1::Levelladen1Click() {
     const BOOL accepted = GetOpenFileNameW(&OpenDialog1);
     keys_.ForgetTaps();
     if (!accepted) {
-        return;
+        return std::nullopt;
     }
     chosen.resize(wcsnlen(chosen.c_str(), chosen.size()));
     if (chosen.empty()) {
-        return;
+        return std::nullopt;
     }
-    RememberLevelFolder(chosen);
-    OpenLevelFile(Utf8(chosen));
+    return Utf8(chosen);
+}
+
+std::string TForm1::ShownFileName(const std::string& path) {
+    const std::wstring given = Wide(path);
+    std::wstring full(32768, L'\0');
+    const DWORD got = GetFullPathNameW(given.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    full.resize(got > 0 && got < full.size() ? got : 0);
+    return Utf8(full.empty() ? given : full);
 }
 
 bool TForm1::OpenLevelFile(const std::string& path) {
-    const LevelReadResult read = ReadLevelFile(path);
-    if (read.error != LevelReadError::None) {
-        const std::wstring given = Wide(path);
-        std::wstring full(32768, L'\0');
-        const DWORD got =
-            GetFullPathNameW(given.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
-        full.resize(got > 0 && got < full.size() ? got : 0);
-        Box(Wide(ProductName), LevelReadMessage(read.error, Utf8(full.empty() ? given : full), read.detail));
-        return false;
-    }
-    if (const std::string_view refusal = LoadLevel(game_, *this, read.level); !refusal.empty()) {
-        Box(Wide(ProductName), refusal);
-        return false;
-    }
-    // The menus stand even if painting the level fails.
-    ShowPlayState(PlayStateAfter(playState_, PlayCommand::LevelLoaded));
-    PaintLevel();
-    return true;
+    return rules_.OpenLevelFile(path);
 }
 
 void TForm1::OpenCommandLine(const std::vector<std::string>& arguments) {
-    const CommandLineChoice choice = ReadCommandLine(WindowProgram::Game, arguments);
-    if (!choice.refusal.empty()) {
-        Box(Wide(ProductName), choice.refusal);
-        return;
-    }
-    if (!choice.file) {
-        return;
-    }
-    const std::string& path = *choice.file;
-    Guarded([this, &path] {
-        // The level is read once more to learn its kind; one that cannot be read chooses nothing and
-        // gets its message from the load.
-        const LevelReadResult read = ReadLevelFile(path);
-        if (read.error == LevelReadError::None && read.level.multiplayer && game_.Opponent == OpponentNone) {
-            Computer1Click();
-        }
-        RememberLevelFolder(Wide(path));
-        OpenLevelFile(path);
-    });
+    rules_.OpenCommandLine(arguments);
 }
 
-void TForm1::RememberLevelFolder(const std::wstring& path) {
+void TForm1::RememberLevelFolder(const std::string& path) {
     // The next dialog starts in this folder only if it exists.
-    const std::size_t slash = path.find_last_of(L"\\/");
+    const std::wstring wide = Wide(path);
+    const std::size_t slash = wide.find_last_of(L"\\/");
     if (slash == std::wstring::npos) {
         return;
     }
-    const std::wstring folder = path.substr(0, slash);
+    const std::wstring folder = wide.substr(0, slash);
     if (IsFolder(folder)) {
         levelFolder_ = folder;
     }
 }
 
 void TForm1::PaintLevel() {
-    level.PaintLevel(game_.grid, BrickStamp, &BrickResourcePicture);
+    level.PaintLevel(rules_.game().grid, BrickStamp, &BrickResourcePicture);
     level.ShowNow();
 }
 
 void TForm1::Spielstarten1Click() {
-    StartGame(game_, *this);
-    ShowPlayState(PlayStateAfter(playState_, PlayCommand::Start));
-    SyncSprites();
+    rules_.Spielstarten1Click();
 }
 
 void TForm1::Pause1Click() {
-    ShowPlayState(PlayStateAfter(playState_, PlayCommand::Pause));
+    rules_.Pause1Click();
 }
 
 void TForm1::Hilfe1Click() {
+    rules_.Hilfe1Click();
+}
+
+void TForm1::ShowHelp() {
     if (helpWindow_ != nullptr) {
         helpWindow_->ShowHelp();
     }
 }
 
 void TForm1::Computer1Click() {
-    game_.Opponent = OpponentAfterClick(game_.Opponent, OpponentComputer);
-    ShowPlayState(playState_);
+    rules_.Computer1Click();
 }
 
 void TForm1::Mensch1Click() {
-    game_.Opponent = OpponentAfterClick(game_.Opponent, OpponentHuman);
-    ShowPlayState(playState_);
+    rules_.Mensch1Click();
 }
 
 void TForm1::Beenden1Click() {
+    rules_.Beenden1Click();
+}
+
+void TForm1::Close() {
     DestroyWindow(handle_);
 }
 
@@ -415,28 +381,28 @@ LRESULT TForm1::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             if (HIWORD(wParam) == 0) {
                 switch (LOWORD(wParam)) {
                     case IdSpielstarten:
-                        Guarded([this] { Spielstarten1Click(); });
+                        Spielstarten1Click();
                         return 0;
                     case IdLevelladen:
-                        Guarded([this] { Levelladen1Click(); });
+                        Levelladen1Click();
                         return 0;
                     case IdComputer:
-                        Guarded([this] { Computer1Click(); });
+                        Computer1Click();
                         return 0;
                     case IdMensch:
-                        Guarded([this] { Mensch1Click(); });
+                        Mensch1Click();
                         return 0;
                     case IdPause:
-                        Guarded([this] { Pause1Click(); });
+                        Pause1Click();
                         return 0;
                     case IdBeenden:
                         Beenden1Click();
                         return 0;
                     case IdInfo:
-                        Guarded([this] { Info2Click(); });
+                        Info2Click();
                         return 0;
                     case IdHilfe:
-                        Guarded([this] { Hilfe1Click(); });
+                        Hilfe1Click();
                         return 0;
                     default:
                         break;
@@ -450,7 +416,7 @@ LRESULT TForm1::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_SIZE:
             // Losing the focus alone (to the help window or another program) does not pause.
             if (wParam == SIZE_MINIMIZED) {
-                Guarded([this] { ShowPlayState(PlayStateAfterMinimising(playState_, DXTimer1.Enabled())); });
+                rules_.WindowMinimised();
             }
             return 0;
         case WM_DPICHANGED: {
@@ -521,19 +487,7 @@ void TForm1::PlaySound(std::string_view fileName) {
     PlayGameSound(fileName);
 }
 
-void TForm1::ShowMessage(std::string_view text) {
-    // The player sees the game as it stands at this moment behind the box.
-    SyncSprites();
-    Box(ApplicationTitle(), text);
-}
-
-void TForm1::EnableMenuItem(MenuItem item, bool enabled) {
-    ShowPlayState(PlayStateAnnouncedBy(item, enabled));
-}
-
-void TForm1::ShowPlayState(PlayState next) {
-    playState_ = next;
-    const MenuValues shown = MenuValuesFor(playState_, game_.Opponent);
+void TForm1::SetMenuValues(const MenuValues& shown) {
     const auto enable = [](bool on) { return static_cast<UINT>(on ? MF_ENABLED : MF_GRAYED); };
     const auto check = [](bool on) { return static_cast<UINT>(on ? MF_CHECKED : MF_UNCHECKED); };
     ::EnableMenuItem(Spiel1, IdSpielstarten, MF_BYCOMMAND | enable(shown.spielstartenEnabled));
@@ -549,18 +503,18 @@ void TForm1::ShowPlayState(PlayState next) {
     pauseItem.fMask = MIIM_STRING;
     pauseItem.dwTypeData = pauseCaption.data();
     SetMenuItemInfoW(Spiel1, IdPause, FALSE, &pauseItem);
-    SetFrameTimer(shown.framesRun);
 }
 
-void TForm1::EnableFrameTimer(bool enabled) {
-    SetFrameTimer(enabled);
+bool TForm1::FramesRunning() {
+    return DXTimer1.Enabled();
 }
 
-void TForm1::SetFrameTimer(bool enabled) {
-    if (ForgetsTaps(DXTimer1.Enabled(), enabled)) {
-        keys_.ForgetTaps();
-    }
+void TForm1::EnableFrames(bool enabled) {
     DXTimer1.SetEnabled(enabled);
+}
+
+void TForm1::ForgetTaps() {
+    keys_.ForgetTaps();
 }
 
 void TForm1::SetLabel(StatusLabel label, std::string_view text) {

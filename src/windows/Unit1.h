@@ -3,8 +3,8 @@
 #include <windows.h>
 
 #include <cstdint>
-#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +14,7 @@
 #include "pictures/PixelBuffer.h"
 #include "playfield/Sprite.h"
 #include "playfield/StatusPanel.h"
+#include "windowrules/GameWindowRules.h"
 #include "windowrules/PlayState.h"
 #include "windows/FrameLog.h"
 #include "windows/FrameTimer.h"
@@ -29,10 +30,10 @@ class TForm2;
 std::wstring ApplicationTitle();
 
 // The main window, a Win32 window: the playfield with ball, paddles and status panel, the game
-// menu, and the game itself. It owns the game state and is the game's Platform: the game moves its
-// boxes, which the window mirrors into the sprites after every frame and before every message it
-// shows.
-class TForm1 final : public Platform {
+// menu, and the game itself. Its handlers are GameWindowRules, which owns the game state; the window
+// is their shell: the game moves its boxes, which the window mirrors into the sprites after every
+// frame and before every message it shows.
+class TForm1 final : public GameWindowShell {
   public:
     // Creates the window (hidden) with its menu and controls and runs FormCreate.
     explicit TForm1(HINSTANCE instance);
@@ -41,7 +42,7 @@ class TForm1 final : public Platform {
     TForm1& operator=(const TForm1&) = delete;
 
     HWND Handle() const { return handle_; }
-    Game& game() { return game_; }
+    Game& game() { return rules_.game(); }
     // The help window "Hilfe" shows; the program owns it.
     void SetHelpWindow(TForm2* help) { helpWindow_ = help; }
     // Shows the window in the middle of its screen.
@@ -87,19 +88,27 @@ class TForm1 final : public Platform {
 
     // The off-screen holder of one brick picture at a time while a level is painted.
     PixelBuffer BrickStamp;
-    void PaintLevel();
 
-    // Platform.
+    // GameWindowShell.
     bool KeyHeld(Key key) override;
     std::int32_t OuterWidth() override;
     std::int32_t OuterHeight() override;
     void FillPlayfieldRect(std::int32_t left, std::int32_t top, std::int32_t right,
                            std::int32_t bottom) override;
     void PlaySound(std::string_view fileName) override;
-    void ShowMessage(std::string_view text) override;
-    void EnableMenuItem(MenuItem item, bool enabled) override;
-    void EnableFrameTimer(bool enabled) override;
     void SetLabel(StatusLabel label, std::string_view text) override;
+    void ShowBox(std::string_view caption, std::string_view text, BoxIcon icon) override;
+    std::optional<std::string> AskLevelFile() override;
+    void RememberLevelFolder(const std::string& path) override;
+    std::string ShownFileName(const std::string& path) override;
+    void SetMenuValues(const MenuValues& values) override;
+    bool FramesRunning() override;
+    void EnableFrames(bool enabled) override;
+    void ForgetTaps() override;
+    void SyncSprites() override;
+    void PaintLevel() override;
+    void ShowHelp() override;
+    void Close() override;
 
   private:
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -111,18 +120,9 @@ class TForm1 final : public Platform {
     void FitToPlayfield(bool centre);
     // The window's outer size in playfield pixels (what the wall and loss rules measure with).
     SIZE OuterSize() const;
-    void RememberLevelFolder(const std::wstring& path);
-    // Runs HANDLER; a failure in it ends it and is shown in the error box, and the program goes on.
-    void Guarded(const std::function<void()>& handler);
-    void SyncSprites();
-    void ShowPlayState(PlayState next);
-    void SetFrameTimer(bool enabled);
-    // An OK box over the window: ICON is 0 or MB_ICONERROR. Taps made into it are forgotten.
-    void Box(std::wstring_view caption, std::string_view text, UINT icon = 0);
 
     HWND handle_ = nullptr;
-    Game game_;
-    PlayState playState_ = PlayState::NoLevel;
+    GameWindowRules rules_;
     KeyState keys_;
     FrameLog frameLog_;  // each frame's start, when the pacing is being measured
     std::wstring levelFolder_;
