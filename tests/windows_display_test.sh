@@ -6,7 +6,8 @@
 #     bar;
 #   - a level loaded through "Level laden" and the open dialog shows the very pixels the Linux game
 #     shows for it (background, bricks, ball, paddle, the status panel and its bevel); only the two
-#     labels' text, which each system's font rasteriser draws, is left out of that comparison;
+#     labels' text, which each system's font rasteriser draws, is left out of that comparison, but
+#     in both games it is blue and bold (strokes two pixels wide);
 #   - "Spiel starten" moves the ball and nothing else; the arrow keys move paddle 1;
 #   - the help window opens beside the running game, which goes on meanwhile, and "Schliesen" hides it;
 #   - against a human ("Mensch") in a two-paddle level, with Num Lock on, keypad 4 and 6 move paddle 2
@@ -19,9 +20,10 @@
 # The Linux game is LINUX_BUILD_DIR/src/app/tessaroll3000, the Windows one
 # WINDOWS_BUILD_DIR/src/windows/tessaroll3000.exe with its levels beside it. Wine runs in a prefix
 # made afresh in the work folder. The keys go out as raw XTest key events from tests/xtest_keys.c,
-# built here with cc. Needs Xvfb, openbox, xdotool, xprop, xwininfo, ImageMagick, wine, cc and the
-# XTest headers (scripts/install-deps test installs them). A failing step is named on stderr; the
-# screenshots and the programs' output are then kept in the work folder it names.
+# built here with cc. Needs Xvfb, openbox, xdotool, xprop, xwininfo, ImageMagick, wine, cc, the XTest
+# headers and fonts-liberation, whose Liberation Sans Bold Wine takes for bold Arial (scripts/install-deps
+# test installs them). A failing step is named on stderr; the screenshots and the programs' output are
+# then kept in the work folder it names.
 set -uo pipefail
 
 ScriptDir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -135,6 +137,21 @@ masked() {
         draw+=(-draw "rectangle $px,$py $((px + w - 1)),$((py + h - 1))")
     done
     x convert "$in" -fill black "${draw[@]}" "$out" || fail "could not mask $in"
+}
+
+# The share in per cent of the horizontal runs of blue pixels in the box WxH+X+Y of a playfield
+# picture that are a single pixel wide. The labels are bold: their strokes are two pixels wide or more
+# (0 % in the bold face Wine takes for Arial); at regular weight nearly every stem is one pixel (about
+# 80 %).
+thin_strokes() {
+    x convert "$1" -crop "$2" +repage -depth 8 txt:- |
+        sed -n 's/^\([0-9]*\),\([0-9]*\): *(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1 \2 \3 \4 \5/p' |
+        awk '
+            function close_run() { if (run > 0) { runs++; if (run == 1) thin++ } run = 0 }
+            $2 != row { close_run(); row = $2 }
+            $5 > $3 + 20 { run++; next }
+            { close_run() }
+            END { close_run(); if (runs == 0) print "none"; else print int(100 * thin / runs + 0.5) }'
 }
 
 # Left edge of the paddle in playfield row ROW of a playfield picture: the longest run of its
@@ -289,6 +306,12 @@ for box in "${LabelBoxes[@]}"; do
     blue=$(x convert "$loaded" -crop "$box" +repage -fuzz 30% -fill black +opaque 'rgb(0,0,255)' \
         -fill white -opaque 'rgb(0,0,255)' -format '%[fx:int(mean*w*h+0.5)]' info:)
     [ "${blue:-0}" -ge 20 ] || fail "no blue text in the label at $box ($loaded)"
+    # Bold, in either game.
+    for picture in "$reference" "$loaded"; do
+        thin=$(thin_strokes "$picture" "$box")
+        [ "$thin" != none ] && [ "$thin" -le 10 ] ||
+            fail "the label at $box is not bold: $thin % of its strokes are one pixel wide ($picture)"
+    done
 done
 log "the playfield is the Linux game's, pixel for pixel outside the labels; the labels differ in $(differing_pixels "$reference" "$loaded") pixels"
 
