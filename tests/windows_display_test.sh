@@ -13,7 +13,9 @@
 #   - against a human ("Mensch") in a two-paddle level, with Num Lock on, keypad 4 and 6 move paddle 2
 #     and let go of it again; with no key held the three balls are lost, the end-of-game box comes and
 #     Enter closes it;
-#   - "Beenden" ends the program with exit status 0, in a running and in an ended game.
+#   - "Beenden" ends the program with exit status 0, in a running and in an ended game;
+#   - --help with no standard output shows the help in a message box, opens no game window and
+#     ends with status 0 once the box is closed.
 #
 #   windows_display_test.sh LINUX_BUILD_DIR WINDOWS_BUILD_DIR
 #
@@ -408,6 +410,39 @@ await_active "$mainWindow" "main"
 begin_step "9: Beenden after the game ended"
 menu s b
 expect_clean_exit "tessaroll3000.exe"
+
+# ---------------------------------------------------------------------------------------------------
+begin_step "10: --help with no standard output: a message box and no game window"
+# Started by another Windows program (as from the desktop), the game has no standard output. start
+# /wait hands on the game's exit status; the game is a process of its own, so its windows are found
+# by name.
+(
+    cd "$work" || exit 1
+    exec wine start /wait /unix "$windowsGame" --help
+) >>"$work/game.log" 2>&1 </dev/null &
+gamePid=$!
+visible_named() {
+    local id
+    for id in $(x xdotool search --onlyvisible --name "^$1\$" 2>/dev/null); do
+        [ "$(x xdotool getwindowname "$id" 2>/dev/null)" = "$1" ] && echo "$id"
+    done
+}
+help_box_open() {
+    game_alive
+    [ -n "$(visible_named "$EndBoxTitle")" ]
+}
+wait_for "$WaitLimit" help_box_open || fail "no message box \"$EndBoxTitle\" appeared for --help"
+helpBox=$(visible_named "$EndBoxTitle" | head -1)
+await_active "$helpBox" "the --help box"
+measure_window "$helpBox"
+shot "--help box" >/dev/null || exit 1
+# The help's fifteen lines, not a line or two.
+[ "$clientH" -ge 200 ] || fail "the --help box is only $clientH pixels high: not the help text"
+[ -z "$(visible_named "$Caption")" ] || fail "--help opened the game's window"
+x "$keys" Return || fail "the key helper could not send Return"
+expect_clean_exit "tessaroll3000.exe --help"
+log "--help: a box of ${clientW}x${clientH}, closed with Enter, exit status 0"
+[ -z "$(visible_named "$Caption")" ] || fail "the game's window came after the --help box"
 
 passed=1
 log "all steps passed"
