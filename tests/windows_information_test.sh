@@ -4,8 +4,9 @@
 # for byte, and it answers at once, before any window (no display is given to either).
 #
 # Usage: tests/windows_information_test.sh LINUX_GAME WINDOWS_GAME
-#   Wine runs with the caller's WINEPREFIX, WINEDEBUG and WINEDLLOVERRIDES. Exits 77 (skipped) when
-#   there is no Linux game to compare with.
+#   Wine runs with the caller's WINEPREFIX and WINEDLLOVERRIDES, and WINEDEBUG=-all: Wine's own
+#   messages would stand in the game's stderr. Exits 77 (skipped) when there is no Linux game to
+#   compare with.
 set -uo pipefail
 
 if [ $# -ne 2 ]; then
@@ -22,6 +23,7 @@ fi
 work=$(mktemp -d "${TMPDIR:-/tmp}/tessaroll-windows-information.XXXXXX") || exit 2
 trap 'rm -rf "$work"' EXIT
 unset DISPLAY WAYLAND_DISPLAY
+export WINEDEBUG=-all
 
 # Runs the game (PROGRAM...) with ARGUMENTS, its stdout going to SINK (file, pipe or full), into
 # files named PREFIX.stdout, PREFIX.stderr and PREFIX.exit.
