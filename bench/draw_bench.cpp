@@ -6,11 +6,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QCoreApplication>
-#include <QEvent>
-#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -21,6 +18,7 @@
 #include <string>
 
 #include "app/Unit1.h"
+#include "window_support.h"
 
 namespace {
 
@@ -81,34 +79,13 @@ void PaintNestedHugeLevel(benchmark::State& state) {
 }
 BENCHMARK(PaintNestedHugeLevel)->Unit(benchmark::kMillisecond);
 
-// Closes every message box of the game ("Gewonnen!") with its OK button on the first pass of its own
-// event loop, as a player would.
-class BoxCloser final : public QObject {
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Show) {
-            if (auto* box = qobject_cast<QMessageBox*>(watched)) {
-                QMetaObject::invokeMethod(
-                    box,
-                    [box] {
-                        if (QAbstractButton* ok = box->button(QMessageBox::Ok); ok != nullptr) {
-                            ok->click();
-                        }
-                    },
-                    Qt::QueuedConnection);
-            }
-        }
-        return false;
-    }
-};
-
 // One frame of the shown game window playing a level of the game: the frame timer is held, and the
 // benchmark runs the frame itself, with paddle 1 kept under the ball so that no ball is lost. A
 // round won is started again outside the timing.
 // LEVELNAME is a shipped level, or "" for one whose only brick lies out of the ball's reach: the
 // ball then only meets the walls and the paddle, and no label changes.
 void WindowFrame(benchmark::State& state, const char* levelName) {
-    BoxCloser boxes;
+    BoxCloser boxes(false);
     qApp->installEventFilter(&boxes);
     QTemporaryDir folder;
     std::string level = std::string(TESSAROLL_SOURCE_LEVELS) + "/" + levelName;

@@ -9,14 +9,9 @@
 //
 // Usage: editor_frames --level FILE --out DIR
 
-#include <xcb/xcb.h>
-
-#include <QtGui/qguiapplication_platform.h>
 #include <QApplication>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -25,12 +20,10 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QUndoStack>
 #include <QWindow>
 
 #include <cstdio>
-#include <cstdlib>
 #include <optional>
 #include <vector>
 
@@ -38,6 +31,7 @@
 #include "editor/LevelCanvas.h"
 #include "editor/LevelDocument.h"
 #include "playfield/GridMapping.h"
+#include "window_support.h"
 
 namespace {
 
@@ -57,21 +51,6 @@ class QuietAsker final : public EditorAsker {
     std::optional<QString> ChooseOpenPath(QWidget*, const QString&) override { return std::nullopt; }
     std::optional<QString> ChooseSavePath(QWidget*, const QString&) override { return std::nullopt; }
 };
-
-void RunFor(std::chrono::milliseconds time) {
-    QEventLoop loop;
-    QTimer::singleShot(time, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-// A round trip to the X server: once it returns, the server has carried out every request sent
-// before it.
-void SyncWithServer() {
-    if (auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>()) {
-        xcb_connection_t* connection = x11->connection();
-        std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
-    }
-}
 
 // The field, where it lies in the editor's window, as the X server holds it.
 QImage GrabOnce(EditorWindow& window) {
@@ -107,15 +86,6 @@ std::optional<QImage> GrabSettled(EditorWindow& window) {
         previous = std::move(image);
     }
     return std::nullopt;
-}
-
-QByteArray PixelHash(const QImage& image) {
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    for (int y = 0; y < image.height(); ++y) {
-        hash.addData(QByteArrayView(reinterpret_cast<const char*>(image.constScanLine(y)),
-                                    static_cast<qsizetype>(image.width()) * 4));
-    }
-    return hash.result().toHex();
 }
 
 // A mouse event at the centre of a cell of the field.

@@ -14,9 +14,7 @@
 #include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
-#include <xcb/xcb.h>
 
-#include <QtGui/qguiapplication_platform.h>
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
@@ -47,6 +45,7 @@
 #include "app/GameProgram.h"
 #include "app/Unit1.h"
 #include "proc_files.h"
+#include "window_support.h"
 
 namespace {
 
@@ -434,13 +433,6 @@ class BallFollower {
     long keyEvents_ = 0;
 };
 
-// Runs the event loop for the given time.
-void RunFor(std::chrono::milliseconds time) {
-    QEventLoop loop;
-    QTimer::singleShot(time, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
 // The value at fraction P of the sorted values (nearest rank).
 double Percentile(const std::vector<double>& sorted, double p) {
     const auto rank = static_cast<std::size_t>(std::ceil(p * static_cast<double>(sorted.size())));
@@ -534,10 +526,7 @@ std::optional<FirstFrame> ShowUntilFirstFrame(GameProgram& program, Watcher& wat
     watcher.onFirstPaint = [&] {
         firstPainted = SteadyClock::now();
         if (QGuiApplication::platformName() == QLatin1String("xcb")) {
-            if (auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>()) {
-                xcb_connection_t* connection = x11->connection();
-                std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
-            }
+            SyncWithServer();
         }
         firstOnScreen = SteadyClock::now();
         firstFrameLoop.quit();

@@ -11,30 +11,21 @@
 // Usage: window_frames --level FILE --out DIR [--opponent none|computer|human] [--frames N]
 //                      [--every N] [--seed N]
 
-#include <xcb/xcb.h>
-
-#include <QtGui/qguiapplication_platform.h>
-#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QKeyEvent>
-#include <QMessageBox>
 #include <QPixmap>
 #include <QScreen>
-#include <QTimer>
 #include <QWindow>
 
 #include <array>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
@@ -43,6 +34,7 @@
 
 #include "app/GameProgram.h"
 #include "app/Unit1.h"
+#include "window_support.h"
 
 namespace {
 
@@ -116,49 +108,6 @@ class FixedLevelChooser final : public LevelChooser {
     QString path_;
 };
 
-// Closes every message box of the game as a player would, with its OK button, on the first pass of
-// its own event loop; each box is first moved to the screen's top-left corner, away from the main
-// window, so that it never covers a pixel of what is grabbed. The texts are kept for the log.
-class BoxCloser final : public QObject {
-  public:
-    std::vector<QString> texts;
-
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Show) {
-            if (auto* box = qobject_cast<QMessageBox*>(watched)) {
-                texts.push_back(box->text());
-                box->move(0, 0);
-                QMetaObject::invokeMethod(
-                    box,
-                    [box] {
-                        if (QAbstractButton* ok = box->button(QMessageBox::Ok); ok != nullptr) {
-                            ok->click();
-                        }
-                    },
-                    Qt::QueuedConnection);
-            }
-        }
-        return false;
-    }
-};
-
-// Runs the event loop for the given time (no frame runs in it: the frame timer is held).
-void RunFor(std::chrono::milliseconds time) {
-    QEventLoop loop;
-    QTimer::singleShot(time, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-// A round trip to the X server: once it returns, the server has carried out every request this
-// program sent before it, the window's drawings included.
-void SyncWithServer() {
-    if (auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>()) {
-        xcb_connection_t* connection = x11->connection();
-        std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
-    }
-}
-
 // The main window's client area (menu bar and everything below it, the playfield's own window
 // included) as the X server holds it.
 QImage GrabOnce(TForm1& form) {
@@ -180,15 +129,6 @@ std::optional<QImage> GrabSettled(TForm1& form) {
         previous = std::move(image);
     }
     return std::nullopt;
-}
-
-QByteArray PixelHash(const QImage& image) {
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    for (int y = 0; y < image.height(); ++y) {
-        hash.addData(QByteArrayView(reinterpret_cast<const char*>(image.constScanLine(y)),
-                                    static_cast<qsizetype>(image.width()) * 4));
-    }
-    return hash.result().toHex();
 }
 
 // The keys of one frame, as the keyboard would send them.
@@ -320,7 +260,7 @@ int main(int argc, char** argv) {
     }
     const auto writeLog = [&log](const QString& line) { log.write((line + QLatin1Char('\n')).toUtf8()); };
 
-    BoxCloser boxes;
+    BoxCloser boxes(true);
     application.installEventFilter(&boxes);
     auto program = std::make_unique<GameProgram>();
     TForm1& form = program->MainWindow();

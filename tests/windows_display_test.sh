@@ -6,22 +6,26 @@
 #     bar;
 #   - a level loaded through "Level laden" and the open dialog shows the very pixels the Linux game
 #     shows for it (background, bricks, ball, paddle, the status panel and its bevel); only the two
-#     labels' text, which each system's font rasteriser draws, is left out of that comparison;
+#     labels' text, which each system's font rasteriser draws, is left out of that comparison, but
+#     in both games it is blue and bold (strokes two pixels wide);
 #   - "Spiel starten" moves the ball and nothing else; the arrow keys move paddle 1;
 #   - the help window opens beside the running game, which goes on meanwhile, and "Schliesen" hides it;
 #   - against a human ("Mensch") in a two-paddle level, with Num Lock on, keypad 4 and 6 move paddle 2
 #     and let go of it again; with no key held the three balls are lost, the end-of-game box comes and
 #     Enter closes it;
-#   - "Beenden" ends the program with exit status 0, in a running and in an ended game.
+#   - "Beenden" ends the program with exit status 0, in a running and in an ended game;
+#   - --help with no standard output shows the help in a message box, opens no game window and
+#     ends with status 0 once the box is closed.
 #
 #   windows_display_test.sh LINUX_BUILD_DIR WINDOWS_BUILD_DIR
 #
 # The Linux game is LINUX_BUILD_DIR/src/app/tessaroll3000, the Windows one
 # WINDOWS_BUILD_DIR/src/windows/tessaroll3000.exe with its levels beside it. Wine runs in a prefix
 # made afresh in the work folder. The keys go out as raw XTest key events from tests/xtest_keys.c,
-# built here with cc. Needs Xvfb, openbox, xdotool, xprop, xwininfo, ImageMagick, wine, cc and the
-# XTest headers (scripts/install-deps test installs them). A failing step is named on stderr; the
-# screenshots and the programs' output are then kept in the work folder it names.
+# built here with cc. Needs Xvfb, openbox, xdotool, xprop, xwininfo, ImageMagick, wine, cc, the XTest
+# headers and fonts-liberation, whose Liberation Sans Bold Wine takes for bold Arial (scripts/install-deps
+# test installs them). A failing step is named on stderr; the screenshots and the programs' output are
+# then kept in the work folder it names.
 set -uo pipefail
 
 ScriptDir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -135,6 +139,21 @@ masked() {
         draw+=(-draw "rectangle $px,$py $((px + w - 1)),$((py + h - 1))")
     done
     x convert "$in" -fill black "${draw[@]}" "$out" || fail "could not mask $in"
+}
+
+# The share in per cent of the horizontal runs of blue pixels in the box WxH+X+Y of a playfield
+# picture that are a single pixel wide. The labels are bold: their strokes are two pixels wide or more
+# (0 % in the bold face Wine takes for Arial); at regular weight nearly every stem is one pixel (about
+# 80 %).
+thin_strokes() {
+    x convert "$1" -crop "$2" +repage -depth 8 txt:- |
+        sed -n 's/^\([0-9]*\),\([0-9]*\): *(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1 \2 \3 \4 \5/p' |
+        awk '
+            function close_run() { if (run > 0) { runs++; if (run == 1) thin++ } run = 0 }
+            $2 != row { close_run(); row = $2 }
+            $5 > $3 + 20 { run++; next }
+            { close_run() }
+            END { close_run(); if (runs == 0) print "none"; else print int(100 * thin / runs + 0.5) }'
 }
 
 # Left edge of the paddle in playfield row ROW of a playfield picture: the longest run of its
@@ -289,6 +308,12 @@ for box in "${LabelBoxes[@]}"; do
     blue=$(x convert "$loaded" -crop "$box" +repage -fuzz 30% -fill black +opaque 'rgb(0,0,255)' \
         -fill white -opaque 'rgb(0,0,255)' -format '%[fx:int(mean*w*h+0.5)]' info:)
     [ "${blue:-0}" -ge 20 ] || fail "no blue text in the label at $box ($loaded)"
+    # Bold, in either game.
+    for picture in "$reference" "$loaded"; do
+        thin=$(thin_strokes "$picture" "$box")
+        [ "$thin" != none ] && [ "$thin" -le 10 ] ||
+            fail "the label at $box is not bold: $thin % of its strokes are one pixel wide ($picture)"
+    done
 done
 log "the playfield is the Linux game's, pixel for pixel outside the labels; the labels differ in $(differing_pixels "$reference" "$loaded") pixels"
 
@@ -385,6 +410,39 @@ await_active "$mainWindow" "main"
 begin_step "9: Beenden after the game ended"
 menu s b
 expect_clean_exit "tessaroll3000.exe"
+
+# ---------------------------------------------------------------------------------------------------
+begin_step "10: --help with no standard output: a message box and no game window"
+# Started by another Windows program (as from the desktop), the game has no standard output. start
+# /wait hands on the game's exit status; the game is a process of its own, so its windows are found
+# by name.
+(
+    cd "$work" || exit 1
+    exec wine start /wait /unix "$windowsGame" --help
+) >>"$work/game.log" 2>&1 </dev/null &
+gamePid=$!
+visible_named() {
+    local id
+    for id in $(x xdotool search --onlyvisible --name "^$1\$" 2>/dev/null); do
+        [ "$(x xdotool getwindowname "$id" 2>/dev/null)" = "$1" ] && echo "$id"
+    done
+}
+help_box_open() {
+    game_alive
+    [ -n "$(visible_named "$EndBoxTitle")" ]
+}
+wait_for "$WaitLimit" help_box_open || fail "no message box \"$EndBoxTitle\" appeared for --help"
+helpBox=$(visible_named "$EndBoxTitle" | head -1)
+await_active "$helpBox" "the --help box"
+measure_window "$helpBox"
+shot "--help box" >/dev/null || exit 1
+# The help's fifteen lines, not a line or two.
+[ "$clientH" -ge 200 ] || fail "the --help box is only $clientH pixels high: not the help text"
+[ -z "$(visible_named "$Caption")" ] || fail "--help opened the game's window"
+x "$keys" Return || fail "the key helper could not send Return"
+expect_clean_exit "tessaroll3000.exe --help"
+log "--help: a box of ${clientW}x${clientH}, closed with Enter, exit status 0"
+[ -z "$(visible_named "$Caption")" ] || fail "the game's window came after the --help box"
 
 passed=1
 log "all steps passed"

@@ -112,25 +112,29 @@ std::string VersionText(WindowProgram program) {
     return std::string(ProgramFileName(program)) + " " + ProgramVersion + "\n";
 }
 
-std::optional<int> AnswerInformationRequest(WindowProgram program,
-                                            const std::vector<std::string>& arguments) {
-    std::string answer;
+std::optional<std::string> InformationAnswer(WindowProgram program,
+                                             const std::vector<std::string>& arguments) {
     for (const std::string& argument : arguments) {
         if (argument == EndOfOptions) {
             break;
         }
         if (argument == "--help") {
-            answer = HelpText(program);
-            break;
+            return HelpText(program);
         }
         if (argument == "--version") {
-            answer = VersionText(program);
-            break;
+            return VersionText(program);
         }
     }
-    if (answer.empty()) {
+    return std::nullopt;
+}
+
+std::optional<int> AnswerInformationRequest(WindowProgram program,
+                                            const std::vector<std::string>& arguments) {
+    const std::optional<std::string> request = InformationAnswer(program, arguments);
+    if (!request) {
         return std::nullopt;
     }
+    const std::string& answer = *request;
     errno = 0;
     const bool written = std::fwrite(answer.data(), 1, answer.size(), stdout) == answer.size() &&
                          std::fflush(stdout) == 0 && std::ferror(stdout) == 0;

@@ -18,6 +18,12 @@ std::string HelpText(WindowProgram program);
 // What --version prints: the program's file name and the project's version, one line.
 std::string VersionText(WindowProgram program);
 
+// The answer to --help or --version when one of them comes before the first "--" in ARGUMENTS (the
+// program's arguments without its name; the first of the two wins), for a program that shows it
+// elsewhere than on stdout. Nothing when neither is asked for.
+std::optional<std::string> InformationAnswer(WindowProgram program,
+                                             const std::vector<std::string>& arguments);
+
 // Answers --help or --version when one of them comes before the first "--" in ARGUMENTS (the
 // program's arguments without its name, as the system gave them, Qt's options among them; the first
 // of the two wins): prints the answer on stdout and gives the exit status, 0, or 1 with a line on

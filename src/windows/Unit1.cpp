@@ -86,6 +86,7 @@ struct MenuEntry {
 };
 void AppendEntries(HMENU menu, const std::vector<MenuEntry>& entries) {
     std::vector<std::string> captions;
+    captions.reserve(entries.size());
     for (const MenuEntry& entry : entries) {
         captions.emplace_back(entry.caption);
     }
