@@ -98,6 +98,19 @@ TEST(InformationRequest, IsNoAnswerWithoutHelpOrVersionBeforeTheEndOfTheOptions)
     }
 }
 
+TEST(InformationRequest, NamesQtsOptionsOnlyForTheQtPrograms) {
+    const std::string qtLine = "Qts eigene Optionen (etwa -platform) gelten vor „--“.\n";
+    for (const WindowProgram program : {WindowProgram::Game, WindowProgram::Editor}) {
+        const std::string withQt = HelpText(program, ToolkitOptions::Qt);
+        const std::string without = HelpText(program, ToolkitOptions::None);
+        EXPECT_TRUE(withQt.ends_with("\n\n" + qtLine)) << withQt;
+        EXPECT_EQ(without.find("Qt"), std::string::npos) << without;
+        // The rest is the same help, word for word.
+        EXPECT_EQ(without + "\n" + qtLine, withQt);
+        EXPECT_EQ(InformationAnswer(program, {"--help"}, ToolkitOptions::None), without);
+    }
+}
+
 struct ProgramRun {
     int status = -1;
     std::string out;

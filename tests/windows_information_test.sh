@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # tessaroll3000.exe --help and --version under Wine against the Linux game: with the standard output
 # a file, a pipe or a full device, its stdout, stderr and exit status must be the Linux game's byte
-# for byte, and it answers at once, before any window (no display is given to either).
+# for byte, less the help's closing lines on Qt's own options, which the Windows game has not; and
+# it answers at once, before any window (no display is given to either).
 #
 # Usage: tests/windows_information_test.sh LINUX_GAME WINDOWS_GAME
 #   Wine runs with the caller's WINEPREFIX and WINEDLLOVERRIDES, and WINEDEBUG=-all: Wine's own
@@ -68,6 +69,10 @@ while read -r sink arguments; do
     compared=$((compared + 1))
     run "$work/linux" "$sink" "$arguments" "$linuxGame"
     run "$work/windows" "$sink" "$arguments" "$wine" "$windowsGame"
+    # The Linux help ends in an empty line and the line on Qt's options; the Windows one has neither.
+    if grep -q '^Qts eigene Optionen' "$work/linux.stdout"; then
+        head -n -2 "$work/linux.stdout" >"$work/linux.trimmed" && mv "$work/linux.trimmed" "$work/linux.stdout"
+    fi
     for part in stdout stderr exit; do
         if ! cmp -s "$work/linux.$part" "$work/windows.$part"; then
             echo "tessaroll3000.exe $arguments (stdout to $sink): its $part differs from the Linux game's:" >&2

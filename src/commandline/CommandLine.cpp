@@ -82,7 +82,7 @@ std::string_view ProgramFileName(WindowProgram program) {
     return program == WindowProgram::Game ? "tessaroll3000" : "tessaroll3000-editor";
 }
 
-std::string HelpText(WindowProgram program) {
+std::string HelpText(WindowProgram program, ToolkitOptions toolkit) {
     std::string text = UsageLine(program) + "\n";
     if (program == WindowProgram::Game) {
         text +=
@@ -102,9 +102,12 @@ std::string HelpText(WindowProgram program) {
         "\n"
         "  --help     zeigt diese Hilfe\n"
         "  --version  zeigt die Version\n"
-        "  --         beendet die Optionen: was folgt, ist ein Dateiname, auch wenn es mit „-“ beginnt\n"
-        "\n"
-        "Qts eigene Optionen (etwa -platform) gelten vor „--“.\n";
+        "  --         beendet die Optionen: was folgt, ist ein Dateiname, auch wenn es mit „-“ beginnt\n";
+    if (toolkit == ToolkitOptions::Qt) {
+        text +=
+            "\n"
+            "Qts eigene Optionen (etwa -platform) gelten vor „--“.\n";
+    }
     return text;
 }
 
@@ -112,14 +115,14 @@ std::string VersionText(WindowProgram program) {
     return std::string(ProgramFileName(program)) + " " + ProgramVersion + "\n";
 }
 
-std::optional<std::string> InformationAnswer(WindowProgram program,
-                                             const std::vector<std::string>& arguments) {
+std::optional<std::string> InformationAnswer(WindowProgram program, const std::vector<std::string>& arguments,
+                                             ToolkitOptions toolkit) {
     for (const std::string& argument : arguments) {
         if (argument == EndOfOptions) {
             break;
         }
         if (argument == "--help") {
-            return HelpText(program);
+            return HelpText(program, toolkit);
         }
         if (argument == "--version") {
             return VersionText(program);
@@ -128,9 +131,9 @@ std::optional<std::string> InformationAnswer(WindowProgram program,
     return std::nullopt;
 }
 
-std::optional<int> AnswerInformationRequest(WindowProgram program,
-                                            const std::vector<std::string>& arguments) {
-    const std::optional<std::string> request = InformationAnswer(program, arguments);
+std::optional<int> AnswerInformationRequest(WindowProgram program, const std::vector<std::string>& arguments,
+                                            ToolkitOptions toolkit) {
+    const std::optional<std::string> request = InformationAnswer(program, arguments, toolkit);
     if (!request) {
         return std::nullopt;
     }

@@ -10,26 +10,30 @@ namespace tessaroll {
 // The two programs with a window. They read their command lines by one rule and differ only in their
 // names: both open at most one level file and have no options of their own but --help and --version.
 enum class WindowProgram { Game, Editor };
+// Whether the program takes a toolkit's own options before "--" (the Qt programs) or none (the
+// Windows game); --help names them only where they exist.
+enum class ToolkitOptions { Qt, None };
 
 // The program's file name ("tessaroll3000", "tessaroll3000-editor").
 std::string_view ProgramFileName(WindowProgram program);
 // What --help prints (German, UTF-8, ending in a newline).
-std::string HelpText(WindowProgram program);
+std::string HelpText(WindowProgram program, ToolkitOptions toolkit = ToolkitOptions::Qt);
 // What --version prints: the program's file name and the project's version, one line.
 std::string VersionText(WindowProgram program);
 
 // The answer to --help or --version when one of them comes before the first "--" in ARGUMENTS (the
 // program's arguments without its name; the first of the two wins), for a program that shows it
 // elsewhere than on stdout. Nothing when neither is asked for.
-std::optional<std::string> InformationAnswer(WindowProgram program,
-                                             const std::vector<std::string>& arguments);
+std::optional<std::string> InformationAnswer(WindowProgram program, const std::vector<std::string>& arguments,
+                                             ToolkitOptions toolkit = ToolkitOptions::Qt);
 
 // Answers --help or --version when one of them comes before the first "--" in ARGUMENTS (the
 // program's arguments without its name, as the system gave them, Qt's options among them; the first
 // of the two wins): prints the answer on stdout and gives the exit status, 0, or 1 with a line on
 // stderr when stdout does not take it. Nothing when neither is asked for. Called before Qt starts,
 // so that neither needs a display.
-std::optional<int> AnswerInformationRequest(WindowProgram program, const std::vector<std::string>& arguments);
+std::optional<int> AnswerInformationRequest(WindowProgram program, const std::vector<std::string>& arguments,
+                                            ToolkitOptions toolkit = ToolkitOptions::Qt);
 
 // The program's arguments split for Qt: Qt is given the program's name and what comes before the
 // first "--", so that a file name after it is never taken for one of Qt's own options (-style,

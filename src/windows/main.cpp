@@ -64,13 +64,14 @@ bool WriteToParentConsole(const std::string& text) {
     return written;
 }
 
-// --help and --version answer before any window, with the Linux game's texts and exit status: on the
+// --help and --version answer before any window, with the Linux game's texts (less the line on Qt's
+// options, which this program has not) and exit status: on the
 // standard output when there is one, byte for byte as the Linux game writes it; else on the starting
 // program's console; else in a message box titled with the application's title. Nothing when
 // neither is asked for.
 std::optional<int> AnswerInformationRequest(const std::vector<std::string>& arguments) {
-    const std::optional<std::string> answer =
-        tessaroll::InformationAnswer(tessaroll::WindowProgram::Game, arguments);
+    const std::optional<std::string> answer = tessaroll::InformationAnswer(
+        tessaroll::WindowProgram::Game, arguments, tessaroll::ToolkitOptions::None);
     if (!answer) {
         return std::nullopt;
     }
@@ -78,7 +79,8 @@ std::optional<int> AnswerInformationRequest(const std::vector<std::string>& argu
         // No line ends in CR LF.
         _setmode(_fileno(stdout), _O_BINARY);
         _setmode(_fileno(stderr), _O_BINARY);
-        return tessaroll::AnswerInformationRequest(tessaroll::WindowProgram::Game, arguments);
+        return tessaroll::AnswerInformationRequest(tessaroll::WindowProgram::Game, arguments,
+                                                   tessaroll::ToolkitOptions::None);
     }
     if (WriteToParentConsole(*answer)) {
         return 0;
