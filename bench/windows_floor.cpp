@@ -1,8 +1,11 @@
 // windows_floor.exe: the least a Win32 window can do for a moving picture, as the floor the game's
 // cost is measured against (bench/windows_pacing.sh). A white 765 × 560 client area with a menu bar,
 // and one black 20 × 20 square that moves 2 pixels every 15 ms, bouncing off the sides: each step
-// paints the square's old place white and its new place black straight onto the window. Between
-// steps the message loop sleeps in MsgWaitForMultipleObjectsEx until the next step is due or a
+// paints the square's old place white and its new place black straight onto the window. Each step
+// reads the four arrow keys with one GetAsyncKeyState each, as a game with one paddle does (left
+// and right turn the square that way, up and down move it 2 pixels), so that with the same keys
+// held (wine_ball_follower --replay) it gets the key events and answers the key queries the game
+// does. Between steps the message loop sleeps in MsgWaitForMultipleObjectsEx until the next step is due or a
 // message comes, on a 1 ms timer resolution, as the game's loop does. With TESSAROLL_FRAME_LOG set it
 // writes each step's start as the game does (windows/FrameLog.h).
 
@@ -43,10 +46,27 @@ LRESULT CALLBACK FloorWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
+// True while VIRTUALKEY is down, or when it was pressed since the previous query.
+bool Held(int virtualKey) {
+    return GetAsyncKeyState(virtualKey) != 0;
+}
+
 void MoveSquare(HWND window, Square& square) {
     HDC target = GetDC(window);
     RECT old{square.left, square.top, square.left + Side, square.top + Side};
     FillRect(target, &old, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    if (Held(VK_LEFT)) {
+        square.step = -2;
+    }
+    if (Held(VK_RIGHT)) {
+        square.step = 2;
+    }
+    if (Held(VK_UP) && square.top > 0) {
+        square.top -= 2;
+    }
+    if (Held(VK_DOWN) && square.top + Side < Height) {
+        square.top += 2;
+    }
     if (square.left + square.step < 0 || square.left + square.step + Side > Width) {
         square.step = -square.step;
     }

@@ -5,15 +5,17 @@
 # time on a processor from /proc/PID/task/TID/schedstat, in nanoseconds, where utime + stime count
 # whole 10 ms ticks; as a share of one core), the wake-ups of each thread (voluntary context
 # switches), and the frame spacing (each frame's start, written by the program on exit when
-# TESSAROLL_FRAME_LOG names a file). Phases: the floor for N s; the game with no level for R s; the game started with
+# TESSAROLL_FRAME_LOG names a file). Phases: the game with no level for R s; the game started with
 # levels/beispiel.tsl on its command line, a game started from the menu and played for N s by
-# wine_ball_follower (it watches the window and presses the arrow keys); then paused for R s. Prints
-# the report with each goal beside it.
+# wine_ball_follower (it watches the window and presses the arrow keys, and writes down when); then
+# paused for R s; then the floor for N s, with the game's key events played back at the same moments
+# (wine_ball_follower --replay), so that both get the same keys. Prints the report with each goal
+# beside it.
 #
 # Usage: bench/windows_pacing.sh [--seconds N] [--rest-seconds R] [--no-follower]
 #   --seconds N, --rest-seconds R  how long it plays and how long it rests (defaults 20 and 10)
-#   --no-follower                  no keys: the ball is left alone (a ball is lost every few seconds,
-#                                  and three lost balls end the round)
+#   --no-follower                  no keys for either: the ball is left alone (a ball is lost every
+#                                  few seconds, and three lost balls end the round)
 # WINDOWS_BUILD_DIR and LINUX_BUILD_DIR choose the build folders (build/windows, build/release).
 set -uo pipefail
 
@@ -168,15 +170,7 @@ quit_program() {
     gamePid=
 }
 
-# 1. The floor.
-begin_step "floor"
-start_windows_program floor.log windows_floor.exe
-floorWindow=$(await_named Boden) || exit 1
-sleep 2
-measure floor "$seconds"
-quit_program "$floorWindow"
-
-# 2. The game with no level.
+# 1. The game with no level.
 begin_step "game with no level"
 start_windows_program idle.log tessaroll3000.exe
 gameWindow=$(await_named "$Caption") || exit 1
@@ -184,14 +178,14 @@ sleep 2
 measure idle "$restSeconds"
 quit_program "$gameWindow"
 
-# 3. The game with the level on its command line, played; 4. paused.
+# 2. The game with the level on its command line, played; 3. paused.
 begin_step "game playing"
 start_windows_program play.log tessaroll3000.exe levels/beispiel.tsl
 gameWindow=$(await_named "$Caption") || exit 1
 sleep 1
 menu_keys s s "$gameWindow"
 if [ "$useFollower" = yes ]; then
-    "$follower" "$gameWindow" "$((seconds + 3))" "$MenuHeight" >"$work/follower.out" 2>&1 &
+    "$follower" "$gameWindow" "$((seconds + 3))" "$MenuHeight" "$work/keys.txt" >"$work/follower.out" 2>&1 &
 else
     (sleep "$((seconds + 3))" && echo "none (no follower)") >"$work/follower.out" 2>&1 &
 fi
@@ -211,11 +205,28 @@ sleep 1
 measure paused "$restSeconds"
 quit_program "$gameWindow"
 
+# 4. The floor, with the keys the game got played back at the same moments.
+begin_step "floor"
+start_windows_program floor.log windows_floor.exe
+floorWindow=$(await_named Boden) || exit 1
+sleep 2
+x xdotool windowactivate --sync "$floorWindow" >/dev/null 2>&1
+if [ "$useFollower" = yes ]; then
+    "$follower" --replay "$work/keys.txt" >"$work/replay.out" 2>&1 &
+else
+    (sleep "$((seconds + 3))" && echo "none (no follower)") >"$work/replay.out" 2>&1 &
+fi
+replayPid=$!
+sleep 1
+measure floor "$seconds"
+wait "$replayPid" || fail "the key replay failed (see $work/replay.out)"
+quit_program "$floorWindow"
+
 # The report.
 begin_step report
-python3 - "$work" "$roundEnded" "$(cat "$work/follower.out")" <<'EOF'
+python3 - "$work" "$roundEnded" "$(cat "$work/follower.out")" "$(cat "$work/replay.out")" <<'EOF'
 import json, sys
-work, round_ended, key_events = sys.argv[1], sys.argv[2], sys.argv[3]
+work, round_ended, key_events, replayed = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4]
 phases = {p: json.load(open(f'{work}/{p}.json')) for p in ('floor', 'idle', 'play', 'paused')}
 def frames(log, phase):
     starts = [int(l) for l in open(f'{work}/{log}') if l.strip()]
@@ -254,7 +265,8 @@ for label, q in (('p50', 0.5), ('p99', 0.99)):
 print(f'| frame interval min | {play_gaps[0]:.2f} ms | {floor_gaps[0]:.2f} ms | never below 15 ms | {met(play_gaps[0] >= 15.0)} |')
 print(f'| frame interval max | {play_gaps[-1]:.2f} ms | {floor_gaps[-1]:.2f} ms | | |')
 print(f'| frames measured | {len(play_gaps) + 1} in {pl["seconds"]:.1f} s | {len(floor_gaps) + 1} in {fl["seconds"]:.1f} s | | |')
-print(f'\nround ended by three lost balls during the play phase: {round_ended}; ball follower key events: {key_events}')
+print(f'\nround ended by three lost balls during the play phase: {round_ended}; ball follower key events: {key_events}; '
+      f'played back to the floor program: {replayed}')
 print('\nThreads with any processor time or wake-ups (CPU % of one core, wake-ups a second):')
 for name, ph in phases.items():
     for key in ('game', 'server'):

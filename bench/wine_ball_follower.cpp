@@ -1,11 +1,17 @@
-// wine_ball_follower WINDOW SECONDS [MENU_HEIGHT]: keeps the ball in play in the Windows game running
-// under Wine, from outside, for SECONDS, as a player watching the screen would (bench/
+// wine_ball_follower WINDOW SECONDS [MENU_HEIGHT [RECORD]]: keeps the ball in play in the Windows game
+// running under Wine, from outside, for SECONDS, as a player watching the screen would (bench/
 // windows_pacing.sh). It reads the game's X window WINDOW (its client area starts MENU_HEIGHT pixels
 // below the window's top, under Wine's menu bar; default 19) back from the X server, finds the ball
 // and paddle 1 as the pixels that differ from the playfield's background, and holds the left or the
 // right arrow key through XTest, or none. It reads small areas only: a strip across paddle 1's row
 // and the neighbourhood of the ball's last place (the whole field below the bricks when the ball is
 // not found there), so that its own load on the X server stays small. Prints the key events sent.
+// With RECORD it writes each key event there, one a line: milliseconds since its start, "left" or
+// "right", 1 pressed or 0 released.
+//
+// wine_ball_follower --replay RECORD: sends the key events of RECORD at the same moments since its
+// own start, to whichever window has the focus, so that the floor program gets the same keys as the
+// game did (the same XGetImage reads of the window are not repeated). Prints the key events sent.
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -16,6 +22,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <thread>
 
@@ -71,16 +78,63 @@ std::optional<Span> Differing(Display* display, Window window, int menu, int x, 
     return found;
 }
 
+// Sends the key events written down in RECORD at their moments; the number sent, or -1 when RECORD
+// cannot be read.
+long Replay(Display* display, const char* record) {
+    std::FILE* file = std::fopen(record, "r");
+    if (file == nullptr) {
+        return -1;
+    }
+    const KeyCode left = XKeysymToKeycode(display, XK_Left);
+    const KeyCode right = XKeysymToKeycode(display, XK_Right);
+    const auto start = std::chrono::steady_clock::now();
+    long events = 0;
+    long at = 0;
+    char name[8] = {};
+    int down = 0;
+    while (std::fscanf(file, "%ld %7s %d", &at, name, &down) == 3) {
+        std::this_thread::sleep_until(start + std::chrono::milliseconds(at));
+        XTestFakeKeyEvent(display, std::strcmp(name, "left") == 0 ? left : right, down != 0 ? True : False,
+                          0);
+        XFlush(display);
+        ++events;
+    }
+    std::fclose(file);
+    return events;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: wine_ball_follower WINDOW SECONDS [MENU_HEIGHT]\n");
+        std::fprintf(stderr,
+                     "usage: wine_ball_follower WINDOW SECONDS [MENU_HEIGHT [RECORD]]\n"
+                     "       wine_ball_follower --replay RECORD\n");
         return 2;
+    }
+    if (std::strcmp(argv[1], "--replay") == 0) {
+        Display* display = XOpenDisplay(nullptr);
+        if (display == nullptr) {
+            std::fprintf(stderr, "wine_ball_follower: no display\n");
+            return 1;
+        }
+        const long events = Replay(display, argv[2]);
+        XCloseDisplay(display);
+        if (events < 0) {
+            std::fprintf(stderr, "wine_ball_follower: cannot read %s\n", argv[2]);
+            return 1;
+        }
+        std::printf("%ld\n", events);
+        return 0;
     }
     const Window window = std::strtoul(argv[1], nullptr, 0);
     const double seconds = std::strtod(argv[2], nullptr);
     const int menu = argc > 3 ? std::atoi(argv[3]) : 19;
+    std::FILE* record = nullptr;
+    if (argc > 4 && (record = std::fopen(argv[4], "w")) == nullptr) {
+        std::fprintf(stderr, "wine_ball_follower: cannot write %s\n", argv[4]);
+        return 1;
+    }
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) {
         std::fprintf(stderr, "wine_ball_follower: no display\n");
@@ -98,17 +152,26 @@ int main(int argc, char** argv) {
 
     KeyCode held = 0;
     long events = 0;
+    const auto started = std::chrono::steady_clock::now();
+    const auto send = [&](KeyCode key, bool down) {
+        XTestFakeKeyEvent(display, key, down ? True : False, 0);
+        ++events;
+        if (record != nullptr) {
+            const auto since = std::chrono::duration_cast<std::chrono::milliseconds>(
+                std::chrono::steady_clock::now() - started);
+            std::fprintf(record, "%lld %s %d\n", static_cast<long long>(since.count()),
+                         key == left ? "left" : "right", down ? 1 : 0);
+        }
+    };
     const auto hold = [&](KeyCode key) {
         if (key == held) {
             return;
         }
         if (held != 0) {
-            XTestFakeKeyEvent(display, held, False, 0);
-            ++events;
+            send(held, false);
         }
         if (key != 0) {
-            XTestFakeKeyEvent(display, key, True, 0);
-            ++events;
+            send(key, true);
         }
         XFlush(display);
         held = key;
@@ -154,6 +217,9 @@ int main(int argc, char** argv) {
     }
     hold(0);
     XCloseDisplay(display);
+    if (record != nullptr) {
+        std::fclose(record);
+    }
     std::printf("%ld\n", events);
     return 0;
 }

@@ -2,6 +2,9 @@
 
 #include <windows.h>
 
+#include <mmsystem.h>
+
+#include <algorithm>
 #include <utility>
 
 namespace tessaroll {
@@ -9,7 +12,7 @@ namespace {
 
 constexpr std::uint64_t IntervalMicros = std::uint64_t{FrameTimer::Interval} * 1000;
 
-std::uint64_t CounterMicros() {
+FrameTimer::Reading ReadClocks() {
     static const std::uint64_t frequency = [] {
         LARGE_INTEGER value{};
         QueryPerformanceFrequency(&value);
@@ -19,13 +22,14 @@ std::uint64_t CounterMicros() {
     QueryPerformanceCounter(&now);
     const auto count = static_cast<std::uint64_t>(now.QuadPart);
     // Whole seconds and the rest apart, so that nothing overflows.
-    return count / frequency * 1000000 + count % frequency * 1000000 / frequency;
+    return FrameTimer::Reading{count / frequency * 1000000 + count % frequency * 1000000 / frequency,
+                               timeGetTime()};
 }
 
 }  // namespace
 
 FrameTimer::FrameTimer(std::function<void()> tick, Clock clock)
-    : tick_(std::move(tick)), clock_(clock ? std::move(clock) : Clock(&CounterMicros)) {}
+    : tick_(std::move(tick)), clock_(clock ? std::move(clock) : Clock(&ReadClocks)) {}
 
 void FrameTimer::SetEnabled(bool enabled) {
     if (enabled == enabled_) {
@@ -41,19 +45,26 @@ std::uint32_t FrameTimer::WaitMilliseconds() const {
     if (!enabled_) {
         return Forever;
     }
-    const std::uint64_t waited = clock_() - start_;
-    return waited >= IntervalMicros ? 0 : static_cast<std::uint32_t>((IntervalMicros - waited + 999) / 1000);
+    const Reading now = clock_();
+    const std::uint64_t waitedMicros = now.micros - start_.micros;
+    const std::uint32_t waitedMillis = now.millis - start_.millis;
+    const std::uint32_t counterWait =
+        waitedMicros >= IntervalMicros
+            ? 0
+            : static_cast<std::uint32_t>((IntervalMicros - waitedMicros + 999) / 1000);
+    const std::uint32_t clockWait = waitedMillis >= Interval ? 0 : Interval - waitedMillis;
+    return std::max(counterWait, clockWait);
 }
 
 void FrameTimer::RunIfDue() {
     if (!enabled_ || ticking_) {
         return;
     }
-    const std::uint64_t now = clock_();
-    if (now - start_ < IntervalMicros) {
+    const Reading now = clock_();
+    if (now.micros - start_.micros < IntervalMicros || now.millis - start_.millis < Interval) {
         return;
     }
-    // Measured from the reading just taken: the next wait neither grows by the time the frame takes
+    // Measured from the readings just taken: the next wait neither grows by the time the frame takes
     // nor shrinks below Interval.
     start_ = now;
     ticking_ = true;

@@ -184,15 +184,23 @@ void PlayfieldPicture::ShowNow() {
         return;
     }
     const std::vector<RECT> drawn = DrawMarked();
-    HDC target = GetDC(window_);
-    for (const RECT& part : drawn) {
-        BitBlt(target, part.left, part.top, part.right - part.left, part.bottom - part.top, memory_,
-               part.left, part.top, SRCCOPY);
-        if (windowInvalidated_) {
-            ValidateRect(window_, &part);
-        }
+    if (drawn.empty()) {
+        windowInvalidated_ = false;
+        return;
     }
+    // One copy of the rectangle around all of them: the memory bitmap is up to date everywhere, and
+    // each copy onto the window costs a call more.
+    RECT all = drawn.front();
+    for (const RECT& part : drawn) {
+        UnionRect(&all, &all, &part);
+    }
+    HDC target = GetDC(window_);
+    BitBlt(target, all.left, all.top, all.right - all.left, all.bottom - all.top, memory_, all.left, all.top,
+           SRCCOPY);
     ReleaseDC(window_, target);
+    if (windowInvalidated_) {
+        ValidateRect(window_, &all);
+    }
     windowInvalidated_ = false;
 }
 

@@ -29,8 +29,8 @@ struct PanelLabel {
 // written over it by GDI, under the bevel's lines. The window's client area shows a copy of it in a
 // memory bitmap of the screen's size (the playfield scaled to the window's DPI with nearest pixels):
 // a change composes only the rectangles that changed, draws them into the copy with StretchDIBits
-// and the labels' text, and sends just those rectangles to the window. Repainting the window
-// copies from the memory bitmap, so every repaint is shown at once, double-buffered.
+// and the labels' text, and sends the rectangle around them to the window in one copy. Repainting
+// the window copies from the memory bitmap, so every repaint is shown at once, double-buffered.
 class PlayfieldPicture {
   public:
     PlayfieldPicture();
@@ -67,7 +67,7 @@ class PlayfieldPicture {
     // under Wine each InvalidateRect and ValidateRect is a round trip to the wineserver, and the
     // sprites move every frame.
     void Mark(const PictureRect& area);
-    // Draws what is marked and sends it to the window before returning.
+    // Draws what is marked and sends the rectangle around it to the window before returning.
     void ShowNow();
     // WM_PAINT: draws what is marked, then copies the part PAINT asks for (window pixels).
     void Paint(HDC target, const RECT& paint);
