@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -102,7 +103,9 @@ class FakeShell final : public GameWindowShell {
     void ShowHelp() override { calls.emplace_back("help"); }
     void Close() override { calls.emplace_back("close"); }
 
-    long Count(const std::string& call) const { return std::count(calls.begin(), calls.end(), call); }
+    std::ptrdiff_t Count(const std::string& call) const {
+        return std::count(calls.begin(), calls.end(), call);
+    }
 };
 
 // Level files for the tests, made afresh in a folder of their own.
