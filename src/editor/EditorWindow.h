@@ -21,6 +21,10 @@
 #include "editor/NoticeBar.h"
 
 class QAbstractButton;
+
+namespace tessaroll {
+class BrickPanel;
+}
 class QButtonGroup;
 class QCheckBox;
 class QLabel;
@@ -83,6 +87,7 @@ class EditorWindow final : public QMainWindow {
     QLabel* Summary() { return summary_; }
     QLabel* BrushName() { return brushName_; }
     NoticeBar* Notices() { return notices_; }
+    BrickPanel* Bricks() { return bricks_; }
 
     // The file commands. Each asks about unsaved changes first where it would drop them, and
     // returns whether it did what it was asked.
@@ -178,6 +183,7 @@ class EditorWindow final : public QMainWindow {
     QLabel* summary_ = nullptr;
     QMenu* recentMenu_ = nullptr;
     NoticeBar* notices_ = nullptr;  // the warnings that stay until they are over
+    BrickPanel* bricks_ = nullptr;  // the selected brick's numbers
 
     std::unique_ptr<EditorAsker> asker_;
     Launcher launcher_;

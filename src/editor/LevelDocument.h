@@ -52,6 +52,11 @@ class LevelDocument final : public QObject {
     void RevertStroke();
     // Ends the stroke: one undo step when anything changed.
     void EndStroke();
+    // The same, the step named TEXT ("3 Steine verschoben").
+    void EndStrokeAs(const QString& text);
+    // Puts CELLS in place of the level's bricks: during a stroke as it goes (a drag of free bricks),
+    // outside one as an undo step of its own named TEXT. Nothing happens when they are the same.
+    void PutBricks(const BrickGrid& cells, const QString& text);
 
     void SetMultiplayer(bool multiplayer);
     // Typing changes the description letter by letter; consecutive changes merge into one step. The
