@@ -497,7 +497,7 @@ void LevelCanvas::TellTaken() {
     taken_.clear();
 }
 
-void LevelCanvas::SetSelection(std::vector<Cell> cells) {
+void LevelCanvas::SetSelection(const std::vector<Cell>& cells) {
     std::vector<Cell> visible;
     for (const Cell cell : cells) {
         if (InGrid(cell) && At(document_->level(), cell).visible) {
@@ -656,7 +656,7 @@ void LevelCanvas::MoveFree(QPoint at, Qt::KeyboardModifiers modifiers) {
             for (const Cell cell : BandSelection(base_, ToField(anchor_), ToField(at))) {
                 cells.push_back(cell);
             }
-            SetSelection(std::move(cells));
+            SetSelection(cells);
             return;
         }
         case FreeDrag::Draw:

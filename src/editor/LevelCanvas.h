@@ -80,7 +80,7 @@ class LevelCanvas final : public QWidget {
 
     // The selected bricks, in grid order. A brick undone away leaves the selection.
     const std::vector<Cell>& Selection() const { return selection_; }
-    void SetSelection(std::vector<Cell> cells);
+    void SetSelection(const std::vector<Cell>& cells);
     // Ctrl+A, Entf and the arrow keys (1 px, with Shift 10 px); each is one undo step.
     void SelectAll();
     void DeleteSelection();
