@@ -799,6 +799,15 @@ void LevelCanvas::mouseMoveEvent(QMouseEvent* event) {
         return;
     }
     if (!stroking_) {
+        // Over a handle of the selected brick the pointer shows which way it resizes.
+        const unsigned edges = tool_ == CanvasTool::Select ? HandleAt(event->position().toPoint()) : 0;
+        const bool diagonal = edges == (LeftEdge | TopEdge) || edges == (RightEdge | BottomEdge);
+        const bool rising = edges == (RightEdge | TopEdge) || edges == (LeftEdge | BottomEdge);
+        setCursor(diagonal                                  ? Qt::SizeFDiagCursor
+                  : rising                                  ? Qt::SizeBDiagCursor
+                  : edges == LeftEdge || edges == RightEdge ? Qt::SizeHorCursor
+                  : edges != 0                              ? Qt::SizeVerCursor
+                                                            : Qt::ArrowCursor);
         return;
     }
     if (event->buttons() == Qt::NoButton) {
