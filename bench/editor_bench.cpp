@@ -1,6 +1,7 @@
 // What the level editor costs on the main thread, on the largest shipped level. Goals on the
 // development machine: start to the first painted frame at most 150 ms, repainting the field after
-// a stroke step at most 4 ms, one run of the level check at most 2 ms, and while the test game plays
+// a stroke step at most 4 ms, repainting the field for a mouse sample of a drag of all 375 bricks
+// at most 4 ms, one run of the level check at most 2 ms, and while the test game plays
 // on its worker thread no main-thread stall of 20 ms or more. One whole test game is timed as well.
 // "Levelübersicht" on the shipped levels (19 files) should be on the screen, every thumbnail painted,
 // within 150 ms; the autopilot's games run on worker threads and are not part of it.
@@ -26,6 +27,7 @@
 #include "authoring/PlayLevel.h"
 #include "editor/EditorWindow.h"
 #include "editor/FolderView.h"
+#include "editor/LevelCanvas.h"
 #include "editor/LevelDocument.h"
 #include "levels/LevelFile.h"
 #include "playfield/GridMapping.h"
@@ -113,6 +115,51 @@ void StrokeRepaintWholeField(benchmark::State& state) {
     DragAlongTheBottomRow(state, window);
 }
 BENCHMARK(StrokeRepaintWholeField)->Unit(benchmark::kMillisecond);
+
+// One mouse sample of a drag of a selection of all 375 bricks with the selection tool: the bricks
+// moved, the field picture painted again from the level and the field widget repainted at once.
+// The full grid has 8 px of room to the right and 7 to the left; the samples go to and fro within
+// them so that each moves the bricks. Argument 0: Alt held (no snapping); 1: snapping to the grid's
+// lines, which here are the only ones (every brick moves), as a plain drag does.
+void DragSelectionRepaint(benchmark::State& state) {
+    const bool snap = state.range(0) != 0;
+    state.SetLabel(snap ? "snapping" : "Alt");
+    EditorWindow window;
+    DocumentState full;
+    for (const Cell cell : GridCells) {
+        BrickAt(full.level.cells, cell) = GridBrick(cell, static_cast<std::int32_t>(CellIndex(cell) % 12));
+    }
+    window.Document()->Reset(full, {});
+    ShowSettled(window);
+    LevelCanvas& canvas = *window.Canvas();
+    canvas.SetTool(CanvasTool::Select);
+    canvas.SelectAll();
+    const Qt::KeyboardModifiers modifiers = snap ? Qt::NoModifier : Qt::AltModifier;
+    const QPointF grab(GridLeft + CellWidth * 7 + 20, GridTop + CellHeight * 12 + 10);
+    const auto send = [&](QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, at, canvas.mapToGlobal(at),
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, modifiers);
+        QApplication::sendEvent(&canvas, &event);
+    };
+    send(QEvent::MouseButtonPress, grab, Qt::LeftButton);
+    // Alt: -7, -6, ..., 8, 7, ..., -6 px, never the same offset twice in a row. Snapping: five
+    // times as far, so that the samples snap back onto the lines or stop at the field's edges; what
+    // counts there is the search for the nearest line.
+    int step = 0;
+    for (auto _ : state) {
+        const int cycle = step % 30;
+        const int dx = cycle < 15 ? -7 + cycle : 8 - (cycle - 15);
+        send(QEvent::MouseMove, grab + QPointF(snap ? 5 * dx : dx, 0), Qt::LeftButton);
+        canvas.repaint();
+        ++step;
+    }
+    send(QEvent::MouseButtonRelease, grab, Qt::NoButton);
+    if (window.Document()->undoStack()->count() != 1) {
+        state.SkipWithError("the drag was not one undo step");
+    }
+    window.Document()->undoStack()->setClean();
+}
+BENCHMARK(DragSelectionRepaint)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void LintRun(benchmark::State& state) {
     const LevelOpenResult opened = OpenLevelFile(LargestLevel);

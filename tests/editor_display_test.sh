@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Draws a level in the real level editor on a virtual X display with a window manager, driven with the
 # mouse and the keyboard as a level author would, saves it through the file dialog, and plays it in
-# the real game: once loaded through "Level laden", once named on the game's command line.
+# the real game: once loaded through "Level laden", once named on the game's command line. Then it
+# opens a copy of duell.tsl, moves one of its free bricks with the mouse and the arrow keys, saves,
+# and checks that the file changed in that brick's edges only.
 #
 #   editor_display_test.sh EDITOR GAME SIM      exit 0 when every step passed
 #
@@ -25,6 +27,13 @@ readonly Cream=253,241,200
 readonly EditorCaption="Tessaroll 3000 Editor"
 readonly GameCaption="Tessaroll 3000        www.tessaroll.example"
 readonly ProductName="Tessaroll 3000"
+
+# What the author moves in step 6: brick 3_8 of duell.tsl, (357, 270)-(407, 290) off the grid,
+# dragged 100 px down with the selection tool (its left edge stays on its grid line, the top comes
+# to 370, 10 px from the nearest line, so nothing snaps), then 3 px right with the arrow key.
+readonly MovedSection=3_8
+readonly MovedFrom="357 270 407 290"
+readonly MovedTo="360 370 410 390"
 
 # What the author draws: type 2 (not the type the editor starts with), a stroke along row 10 from column 4 to column 9, and column 6 of it
 # erased again with the right button. A game nobody steers breaks a brick of it within seconds (the
@@ -209,6 +218,9 @@ editorWindow=$(await_main_window "$EditorCaption – Unbenannt") || exit 1
 measure_window "$editorWindow"
 find_editor_field "$(shot "editor started")"
 log "editor window $editorWindow, field at ($fieldX, $fieldY)"
+# Where the field lies in the editor's window, for a level whose field is not empty (step 6).
+editorFieldLeft=$((fieldX - clientX))
+editorFieldTop=$((fieldY - clientY))
 
 # ---------------------------------------------------------------------------------------------------
 begin_step "2: a type picked, a stroke drawn, a cell erased"
@@ -299,6 +311,71 @@ start_game "$game" "$levelFile"
 gameWindow=$(await_main_window "$GameCaption") || exit 1
 [ -z "$(windows_named "$ProductName")" ] || fail "the game answered its command line with a message box"
 play_drawn_level "$gameWindow" "named on the command line"
+
+# ---------------------------------------------------------------------------------------------------
+begin_step "6: a brick of duell.tsl moved with the mouse and the arrow keys, and saved"
+program=$editor
+duell=$work/levels/duell.tsl
+cp "$ScriptDir/../levels/duell.tsl" "$duell" && chmod u+w "$duell" || fail "could not copy duell.tsl"
+cp "$duell" "$work/duell-before.tsl"
+# The sim's reading of a file: one line per brick, "ROW_COLUMN TYP LEFT TOP RIGHT BOTTOM".
+bricks_of() {
+    "$sim" level "$1" | python3 -c 'import json, sys
+for b in json.load(sys.stdin)["bricks"]:
+    print("%d_%d %d %d %d %d %d" % (b["row"], b["col"], b["typ"], b["left"], b["top"], b["right"], b["bottom"]))'
+}
+bricksBefore=$(bricks_of "$duell") || fail "tessaroll-sim level could not read $duell"
+grep -q "^$MovedSection [0-9]* $MovedFrom\$" <<<"$bricksBefore" || fail "duell.tsl has no brick $MovedSection at $MovedFrom"
+start_game "$editor" "$duell"
+editorWindow=$(await_main_window "$EditorCaption – duell.tsl") || exit 1
+measure_window "$editorWindow"
+fieldX=$((clientX + editorFieldLeft))
+fieldY=$((clientY + editorFieldTop))
+read -r fromLeft fromTop fromRight fromBottom <<<"$MovedFrom"
+grabX=$((fieldX + (fromLeft + fromRight) / 2))
+grabY=$((fieldY + (fromTop + fromBottom) / 2))
+# The selection tool by its key, then a drag in steps, as a hand would.
+x xdotool key w
+x xdotool mousemove "$grabX" "$grabY"
+sleep 0.3
+x xdotool mousedown 1
+for dy in 10 30 50 70 90 100; do
+    sleep 0.1
+    x xdotool mousemove "$grabX" $((grabY + dy))
+done
+sleep 0.3
+x xdotool mouseup 1
+moved() { caption_is "$editorWindow" "$EditorCaption – duell.tsl*"; }
+wait_for "$WaitLimit" moved || fail "the caption did not get its * after the drag"
+for _ in 1 2 3; do
+    x xdotool key Right
+    sleep 0.1
+done
+sleep 0.3
+x xdotool key ctrl+s
+saved() { caption_is "$editorWindow" "$EditorCaption – duell.tsl"; }
+wait_for "$WaitLimit" saved ||
+    fail "the caption is \"$(x xdotool getwindowname "$editorWindow")\" after saving, not the file's name without *"
+bricksAfter=$(bricks_of "$duell") || fail "tessaroll-sim level could not read the saved $duell"
+wantBricks=$(sed "s/^\($MovedSection [0-9]*\) $MovedFrom\$/\1 $MovedTo/" <<<"$bricksBefore")
+[ "$bricksAfter" = "$wantBricks" ] || fail "the saved level's bricks are not duell.tsl's with $MovedSection at $MovedTo:
+$(diff <(echo "$wantBricks") <(echo "$bricksAfter"))"
+# In the file itself only the moved brick's four edges changed, in place.
+wantLines="< left=357
+< top=270
+< right=407
+< bottom=290
+---
+> left=360
+> top=370
+> right=410
+> bottom=390"
+[ "$(diff "$work/duell-before.tsl" "$duell" | grep -c '^[0-9]')" = 1 ] &&
+    [ "$(diff "$work/duell-before.tsl" "$duell" | tr -d '\r' | sed 1d)" = "$wantLines" ] ||
+    fail "saving changed more of duell.tsl than the moved brick's edges:
+$(diff "$work/duell-before.tsl" "$duell")"
+x xdotool key ctrl+q
+expect_clean_end editor
 
 passed=1
 log "all steps passed"

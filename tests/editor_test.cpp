@@ -34,6 +34,7 @@
 #include <QProgressBar>
 #include <QScopeGuard>
 #include <QSettings>
+#include <QSpinBox>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -63,6 +64,7 @@
 #include "authoring/LevelCheck.h"
 #include "core/LevelStart.h"
 #include "editor/AutopilotJob.h"
+#include "editor/BrickPanel.h"
 #include "editor/CellShapes.h"
 #include "editor/EditorWindow.h"
 #include "editor/FolderView.h"
@@ -921,8 +923,8 @@ TEST_F(EditorTest, TheControlsHaveNamesAndTheToolsTheirKeys) {
             grouped.push_back(button);
         }
     }
-    // Twelve types and the eraser, four tools.
-    ASSERT_EQ(grouped.size(), 17U);
+    // Twelve types and the eraser, four cell tools and the two tools of free bricks.
+    ASSERT_EQ(grouped.size(), 19U);
     std::vector<QWidget*> named(grouped.begin(), grouped.end());
     named.insert(named.end(), {window().DescriptionEdit(), window().Lint(), &canvas(),
                                window().findChild<QProgressBar*>()});
@@ -951,15 +953,14 @@ TEST_F(EditorTest, TheControlsHaveNamesAndTheToolsTheirKeys) {
         }
     }
     tools.push_back(symmetry);
-    ASSERT_EQ(tools.size(), 5U);
+    ASSERT_EQ(tools.size(), 7U);
     const struct {
         const char* text;
         Qt::Key key;
         std::optional<CanvasTool> tool;  // none for Symmetrie
-    } keys[] = {{"Stift", Qt::Key_S, CanvasTool::Pen},
-                {"Linie", Qt::Key_L, CanvasTool::Line},
-                {"Rechteck", Qt::Key_E, CanvasTool::Rectangle},
-                {"Füllen", Qt::Key_F, CanvasTool::Fill},
+    } keys[] = {{"Stift", Qt::Key_S, CanvasTool::Pen},          {"Linie", Qt::Key_L, CanvasTool::Line},
+                {"Rechteck", Qt::Key_E, CanvasTool::Rectangle}, {"Füllen", Qt::Key_F, CanvasTool::Fill},
+                {"Auswahl", Qt::Key_W, CanvasTool::Select},     {"Stein", Qt::Key_N, CanvasTool::Brick},
                 {"Symmetrie", Qt::Key_Y, std::nullopt}};
     // From the last tool to the first, so that every key changes the tool.
     for (int round = 0; round < 2; ++round) {
@@ -3159,6 +3160,251 @@ TEST_F(EditorTest, TheOverviewShowsTheLevelsFolderAndOpensALevelOnADoubleClick) 
     const QPointer<FolderView> watched = view;
     window().close();
     ASSERT_TRUE(WaitUntil([&] { return watched.isNull(); }));
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Free bricks: the selection tool, the brick tool and the brick panel
+
+// A grid brick in 2_2 (57, 80)-(107, 100) and a free one in 5_5 at (300, 300)-(360, 330), whose top
+// edge lies on a grid line and whose left edge 7 px from one.
+DocumentState FreeBricks() {
+    DocumentState state;
+    CellOf(state.level, {2, 2}) = GridBrick({2, 2}, 4);
+    CellOf(state.level, {5, 5}) = TBrick{true, 1, 300, 300, 360, 330};
+    return state;
+}
+
+class EditorFreeBrickTest : public EditorTest {
+  protected:
+    void SetUp() override {
+        EditorTest::SetUp();
+        document().Reset(FreeBricks(), {});
+        canvas().SetTool(CanvasTool::Select);
+    }
+    // A drag with the left button from FROM through the points to the last, Alt held when SNAP is off.
+    void DragAt(const std::vector<QPoint>& path, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        SendMouse(canvas(), QEvent::MouseButtonPress, path.front(), Qt::LeftButton, Qt::LeftButton,
+                  modifiers);
+        for (std::size_t i = 1; i < path.size(); ++i) {
+            SendMouse(canvas(), QEvent::MouseMove, path[i], Qt::NoButton, Qt::LeftButton, modifiers);
+        }
+        SendMouse(canvas(), QEvent::MouseButtonRelease, path.back(), Qt::LeftButton, Qt::NoButton, modifiers);
+    }
+    void ClickAt(QPoint at, Qt::KeyboardModifiers modifiers = Qt::NoModifier) { DragAt({at}, modifiers); }
+    const TBrick& BrickOf(Cell cell) { return BrickAt(document().level().cells, cell); }
+    QString LastStep() { return document().undoStack()->text(document().undoStack()->index() - 1); }
+};
+
+TEST_F(EditorFreeBrickTest, ADragMovesTheBrickAsOneStepSnappingUnlessAltIsHeld) {
+    // Dragged 3 px right over many samples: the left edge snaps onto the grid line at 307.
+    DragAt({{310, 310}, {311, 310}, {312, 311}, {315, 312}, {313, 310}});
+    EXPECT_EQ(canvas().Selection(), (std::vector<Cell>{{5, 5}}));
+    EXPECT_EQ(BrickOf({5, 5}), (TBrick{true, 1, 307, 300, 367, 330}));
+    EXPECT_EQ(document().undoStack()->count(), 1);
+    EXPECT_EQ(LastStep(), QStringLiteral("Stein verschoben"));
+    // The brick 2_2 is left where it is.
+    EXPECT_EQ(BrickOf({2, 2}), GridBrick({2, 2}, 4));
+
+    document().undoStack()->undo();
+    EXPECT_TRUE(document().state() == FreeBricks());
+    DragAt({{310, 310}, {313, 310}}, Qt::AltModifier);
+    EXPECT_EQ(BrickOf({5, 5}), (TBrick{true, 1, 303, 300, 363, 330}));
+    // A click without a move is no step.
+    ClickAt({320, 320});
+    EXPECT_EQ(document().undoStack()->count(), 1);
+}
+
+TEST_F(EditorFreeBrickTest, ClicksABandAndCtrlASelectAndEntfDeletes) {
+    ClickAt({60, 82});
+    EXPECT_EQ(canvas().Selection(), (std::vector<Cell>{{2, 2}}));
+    ClickAt({310, 310}, Qt::ShiftModifier);
+    EXPECT_EQ(canvas().Selection(), (std::vector<Cell>{{2, 2}, {5, 5}}));
+    ClickAt({60, 82}, Qt::ShiftModifier);
+    EXPECT_EQ(canvas().Selection(), (std::vector<Cell>{{5, 5}}));
+    ClickAt({600, 30});
+    EXPECT_THAT(canvas().Selection(), IsEmpty());
+    // A band from empty space over both bricks (it starts above the grid, outside every cell).
+    DragAt({{40, 40}, {200, 200}, {320, 320}});
+    EXPECT_EQ(canvas().Selection(), (std::vector<Cell>{{2, 2}, {5, 5}}));
+    EXPECT_EQ(document().undoStack()->count(), 0);
+
+    // Dragging one of them moves both; the keys move them too.
+    DragAt({{60, 82}, {70, 82}, {80, 82}}, Qt::AltModifier);
+    EXPECT_EQ(BrickOf({2, 2}), (TBrick{true, 4, 77, 80, 127, 100}));
+    EXPECT_EQ(BrickOf({5, 5}), (TBrick{true, 1, 320, 300, 380, 330}));
+    EXPECT_EQ(LastStep(), QStringLiteral("2 Steine verschoben"));
+
+    window().Lint()->clear();
+    QTest::keyClick(&canvas(), Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(canvas().Selection(), (std::vector<Cell>{{2, 2}, {5, 5}}));
+    QTest::keyClick(&canvas(), Qt::Key_Delete);
+    EXPECT_THAT(Painted(document().level()), IsEmpty());
+    EXPECT_THAT(canvas().Selection(), IsEmpty());
+    EXPECT_EQ(LastStep(), QString::fromUtf8("2 Steine gelöscht"));
+    // The level check follows: an empty level is named.
+    window().CheckNow();
+    EXPECT_EQ(window().Lint()->Warnings(), CheckLevel(document().level()));
+    document().undoStack()->undo();
+    EXPECT_EQ(Painted(document().level()).size(), 2U);
+}
+
+TEST_F(EditorFreeBrickTest, TheArrowKeysMoveByOneOrTenPixelsInsideTheField) {
+    ClickAt({310, 310});
+    QTest::keyClick(&canvas(), Qt::Key_Right);
+    QTest::keyClick(&canvas(), Qt::Key_Down, Qt::ShiftModifier);
+    QTest::keyClick(&canvas(), Qt::Key_Left, Qt::ShiftModifier);
+    QTest::keyClick(&canvas(), Qt::Key_Up);
+    EXPECT_EQ(BrickOf({5, 5}), (TBrick{true, 1, 291, 309, 351, 339}));
+    EXPECT_EQ(document().undoStack()->count(), 4);
+    EXPECT_EQ(LastStep(), QStringLiteral("Stein verschoben"));
+    // At the field's edge the key does nothing more, and leaves no step.
+    ClickAt({60, 82});
+    for (int i = 0; i < 7; ++i) {
+        QTest::keyClick(&canvas(), Qt::Key_Left, Qt::ShiftModifier);
+    }
+    EXPECT_EQ(BrickOf({2, 2}), (TBrick{true, 4, 0, 80, 50, 100}));
+    EXPECT_EQ(document().undoStack()->count(), 10);
+    // Without a selection the keys are the window's: the palette's 4 picks type 4.
+    SendMouse(canvas(), QEvent::MouseButtonPress, {600, 30}, Qt::LeftButton, Qt::LeftButton, {});
+    SendMouse(canvas(), QEvent::MouseButtonRelease, {600, 30}, Qt::LeftButton, Qt::NoButton, {});
+    QTest::keyClick(&canvas(), Qt::Key_4);
+    EXPECT_EQ(canvas().CurrentBrush(), Brush(4));
+}
+
+TEST_F(EditorFreeBrickTest, TheHandlesResizeASingleBrick) {
+    ClickAt({310, 310});
+    // The right side's handle, dragged 20 px out without snapping.
+    DragAt({{360, 315}, {370, 315}, {380, 316}}, Qt::AltModifier);
+    EXPECT_EQ(BrickOf({5, 5}), (TBrick{true, 1, 300, 300, 380, 330}));
+    EXPECT_EQ(LastStep(), QString::fromUtf8("Stein vergrößert"));
+    // The bottom-left corner: up and in, snapping onto the grid lines at 307 and 320.
+    DragAt({{300, 330}, {310, 321}});
+    EXPECT_EQ(BrickOf({5, 5}), (TBrick{true, 1, 307, 300, 380, 320}));
+    EXPECT_EQ(LastStep(), QString::fromUtf8("Größe geändert"));
+    EXPECT_EQ(document().undoStack()->count(), 2);
+    // Two selected bricks have no handles: the same press moves them.
+    ClickAt({60, 82}, Qt::ShiftModifier);
+    DragAt({{379, 315}, {389, 315}}, Qt::AltModifier);
+    EXPECT_EQ(BrickOf({5, 5}), (TBrick{true, 1, 317, 300, 390, 320}));
+    EXPECT_EQ(LastStep(), QStringLiteral("2 Steine verschoben"));
+}
+
+TEST_F(EditorFreeBrickTest, TheBrickToolDrawsIntoTheNearestFreeCell) {
+    canvas().SetTool(CanvasTool::Brick);
+    canvas().SetBrush(7);
+    // Top-left (105, 143) snaps to (107, 140), the corner of 5_3's grid rectangle.
+    DragAt({{105, 143}, {150, 160}, {203, 178}});
+    EXPECT_EQ(BrickOf({5, 3}), (TBrick{true, 7, 107, 140, 207, 180}));
+    EXPECT_EQ(LastStep(), QStringLiteral("Stein gezeichnet"));
+    EXPECT_EQ(canvas().Selection(), (std::vector<Cell>{{5, 3}}));
+    EXPECT_EQ(document().undoStack()->count(), 1);
+    // Drawn over 5_5's corner, its top-left nearest to 13_7's grid corner... which is free.
+    DragAt({{300, 300}, {330, 330}}, Qt::AltModifier);
+    EXPECT_EQ(BrickOf({13, 7}), (TBrick{true, 7, 300, 300, 330, 330}));
+
+    // A full grid: a message, and nothing changes.
+    DocumentState full;
+    for (const Cell cell : GridCells) {
+        CellOf(full.level, cell) = GridBrick(cell, 2);
+    }
+    document().Reset(full, {});
+    window().statusBar()->clearMessage();
+    DragAt({{100, 20}, {150, 40}});
+    EXPECT_TRUE(document().state() == full);
+    EXPECT_EQ(document().undoStack()->count(), 0);
+    EXPECT_EQ(window().statusBar()->currentMessage(),
+              QString::fromUtf8("Alle 375 Zellen haben schon einen Stein: für einen neuen ist keine frei "
+                                "– nichts geändert."));
+    // The eraser draws no brick either.
+    document().Reset(FreeBricks(), {});
+    canvas().SetBrush(std::nullopt);
+    DragAt({{100, 20}, {150, 40}});
+    EXPECT_TRUE(document().state() == FreeBricks());
+    EXPECT_THAT(window().statusBar()->currentMessage().toStdString(), HasSubstr("zuerst einen Typ"));
+}
+
+TEST_F(EditorFreeBrickTest, TheRightButtonStillErases) {
+    for (const CanvasTool tool : {CanvasTool::Select, CanvasTool::Brick}) {
+        document().Reset(FreeBricks(), {});
+        canvas().SetTool(tool);
+        SendMouse(canvas(), QEvent::MouseButtonPress, {310, 310}, Qt::RightButton, Qt::RightButton, {});
+        SendMouse(canvas(), QEvent::MouseMove, {60, 85}, Qt::NoButton, Qt::RightButton, {});
+        SendMouse(canvas(), QEvent::MouseButtonRelease, {60, 85}, Qt::RightButton, Qt::NoButton, {});
+        EXPECT_THAT(Painted(document().level()), IsEmpty());
+        EXPECT_EQ(document().undoStack()->count(), 1);
+    }
+}
+
+TEST_F(EditorFreeBrickTest, ThePanelShowsAndEditsTheSelectedBrick) {
+    BrickPanel& panel = *window().Bricks();
+    EXPECT_EQ(panel.CellLine()->text(), QString::fromUtf8("Kein Stein ausgewählt"));
+    EXPECT_FALSE(panel.Box(0)->isEnabled());
+    ClickAt({310, 310});
+    EXPECT_EQ(panel.CellLine()->text(), QStringLiteral("Zelle: Reihe 5, Spalte 5 (Abschnitt [5_5])"));
+    const int shown[] = {300, 300, 360, 330, 1};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_TRUE(panel.Box(i)->isEnabled());
+        EXPECT_EQ(panel.Box(i)->value(), shown[i]) << i;
+    }
+    // Typed and confirmed with Enter: one step each.
+    panel.Box(2)->selectAll();
+    QTest::keyClicks(panel.Box(2), QStringLiteral("400"));
+    EXPECT_EQ(BrickOf({5, 5}).right, 360) << "no step while typing";
+    QTest::keyClick(panel.Box(2), Qt::Key_Return);
+    EXPECT_EQ(BrickOf({5, 5}), (TBrick{true, 1, 300, 300, 400, 330}));
+    EXPECT_EQ(LastStep(), QString::fromUtf8("Stein vergrößert"));
+    panel.Box(4)->setValue(9);
+    EXPECT_EQ(BrickOf({5, 5}).typ, 9);
+    EXPECT_EQ(LastStep(), QString::fromUtf8("Typ geändert"));
+    panel.Box(0)->setValue(10);
+    EXPECT_EQ(LastStep(), QString::fromUtf8("Stein vergrößert"));
+    panel.Box(2)->setValue(60);
+    EXPECT_EQ(BrickOf({5, 5}), (TBrick{true, 9, 10, 300, 60, 330}));
+    EXPECT_EQ(LastStep(), QString::fromUtf8("Größe geändert"));
+    EXPECT_EQ(document().undoStack()->count(), 4);
+    // A right edge left of the left one is refused, and the box shows the brick again.
+    window().statusBar()->clearMessage();
+    panel.Box(2)->setValue(5);
+    EXPECT_EQ(BrickOf({5, 5}).right, 60);
+    EXPECT_EQ(panel.Box(2)->value(), 60);
+    EXPECT_THAT(window().statusBar()->currentMessage().toStdString(), HasSubstr("nichts geändert"));
+    EXPECT_EQ(document().undoStack()->count(), 4);
+    // Undo: the boxes follow the brick.
+    document().undoStack()->undo();
+    EXPECT_EQ(panel.Box(2)->value(), 400);
+    // Two selected: the panel says so and rests.
+    ClickAt({60, 82}, Qt::ShiftModifier);
+    EXPECT_EQ(panel.CellLine()->text(), QString::fromUtf8("2 Steine ausgewählt"));
+    EXPECT_FALSE(panel.Box(0)->isEnabled());
+}
+
+// A brick of duell.tsl, whose bricks all lie off the grid, moved 3 px with the keys: saving changes
+// that brick's two edges in the file and nothing else.
+TEST_F(EditorFreeBrickTest, MovingABrickOfDuellChangesOnlyItsTwoEdgesInTheFile) {
+    const QString path = Path(QStringLiteral("duell.tsl"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TESSAROLL_LEVELS "/duell.tsl"), path));
+    ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
+    const std::string before = FileBytes(path);
+    ASSERT_TRUE(window().OpenFile(path));
+    canvas().SetTool(CanvasTool::Select);
+    ClickAt({382, 280});  // 3_8, (357, 270)-(407, 290)
+    ASSERT_EQ(canvas().Selection(), (std::vector<Cell>{{3, 8}}));
+    for (int i = 0; i < 3; ++i) {
+        QTest::keyClick(&canvas(), Qt::Key_Right);
+    }
+    ASSERT_TRUE(window().Save());
+    const std::string after = FileBytes(path);
+    std::string expected = before;
+    const std::size_t section = expected.find("[3_8]\r\n");
+    ASSERT_NE(section, std::string::npos);
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{"left=357\r\n", "left=360\r\n"},
+                                   {"right=407\r\n", "right=410\r\n"}}) {
+        const std::size_t at = expected.find(from, section);
+        ASSERT_NE(at, std::string::npos);
+        ASSERT_LT(at, expected.find("\r\n\r\n", section));
+        expected.replace(at, from.size(), to);
+    }
+    EXPECT_EQ(after, expected);
 }
 
 }  // namespace

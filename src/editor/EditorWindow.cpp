@@ -51,6 +51,7 @@
 #include "commandline/CommandLine.h"
 #include "core/BrickTypes.h"
 #include "core/LevelStart.h"
+#include "editor/BrickPanel.h"
 #include "levels/FileNames.h"
 #include "media/GameAssets.h"
 #include "playfield/GridMapping.h"
@@ -100,11 +101,17 @@ struct ToolEntry {
     const char* tip;
     Qt::Key key;
 };
-constexpr std::array<ToolEntry, 4> ToolEntries{{
+constexpr std::array<ToolEntry, 6> ToolEntries{{
     {CanvasTool::Pen, "Stift", "Stift: malt Zelle für Zelle", Qt::Key_S},
     {CanvasTool::Line, "Linie", "Linie: malt eine gerade Linie von Zelle zu Zelle", Qt::Key_L},
     {CanvasTool::Rectangle, "Rechteck", "Rechteck: füllt ein Rechteck", Qt::Key_E},
     {CanvasTool::Fill, "Füllen", "Füllen: füllt die zusammenhängende Fläche gleicher Zellen", Qt::Key_F},
+    {CanvasTool::Select, "Auswahl",
+     "Auswahl: Steine anklicken (Umschalt fügt hinzu) oder aufziehen, ziehen verschiebt, die Griffe ändern "
+     "die "
+     "Größe; Alt ohne Einrasten, Pfeiltasten verschieben, Entf löscht",
+     Qt::Key_W},
+    {CanvasTool::Brick, "Stein", "Stein: zieht einen neuen Stein beliebiger Größe auf", Qt::Key_N},
 }};
 constexpr Qt::Key SymmetryKey = Qt::Key_Y;
 
@@ -542,6 +549,11 @@ QWidget* EditorWindow::BuildSidePanel() {
     toolRow->addWidget(symmetry_);
     toolRow->addStretch(1);
     layout->addLayout(toolRow);
+    // The numbers of the brick the selection tool picked.
+    bricks_ = new BrickPanel(document_, canvas_, side);
+    connect(bricks_, &BrickPanel::Notice, this,
+            [this](const QString& text) { statusBar()->showMessage(text, 8000); });
+    layout->addWidget(bricks_);
 
     auto* trialRow = new QHBoxLayout;
     trialButton_ = new QPushButton(QStringLiteral("Probe spielen"), side);

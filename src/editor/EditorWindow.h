@@ -24,6 +24,10 @@
 #include "editor/NoticeBar.h"
 
 class QAbstractButton;
+
+namespace tessaroll {
+class BrickPanel;
+}
 class QButtonGroup;
 class QCheckBox;
 class QDockWidget;
@@ -95,6 +99,7 @@ class EditorWindow final : public QMainWindow {
     // opens as "Öffnen" opens it. The window is gone once closed; null when none is open.
     FolderView* ShowOverview(const QString& folder = {});
     FolderView* Overview() { return overview_; }
+    BrickPanel* Bricks() { return bricks_; }
 
     // The file commands. Each asks about unsaved changes first where it would drop them, and
     // returns whether it did what it was asked.
@@ -195,6 +200,7 @@ class EditorWindow final : public QMainWindow {
     HistoryView* history_ = nullptr;
     QDockWidget* historyDock_ = nullptr;
     QPointer<FolderView> overview_;  // deletes itself when closed
+    BrickPanel* bricks_ = nullptr;   // the selected brick's numbers
 
     std::unique_ptr<EditorAsker> asker_;
     Launcher launcher_;

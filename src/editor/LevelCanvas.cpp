@@ -2,6 +2,8 @@
 
 #include <QFocusEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -9,7 +11,9 @@
 #include <QRegion>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <utility>
 
 #include "core/BrickTypes.h"
@@ -71,6 +75,59 @@ QRect BrickArea(const TBrick& brick) {
 QRect MarkArea(const Level& level, Cell cell) {
     const TBrick& brick = At(level, cell);
     return brick.visible ? BrickArea(brick) : GridRect(cell);
+}
+
+// The handles of a single selected brick, drawn HandleSize square: the four corners and the middle
+// of each side, each with the edges it moves.
+constexpr int HandleSize = 7;
+struct Handle {
+    QPoint at;
+    unsigned edges;
+};
+std::array<Handle, 8> Handles(const QRect& area) {
+    const int left = area.left();
+    const int right = area.right() + 1;
+    const int top = area.top();
+    const int bottom = area.bottom() + 1;
+    const int middleX = (left + right) / 2;
+    const int middleY = (top + bottom) / 2;
+    return {{{{left, top}, LeftEdge | TopEdge},
+             {{middleX, top}, TopEdge},
+             {{right, top}, RightEdge | TopEdge},
+             {{right, middleY}, RightEdge},
+             {{right, bottom}, RightEdge | BottomEdge},
+             {{middleX, bottom}, BottomEdge},
+             {{left, bottom}, LeftEdge | BottomEdge},
+             {{left, middleY}, LeftEdge}}};
+}
+std::array<QPoint, 8> HandlePoints(const QRect& area) {
+    std::array<QPoint, 8> points{};
+    const std::array<Handle, 8> handles = Handles(area);
+    for (std::size_t i = 0; i < handles.size(); ++i) {
+        points[i] = handles[i].at;
+    }
+    return points;
+}
+
+// The undo steps' names of the free bricks, as the history lists them.
+QString MovedName(std::size_t count) {
+    return count == 1 ? QStringLiteral("Stein verschoben")
+                      : QStringLiteral("%1 Steine verschoben").arg(static_cast<qsizetype>(count));
+}
+QString DeletedName(std::size_t count) {
+    return count == 1 ? QString::fromUtf8("Stein gelöscht")
+                      : QString::fromUtf8("%1 Steine gelöscht").arg(static_cast<qsizetype>(count));
+}
+// A brick's rectangle changed: moved when its size stayed, else grown or otherwise resized.
+QString ReshapedName(const TBrick& before, const TBrick& after) {
+    const auto width = [](const TBrick& b) { return std::abs(std::int64_t{b.right} - b.left); };
+    const auto height = [](const TBrick& b) { return std::abs(std::int64_t{b.bottom} - b.top); };
+    if (width(before) == width(after) && height(before) == height(after)) {
+        return MovedName(1);
+    }
+    return width(after) >= width(before) && height(after) >= height(before)
+               ? QString::fromUtf8("Stein vergrößert")
+               : QString::fromUtf8("Größe geändert");
 }
 
 }  // namespace
@@ -138,6 +195,7 @@ LevelCanvas::LevelCanvas(LevelDocument* document, QWidget* parent)
     // next one.
     setMouseTracking(true);
     connect(document_, &LevelDocument::Changed, this, &LevelCanvas::Repaint);
+    connect(document_, &LevelDocument::Changed, this, &LevelCanvas::KeepSelectionVisible);
     Repaint();
 }
 
@@ -326,6 +384,31 @@ void LevelCanvas::paintEvent(QPaintEvent* event) {
         painter.setPen(QPen(QColor(220, 0, 0), 3));
         painter.drawRect(MarkArea(level, *selected_).adjusted(-1, -1, 0, 0));
     }
+
+    // The selected free bricks: a blue frame each, and on a single one its eight handles.
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(QColor(0, 110, 230), 2));
+    for (const Cell cell : selection_) {
+        painter.drawRect(BrickArea(At(level, cell)).adjusted(0, 0, -1, -1));
+    }
+    if (selection_.size() == 1) {
+        painter.setPen(QPen(QColor(0, 60, 160), 1));
+        painter.setBrush(QColor(255, 255, 255));
+        for (const QPoint handle : HandlePoints(BrickArea(At(level, selection_.front())))) {
+            painter.drawRect(
+                QRect(handle - QPoint(HandleSize / 2, HandleSize / 2), QSize(HandleSize, HandleSize)));
+        }
+    }
+    if (band_) {
+        painter.setPen(QPen(QColor(0, 110, 230), 1, Qt::DashLine));
+        painter.setBrush(QColor(0, 110, 230, 40));
+        painter.drawRect(band_->adjusted(0, 0, -1, -1));
+    }
+    if (drawn_) {
+        painter.setPen(QPen(QColor(0, 110, 230), 1, Qt::DashLine));
+        painter.setBrush(QColor(0, 110, 230, 60));
+        painter.drawRect(BrickArea(*drawn_).adjusted(0, 0, -1, -1));
+    }
 }
 
 std::vector<QPoint> LevelCanvas::WithMirrors(std::vector<QPoint> points) const {
@@ -393,7 +476,7 @@ void LevelCanvas::DrawShape(QPoint at) {
     taken_.clear();
     const Cell from = NearestCell(ToField(anchor_));
     const Cell to = NearestCell(ToField(at));
-    const bool line = tool_ == CanvasTool::Line;
+    const bool line = strokeTool_ == CanvasTool::Line;
     PaintAt(PointsOf(line ? CellsOnLine(from, to) : CellsInBox(from, to), anchor_, at, line));
 }
 
@@ -414,9 +497,252 @@ void LevelCanvas::TellTaken() {
     taken_.clear();
 }
 
+void LevelCanvas::SetSelection(const std::vector<Cell>& cells) {
+    std::vector<Cell> visible;
+    for (const Cell cell : cells) {
+        if (InGrid(cell) && At(document_->level(), cell).visible) {
+            visible.push_back(cell);
+        }
+    }
+    std::sort(visible.begin(), visible.end(), [](Cell a, Cell b) { return CellIndex(a) < CellIndex(b); });
+    visible.erase(std::unique(visible.begin(), visible.end()), visible.end());
+    if (visible == selection_) {
+        return;
+    }
+    selection_ = std::move(visible);
+    update();
+    emit SelectionChanged();
+}
+
+void LevelCanvas::KeepSelectionVisible() {
+    if (freeDrag_ == FreeDrag::None) {
+        SetSelection(selection_);
+    }
+    // The selected bricks' frames follow them.
+    update();
+}
+
+void LevelCanvas::SelectAll() {
+    SetSelection(AllBricks(document_->level()));
+}
+
+void LevelCanvas::DeleteSelection() {
+    if (selection_.empty()) {
+        return;
+    }
+    FinishFree();
+    Level next = document_->level();
+    DeleteBricks(next, selection_);
+    const QString name = DeletedName(selection_.size());
+    selection_.clear();
+    emit SelectionChanged();
+    document_->PutBricks(next.cells, name);
+}
+
+void LevelCanvas::MoveSelection(FieldOffset offset) {
+    if (selection_.empty() || freeDrag_ != FreeDrag::None) {
+        return;
+    }
+    // The keys move by exact pixels: no snapping, only the field's limits.
+    Level next = document_->level();
+    MoveBricks(next, selection_, MoveOffset(next, selection_, offset, false));
+    document_->PutBricks(next.cells, MovedName(selection_.size()));
+}
+
+void LevelCanvas::ChangeSelectedBrick(const TBrick& brick) {
+    if (selection_.size() != 1 || freeDrag_ != FreeDrag::None) {
+        return;
+    }
+    Level next = document_->level();
+    TBrick& target = BrickAt(next.cells, selection_.front());
+    const TBrick before = target;
+    target = brick;
+    target.visible = true;
+    const QString name =
+        before.typ != target.typ ? QStringLiteral("Typ geändert") : ReshapedName(before, target);
+    document_->PutBricks(next.cells, name);
+}
+
+unsigned LevelCanvas::HandleAt(QPoint at) const {
+    if (selection_.size() != 1) {
+        return 0;
+    }
+    for (const Handle& handle : Handles(BrickArea(At(document_->level(), selection_.front())))) {
+        if (std::abs(at.x() - handle.at.x()) <= HandleSize / 2 + 1 &&
+            std::abs(at.y() - handle.at.y()) <= HandleSize / 2 + 1) {
+            return handle.edges;
+        }
+    }
+    return 0;
+}
+
+void LevelCanvas::PressFree(QPoint at, Qt::KeyboardModifiers modifiers) {
+    base_ = document_->level();
+    anchor_ = at;
+    if (tool_ == CanvasTool::Brick) {
+        if (!brush_) {
+            emit Notice(
+                QString::fromUtf8("Für einen neuen Stein zuerst einen Typ wählen – nichts geändert."));
+            return;
+        }
+        freeDrag_ = FreeDrag::Draw;
+        strokeBrush_ = brush_;
+        MoveFree(at, modifiers);
+        return;
+    }
+    if (const unsigned edges = HandleAt(at); edges != 0) {
+        freeDrag_ = FreeDrag::Resize;
+        resizeStart_ = At(base_, selection_.front());
+        resizeEdges_ = edges;
+        document_->BeginStroke();
+        return;
+    }
+    const std::optional<Cell> hit = BrickAt(base_, ToField(at));
+    if ((modifiers & Qt::ShiftModifier) != 0) {
+        SetSelection(ClickSelection(base_, selection_, ToField(at), true));
+        if (!hit) {
+            // A band on empty space adds to the selection.
+            freeDrag_ = FreeDrag::Band;
+            bandStart_ = selection_;
+            MoveFree(at, modifiers);
+        }
+        return;
+    }
+    if (hit) {
+        if (std::find(selection_.begin(), selection_.end(), *hit) == selection_.end()) {
+            SetSelection({*hit});
+        }
+        freeDrag_ = FreeDrag::Move;
+        document_->BeginStroke();
+        return;
+    }
+    SetSelection({});
+    freeDrag_ = FreeDrag::Band;
+    bandStart_.clear();
+    MoveFree(at, modifiers);
+}
+
+void LevelCanvas::MoveFree(QPoint at, Qt::KeyboardModifiers modifiers) {
+    // Alt lays the edges where the pointer puts them.
+    const bool snap = (modifiers & Qt::AltModifier) == 0;
+    const FieldOffset drag{at.x() - anchor_.x(), at.y() - anchor_.y()};
+    switch (freeDrag_) {
+        case FreeDrag::None:
+            return;
+        case FreeDrag::Move: {
+            Level next = base_;
+            MoveBricks(next, selection_, MoveOffset(base_, selection_, drag, snap));
+            // An undo in the middle of the drag ended the stroke: the rest is a step of its own.
+            document_->BeginStroke();
+            document_->PutBricks(next.cells, {});
+            return;
+        }
+        case FreeDrag::Resize: {
+            Level next = base_;
+            const Cell cell = selection_.front();
+            BrickAt(next.cells, cell) = ResizedBrick(base_, cell, resizeStart_, resizeEdges_, drag, snap);
+            document_->BeginStroke();
+            document_->PutBricks(next.cells, {});
+            return;
+        }
+        case FreeDrag::Band: {
+            const QRect band = QRect(anchor_, at).normalized();
+            if (band_) {
+                update(band_->adjusted(-1, -1, 1, 1));
+            }
+            band_ = band;
+            update(band.adjusted(-1, -1, 1, 1));
+            std::vector<Cell> cells = bandStart_;
+            for (const Cell cell : BandSelection(base_, ToField(anchor_), ToField(at))) {
+                cells.push_back(cell);
+            }
+            SetSelection(cells);
+            return;
+        }
+        case FreeDrag::Draw:
+            drawn_ = DrawnBrick(base_, ToField(anchor_), ToField(at), *strokeBrush_, snap);
+            update();
+            return;
+    }
+}
+
+void LevelCanvas::FinishFree() {
+    const FreeDrag drag = std::exchange(freeDrag_, FreeDrag::None);
+    switch (drag) {
+        case FreeDrag::None:
+            return;
+        case FreeDrag::Move:
+            document_->EndStrokeAs(MovedName(selection_.size()));
+            break;
+        case FreeDrag::Resize:
+            document_->EndStrokeAs(ReshapedName(resizeStart_, At(document_->level(), selection_.front())));
+            break;
+        case FreeDrag::Band:
+            band_.reset();
+            break;
+        case FreeDrag::Draw: {
+            const TBrick brick = *std::exchange(drawn_, std::nullopt);
+            const std::optional<Cell> cell = CellForNewBrick(document_->level(), brick);
+            if (!cell) {
+                emit Notice(
+                    QString::fromUtf8("Alle 375 Zellen haben schon einen Stein: für einen neuen ist keine "
+                                      "frei – nichts geändert."));
+                break;
+            }
+            Level next = document_->level();
+            BrickAt(next.cells, *cell) = brick;
+            document_->PutBricks(next.cells, QStringLiteral("Stein gezeichnet"));
+            SetSelection({*cell});
+            break;
+        }
+    }
+    KeepSelectionVisible();
+}
+
+void LevelCanvas::keyPressEvent(QKeyEvent* event) {
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (event->matches(QKeySequence::SelectAll)) {
+        SelectAll();
+        return;
+    }
+    if (!selection_.empty() && (modifiers == Qt::NoModifier || modifiers == Qt::ShiftModifier)) {
+        const int step = modifiers == Qt::ShiftModifier ? 10 : 1;
+        switch (event->key()) {
+            case Qt::Key_Left:
+                MoveSelection({-step, 0});
+                return;
+            case Qt::Key_Right:
+                MoveSelection({step, 0});
+                return;
+            case Qt::Key_Up:
+                MoveSelection({0, -step});
+                return;
+            case Qt::Key_Down:
+                MoveSelection({0, step});
+                return;
+            case Qt::Key_Delete:
+                DeleteSelection();
+                return;
+            case Qt::Key_Escape:
+                SetSelection({});
+                return;
+            default:
+                break;
+        }
+    }
+    QWidget::keyPressEvent(event);
+}
+
 void LevelCanvas::mousePressEvent(QMouseEvent* event) {
     const QPoint at = event->position().toPoint();
-    if (stroking_ || TargetAt(document_->level(), ToField(at)).kind == PointerTarget::Kind::Nothing ||
+    const bool freeTool = tool_ == CanvasTool::Select || tool_ == CanvasTool::Brick;
+    if (freeTool && !stroking_ && freeDrag_ == FreeDrag::None && event->button() == Qt::LeftButton &&
+        (event->modifiers() & Qt::ControlModifier) == 0) {
+        PressFree(at, event->modifiers());
+        return;
+    }
+    if (freeDrag_ != FreeDrag::None || stroking_ ||
+        TargetAt(document_->level(), ToField(at)).kind == PointerTarget::Kind::Nothing ||
         (event->button() != Qt::LeftButton && event->button() != Qt::RightButton)) {
         return;
     }
@@ -428,9 +754,11 @@ void LevelCanvas::mousePressEvent(QMouseEvent* event) {
         return;
     }
     strokeBrush_ = event->button() == Qt::RightButton ? Brush() : brush_;
+    // The free bricks' tools erase with the right button as the pen does.
+    strokeTool_ = freeTool ? CanvasTool::Pen : tool_;
     base_ = document_->level();
     taken_.clear();
-    if (tool_ == CanvasTool::Fill) {
+    if (strokeTool_ == CanvasTool::Fill) {
         const Cell start = NearestCell(ToField(at));
         document_->BeginStroke(StrokeShape::Fill);
         PaintAt(PointsOf(ConnectedCells(base_, start, ToField(at)), at, at, false));
@@ -450,14 +778,14 @@ void LevelCanvas::mousePressEvent(QMouseEvent* event) {
                          *lastPoint_, at, true));
         anchor_ = at;
         lastSample_ = at;
-        if (tool_ != CanvasTool::Pen) {
+        if (strokeTool_ != CanvasTool::Pen) {
             FinishStroke();
         }
         return;
     }
     anchor_ = at;
     lastSample_ = at;
-    if (tool_ == CanvasTool::Pen) {
+    if (strokeTool_ == CanvasTool::Pen) {
         PaintAt({at});
     } else {
         DrawShape(at);
@@ -465,7 +793,24 @@ void LevelCanvas::mousePressEvent(QMouseEvent* event) {
 }
 
 void LevelCanvas::mouseMoveEvent(QMouseEvent* event) {
+    if (freeDrag_ != FreeDrag::None) {
+        if (event->buttons() == Qt::NoButton) {
+            FinishFree();  // the release went elsewhere
+        } else {
+            MoveFree(event->position().toPoint(), event->modifiers());
+        }
+        return;
+    }
     if (!stroking_) {
+        // Over a handle of the selected brick the pointer shows which way it resizes.
+        const unsigned edges = tool_ == CanvasTool::Select ? HandleAt(event->position().toPoint()) : 0;
+        const bool diagonal = edges == (LeftEdge | TopEdge) || edges == (RightEdge | BottomEdge);
+        const bool rising = edges == (RightEdge | TopEdge) || edges == (LeftEdge | BottomEdge);
+        setCursor(diagonal                                  ? Qt::SizeFDiagCursor
+                  : rising                                  ? Qt::SizeBDiagCursor
+                  : edges == LeftEdge || edges == RightEdge ? Qt::SizeHorCursor
+                  : edges != 0                              ? Qt::SizeVerCursor
+                                                            : Qt::ArrowCursor);
         return;
     }
     if (event->buttons() == Qt::NoButton) {
@@ -479,7 +824,7 @@ void LevelCanvas::mouseMoveEvent(QMouseEvent* event) {
     if (at == lastSample_ || TargetAt(base_, ToField(at)).kind == PointerTarget::Kind::Nothing) {
         return;
     }
-    if (tool_ == CanvasTool::Pen) {
+    if (strokeTool_ == CanvasTool::Pen) {
         std::vector<Cell> between = CellsOnLine(NearestCell(ToField(lastSample_)), NearestCell(ToField(at)));
         between.erase(between.begin());  // the last sample's cell is done
         std::vector<QPoint> points = PointsOf(between, lastSample_, at, true);
@@ -494,16 +839,19 @@ void LevelCanvas::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void LevelCanvas::mouseReleaseEvent(QMouseEvent*) {
+    FinishFree();
     FinishStroke();
 }
 
 void LevelCanvas::focusOutEvent(QFocusEvent* event) {
+    FinishFree();
     FinishStroke();
     QWidget::focusOutEvent(event);
 }
 
 void LevelCanvas::leaveEvent(QEvent* event) {
     if (QGuiApplication::mouseButtons() == Qt::NoButton) {
+        FinishFree();
         FinishStroke();
     }
     QWidget::leaveEvent(event);

@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "authoring/BrickEdits.h"
 #include "core/BrickTypes.h"
 #include "editor/LevelDocument.h"
 #include "pictures/PixelBuffer.h"
@@ -31,6 +32,10 @@ enum class CanvasTool {
     Line,       // a straight line from the pressed cell to the cell under the pointer
     Rectangle,  // a filled box from the pressed cell to the cell under the pointer
     Fill,       // the connected cells of one kind (four neighbours)
+    // The free bricks' tools, which act on bricks wherever they lie and whatever their size
+    // (authoring/BrickEdits.h has the rules). The right button erases as the pen does.
+    Select,  // "Auswahl": click, Shift+click, rubber band; drag to move, handles to resize
+    Brick,   // "Stein": draws a new brick of the chosen type by dragging its rectangle
 };
 
 // The playfield picture of a level as the game paints it: the cream background and every visible
@@ -73,11 +78,22 @@ class LevelCanvas final : public QWidget {
     // The field picture as last painted from the level (the game's picture without the guides).
     const QImage& FieldPicture() const;
 
+    // The selected bricks, in grid order. A brick undone away leaves the selection.
+    const std::vector<Cell>& Selection() const { return selection_; }
+    void SetSelection(const std::vector<Cell>& cells);
+    // Ctrl+A, Entf and the arrow keys (1 px, with Shift 10 px); each is one undo step.
+    void SelectAll();
+    void DeleteSelection();
+    void MoveSelection(FieldOffset offset);
+    // Puts BRICK in place of the single selected brick (the brick panel's numbers): one undo step.
+    void ChangeSelectedBrick(const TBrick& brick);
+
   signals:
     // Ctrl+click took the brush from a cell.
     void BrushPicked(tessaroll::Brush brush);
     // A German line for the status bar: what a stroke left alone and why.
     void Notice(const QString& text);
+    void SelectionChanged();
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -86,6 +102,7 @@ class LevelCanvas final : public QWidget {
     void mouseReleaseEvent(QMouseEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
   private:
     // Paints the field picture again after the level changed: only the changed cells when that
@@ -111,6 +128,15 @@ class LevelCanvas final : public QWidget {
     // Names the cells the stroke left alone, if any.
     void TellTaken();
 
+    // The free bricks' drags: the selection tool's and the brick tool's press, move and release.
+    void PressFree(QPoint at, Qt::KeyboardModifiers modifiers);
+    void MoveFree(QPoint at, Qt::KeyboardModifiers modifiers);
+    void FinishFree();
+    // The edges the handle at AT moves on the single selected brick; 0 away from its handles.
+    unsigned HandleAt(QPoint at) const;
+    // Drops the selected cells that hold no brick any more (after an undo).
+    void KeepSelectionVisible();
+
     LevelDocument* document_;
     PlayfieldImage image_;
     QImage fieldShown_;  // over image_'s own pixels, without a copy
@@ -118,6 +144,7 @@ class LevelCanvas final : public QWidget {
     bool painted_ = false;
     std::array<PixelBuffer, BrickTypes.size()> pictures_;  // one 50 × 20 picture per type, loaded once
     CanvasTool tool_ = CanvasTool::Pen;
+    CanvasTool strokeTool_ = CanvasTool::Pen;  // the cell tool of the stroke under way
     Brush brush_ = 0;
     bool symmetry_ = false;
 
@@ -131,6 +158,18 @@ class LevelCanvas final : public QWidget {
     std::vector<Cell> taken_;
     // Where the last stroke ended (Shift+click draws from there).
     std::optional<QPoint> lastPoint_;
+
+    // The free bricks' drag under way: what it does, where it began in the level as it began (base_,
+    // anchor_), the brick and edges a resize started from, the selection a Shift band adds to, and
+    // the band or the new brick's rectangle as they are drawn.
+    enum class FreeDrag { None, Move, Resize, Band, Draw };
+    FreeDrag freeDrag_ = FreeDrag::None;
+    TBrick resizeStart_;
+    unsigned resizeEdges_ = 0;
+    std::vector<Cell> bandStart_;
+    std::optional<QRect> band_;
+    std::optional<TBrick> drawn_;
+    std::vector<Cell> selection_;
 
     std::vector<Cell> lint_;
     std::optional<Cell> selected_;

@@ -180,14 +180,30 @@ void LevelDocument::RevertStroke() {
 }
 
 void LevelDocument::EndStroke() {
+    EndStrokeAs({});
+}
+
+void LevelDocument::EndStrokeAs(const QString& text) {
     if (!stroke_) {
         return;
     }
     const DocumentState before = std::move(*stroke_);
     stroke_.reset();
     if (!(before == state_)) {
-        Push(before, StrokeStepName(strokeShape_, before.level, state_.level), -1);
+        Push(before, text.isEmpty() ? StrokeStepName(strokeShape_, before.level, state_.level) : text, -1);
     }
+}
+
+void LevelDocument::PutBricks(const BrickGrid& cells, const QString& text) {
+    if (state_.level.cells == cells) {
+        return;
+    }
+    const DocumentState before = stroke_ ? DocumentState{} : state_;
+    state_.level.cells = cells;
+    if (!stroke_) {
+        Push(before, text, -1);
+    }
+    emit Changed();
 }
 
 void LevelDocument::SetMultiplayer(bool multiplayer) {

@@ -64,8 +64,14 @@ class LevelDocument final : public QObject {
     void PaintInPlace(const std::vector<Cell>& cells, Brush brush);
     // Undoes what the current stroke did so far (the line and box tools draw afresh on each move).
     void RevertStroke();
-    // Ends the stroke: one undo step when anything changed.
+    // Ends the stroke: one undo step when anything changed, named by the stroke's shape and what
+    // changed in the cells ("Rechteck gemalt (12 Zellen, Typ 4)").
     void EndStroke();
+    // The same, the step named TEXT ("3 Steine verschoben"); an empty TEXT names it as EndStroke does.
+    void EndStrokeAs(const QString& text);
+    // Puts CELLS in place of the level's bricks: during a stroke as it goes (a drag of free bricks),
+    // outside one as an undo step of its own named TEXT. Nothing happens when they are the same.
+    void PutBricks(const BrickGrid& cells, const QString& text);
 
     void SetMultiplayer(bool multiplayer);
     // Typing changes the description letter by letter; consecutive changes merge into one step. The
