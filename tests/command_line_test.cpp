@@ -106,7 +106,9 @@ TEST(InformationRequest, NamesQtsOptionsOnlyForTheQtPrograms) {
         EXPECT_TRUE(withQt.ends_with("\n\n" + qtLine)) << withQt;
         EXPECT_EQ(without.find("Qt"), std::string::npos) << without;
         // The rest is the same help, word for word.
-        EXPECT_EQ(without + "\n" + qtLine, withQt);
+        std::string expected = without;
+        expected.append("\n").append(qtLine);
+        EXPECT_EQ(expected, withQt);
         EXPECT_EQ(InformationAnswer(program, {"--help"}, ToolkitOptions::None), without);
     }
 }
