@@ -3573,5 +3573,123 @@ TEST_F(EditorFreeBrickTest, AtZoom200ClicksDragsHandlesAndTheBandHitWhatTheField
     EXPECT_EQ(BrickOf({10, 4}), TBrick{});
 }
 
+// Whether a black pixel of the cell cursor's outline lies on the widget's column X between rows
+// TOP and BOTTOM.
+bool BlackBetween(const QImage& shown, int x, int top, int bottom) {
+    for (int y = top; y <= bottom; ++y) {
+        if (QColor(shown.pixel(x, y)) == QColor(0, 0, 0)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST_F(EditorFreeBrickTest, TheCellCursorMovesPaintsAndErasesWithTheKeysEachOneStep) {
+    document().Reset({}, {});
+    canvas().SetTool(CanvasTool::Pen);
+    EXPECT_EQ(canvas().CellCursor(), std::nullopt);
+    // The first key shows the cursor where it is, the next move it, kept inside the grid.
+    QTest::keyClick(&canvas(), Qt::Key_Right);
+    EXPECT_EQ(canvas().CellCursor(), (Cell{1, 1}));
+    QTest::keyClick(&canvas(), Qt::Key_Right);
+    QTest::keyClick(&canvas(), Qt::Key_Down);
+    QTest::keyClick(&canvas(), Qt::Key_Down);
+    EXPECT_EQ(canvas().CellCursor(), (Cell{3, 2}));
+    for (int i = 0; i < 3; ++i) {
+        QTest::keyClick(&canvas(), Qt::Key_Left);
+        QTest::keyClick(&canvas(), Qt::Key_Up);
+    }
+    EXPECT_EQ(canvas().CellCursor(), (Cell{1, 1}));
+    QTest::keyClick(&canvas(), Qt::Key_Down, Qt::ShiftModifier);
+    for (int i = 0; i < 4; ++i) {
+        QTest::keyClick(&canvas(), Qt::Key_Right, Qt::ShiftModifier);
+    }
+    EXPECT_EQ(canvas().CellCursor(), (Cell{6, 15}));
+    EXPECT_EQ(document().undoStack()->count(), 0);
+
+    // Space paints the brush, Entf erases: a step each, undone one by one.
+    canvas().SetBrush(4);
+    QTest::keyClick(&canvas(), Qt::Key_Space);
+    EXPECT_EQ(Painted(document().level()), (std::vector<PaintedCell>{{{6, 15}, 4}}));
+    QTest::keyClick(&canvas(), Qt::Key_Left);
+    QTest::keyClick(&canvas(), Qt::Key_Space);
+    EXPECT_EQ(document().undoStack()->count(), 2);
+    QTest::keyClick(&canvas(), Qt::Key_Right);
+    QTest::keyClick(&canvas(), Qt::Key_Delete);
+    EXPECT_EQ(Painted(document().level()), (std::vector<PaintedCell>{{{6, 14}, 4}}));
+    EXPECT_EQ(document().undoStack()->count(), 3);
+    EXPECT_THAT(LastStep().toStdString(), HasSubstr("radiert"));
+    document().undoStack()->undo();
+    EXPECT_EQ(Painted(document().level()), (std::vector<PaintedCell>{{{6, 14}, 4}, {{6, 15}, 4}}));
+    document().undoStack()->undo();
+    document().undoStack()->undo();
+    EXPECT_THAT(Painted(document().level()), IsEmpty());
+    // With "Symmetrie" the mirror cell is painted too, as a click there would.
+    canvas().SetSymmetry(true);
+    QTest::keyClick(&canvas(), Qt::Key_Space);
+    EXPECT_EQ(Painted(document().level()), (std::vector<PaintedCell>{{{6, 1}, 4}, {{6, 15}, 4}}));
+    canvas().SetSymmetry(false);
+
+    // It is drawn over cell 6_15 (707, 160)-(757, 180), and follows the zoom; Esc hides it.
+    EXPECT_TRUE(BlackBetween(canvas().grab().toImage(), 730, 158, 162));
+    window().SetZoom(200);
+    EXPECT_TRUE(BlackBetween(canvas().grab().toImage(), 1460, 316, 324));
+    QTest::keyClick(&canvas(), Qt::Key_Escape);
+    EXPECT_EQ(canvas().CellCursor(), std::nullopt);
+    EXPECT_FALSE(BlackBetween(canvas().grab().toImage(), 1460, 316, 324));
+    // A mouse press on the field hides it too.
+    QTest::keyClick(&canvas(), Qt::Key_Up);
+    ClickAt({100, 100});
+    EXPECT_EQ(canvas().CellCursor(), std::nullopt);
+}
+
+TEST_F(EditorFreeBrickTest, TheArrowKeysMoveSelectedBricksUnderTheirToolsAndTheCursorOtherwise) {
+    ClickAt({310, 310});
+    QTest::keyClick(&canvas(), Qt::Key_Right);
+    EXPECT_EQ(BrickOf({5, 5}), (TBrick{true, 1, 301, 300, 361, 330}));
+    EXPECT_EQ(canvas().CellCursor(), std::nullopt);
+    // Nothing selected: the keys move the cursor, and leave the bricks.
+    QTest::keyClick(&canvas(), Qt::Key_Escape);
+    EXPECT_THAT(canvas().Selection(), IsEmpty());
+    QTest::keyClick(&canvas(), Qt::Key_Right);
+    QTest::keyClick(&canvas(), Qt::Key_Right);
+    EXPECT_EQ(canvas().CellCursor(), (Cell{1, 2}));
+    EXPECT_EQ(BrickOf({5, 5}), (TBrick{true, 1, 301, 300, 361, 330}));
+    // Under a cell tool the keys are the cursor's even with bricks selected (Ctrl+A).
+    QTest::keyClick(&canvas(), Qt::Key_S);
+    ASSERT_EQ(canvas().Tool(), CanvasTool::Pen);
+    QTest::keyClick(&canvas(), Qt::Key_A, Qt::ControlModifier);
+    ASSERT_EQ(canvas().Selection().size(), 2U);
+    QTest::keyClick(&canvas(), Qt::Key_Down);
+    EXPECT_EQ(canvas().CellCursor(), (Cell{2, 2}));
+    EXPECT_EQ(BrickOf({5, 5}), (TBrick{true, 1, 301, 300, 361, 330}));
+    EXPECT_EQ(BrickOf({2, 2}), GridBrick({2, 2}, 4));
+}
+
+TEST_F(EditorFreeBrickTest, ACellToolDropsTheSelectionAndItsFrames) {
+    ClickAt({310, 310});
+    ASSERT_EQ(canvas().Selection(), (std::vector<Cell>{{5, 5}}));
+    // The blue frame along the brick's top edge, away from its handles.
+    const auto framed = [this] {
+        const QImage shown = canvas().grab().toImage();
+        return QColor(shown.pixel(315, 299)) == QColor(0, 110, 230) ||
+               QColor(shown.pixel(315, 300)) == QColor(0, 110, 230);
+    };
+    EXPECT_TRUE(framed());
+    for (const Qt::Key key : {Qt::Key_S, Qt::Key_L, Qt::Key_E, Qt::Key_F}) {
+        QTest::keyClick(&canvas(), Qt::Key_W);
+        ClickAt({310, 310});
+        ASSERT_FALSE(canvas().Selection().empty());
+        QTest::keyClick(&canvas(), key);
+        EXPECT_THAT(canvas().Selection(), IsEmpty()) << QKeySequence(key).toString().toStdString();
+        EXPECT_FALSE(framed());
+    }
+    // The brick tool keeps the brick it drew selected.
+    QTest::keyClick(&canvas(), Qt::Key_W);
+    ClickAt({310, 310});
+    QTest::keyClick(&canvas(), Qt::Key_N);
+    EXPECT_EQ(canvas().Selection(), (std::vector<Cell>{{5, 5}}));
+}
+
 }  // namespace
 }  // namespace tessaroll

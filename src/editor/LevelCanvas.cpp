@@ -499,6 +499,14 @@ void LevelCanvas::PaintWork(QPainter& painter) const {
         painter.setBrush(QColor(0, 110, 230, 60));
         painter.drawRect(BrickArea(*drawn_).adjusted(0, 0, -1, -1));
     }
+    if (cursorShown_) {
+        // Black inside white, so that it shows on every brick and on the cream field.
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(QColor(255, 255, 255), 3));
+        painter.drawRect(GridRect(cursor_).adjusted(0, 0, -1, -1));
+        painter.setPen(QPen(QColor(0, 0, 0), 1));
+        painter.drawRect(GridRect(cursor_).adjusted(0, 0, -1, -1));
+    }
 }
 
 std::vector<QPoint> LevelCanvas::WithMirrors(std::vector<QPoint> points) const {
@@ -795,32 +803,91 @@ void LevelCanvas::keyPressEvent(QKeyEvent* event) {
         SelectAll();
         return;
     }
-    if (!selection_.empty() && (modifiers == Qt::NoModifier || modifiers == Qt::ShiftModifier)) {
-        const int step = modifiers == Qt::ShiftModifier ? 10 : 1;
-        switch (event->key()) {
-            case Qt::Key_Left:
-                MoveSelection({-step, 0});
+    if (modifiers != Qt::NoModifier && modifiers != Qt::ShiftModifier) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    // The selected bricks have the arrow keys under their own tools; otherwise the cell cursor.
+    const bool movesBricks =
+        !selection_.empty() && (tool_ == CanvasTool::Select || tool_ == CanvasTool::Brick);
+    const bool shift = modifiers == Qt::ShiftModifier;
+    const int pixels = shift ? 10 : 1;
+    const int cells = shift ? 5 : 1;
+    switch (event->key()) {
+        case Qt::Key_Left:
+            movesBricks ? MoveSelection({-pixels, 0}) : MoveCellCursor(0, -cells);
+            return;
+        case Qt::Key_Right:
+            movesBricks ? MoveSelection({pixels, 0}) : MoveCellCursor(0, cells);
+            return;
+        case Qt::Key_Up:
+            movesBricks ? MoveSelection({0, -pixels}) : MoveCellCursor(-cells, 0);
+            return;
+        case Qt::Key_Down:
+            movesBricks ? MoveSelection({0, pixels}) : MoveCellCursor(cells, 0);
+            return;
+        case Qt::Key_Space:
+            if (!movesBricks) {
+                PaintCursorCell(brush_);
                 return;
-            case Qt::Key_Right:
-                MoveSelection({step, 0});
-                return;
-            case Qt::Key_Up:
-                MoveSelection({0, -step});
-                return;
-            case Qt::Key_Down:
-                MoveSelection({0, step});
-                return;
-            case Qt::Key_Delete:
+            }
+            break;
+        case Qt::Key_Delete:
+            // The cursor's cell once the cursor shows under a cell tool or without a selection; the
+            // selected bricks otherwise.
+            if (!movesBricks && cursorShown_) {
+                PaintCursorCell(Brush());
+            } else {
                 DeleteSelection();
-                return;
-            case Qt::Key_Escape:
-                SetSelection({});
-                return;
-            default:
-                break;
-        }
+            }
+            return;
+        case Qt::Key_Escape:
+            SetSelection({});
+            HideCellCursor();
+            return;
+        default:
+            break;
     }
     QWidget::keyPressEvent(event);
+}
+
+std::optional<Cell> LevelCanvas::CellCursor() const {
+    return cursorShown_ ? std::optional<Cell>(cursor_) : std::nullopt;
+}
+
+void LevelCanvas::MoveCellCursor(int rows, int columns) {
+    UpdateField(GridRect(cursor_).adjusted(-3, -3, 3, 3));
+    if (cursorShown_) {
+        cursor_ = Cell{std::clamp(cursor_.row + rows, 1, BrickRows),
+                       std::clamp(cursor_.column + columns, 1, BrickColumns)};
+    }
+    // The first key shows the cursor where it is.
+    cursorShown_ = true;
+    UpdateField(GridRect(cursor_).adjusted(-3, -3, 3, 3));
+}
+
+void LevelCanvas::PaintCursorCell(Brush brush) {
+    if (!cursorShown_) {
+        MoveCellCursor(0, 0);
+    }
+    FinishFree();
+    FinishStroke();
+    const QPoint at = ToQPoint(CellCentre(cursor_));
+    strokeBrush_ = brush;
+    base_ = document_->level();
+    taken_.clear();
+    document_->BeginStroke(StrokeShape::Free);
+    PaintAt({at});
+    TellTaken();
+    document_->EndStroke();
+    lastPoint_ = at;
+}
+
+void LevelCanvas::HideCellCursor() {
+    if (cursorShown_) {
+        cursorShown_ = false;
+        UpdateField(GridRect(cursor_).adjusted(-3, -3, 3, 3));
+    }
 }
 
 void LevelCanvas::wheelEvent(QWheelEvent* event) {
@@ -840,6 +907,8 @@ void LevelCanvas::wheelEvent(QWheelEvent* event) {
 
 void LevelCanvas::mousePressEvent(QMouseEvent* event) {
     const QPoint at = FieldAt(event->position().toPoint());
+    // The mouse draws again: the keys' cursor goes until they are used again.
+    HideCellCursor();
     const bool freeTool = tool_ == CanvasTool::Select || tool_ == CanvasTool::Brick;
     if (freeTool && !stroking_ && freeDrag_ == FreeDrag::None && event->button() == Qt::LeftButton &&
         (event->modifiers() & Qt::ControlModifier) == 0) {

@@ -113,6 +113,12 @@ class LevelCanvas final : public QWidget {
     void SelectAll();
     void DeleteSelection();
     void MoveSelection(FieldOffset offset);
+    // The cell cursor, for drawing with the keys: where the tools' bricks are not selected (a cell
+    // tool, or no brick selected), the arrow keys move it over the grid (Shift: 5 cells), Space
+    // paints the brush into its cell and Entf erases it, each as a click of the pen at the cell's
+    // centre, one undo step. It shows from the first of these keys until Esc or a mouse press on
+    // the field; nothing when hidden.
+    std::optional<Cell> CellCursor() const;
     // Puts BRICK in place of the single selected brick (the brick panel's numbers): one undo step.
     void ChangeSelectedBrick(const TBrick& brick);
 
@@ -173,6 +179,11 @@ class LevelCanvas final : public QWidget {
     // marks of what is being done, in field pixels.
     void PaintGuides(QPainter& painter, const QRect& exposed) const;
     void PaintWork(QPainter& painter) const;
+    // Moves the cell cursor by ROWS and COLUMNS, kept in the grid, and shows it.
+    void MoveCellCursor(int rows, int columns);
+    // Paints BRUSH (the eraser when empty) into the cursor's cell as one undo step.
+    void PaintCursorCell(Brush brush);
+    void HideCellCursor();
     // Schedules the widget pixels that show the field rectangle AREA for painting.
     void UpdateField(const QRect& area);
 
@@ -212,6 +223,8 @@ class LevelCanvas final : public QWidget {
     std::optional<QRect> band_;
     std::optional<TBrick> drawn_;
     std::vector<Cell> selection_;
+    Cell cursor_{1, 1};
+    bool cursorShown_ = false;
 
     std::vector<Cell> lint_;
     std::optional<Cell> selected_;
