@@ -50,8 +50,11 @@ void ShowSettled(EditorWindow& window) {
 
 // A mouse event at the centre of a cell of the field.
 void SendMouse(LevelCanvas& canvas, QEvent::Type type, Cell cell, Qt::MouseButtons buttons) {
+    // The cell's centre where the field shows it, whatever the zoom.
+    const double scale = canvas.Zoom() / 100.0;
     const QPointF at(QPoint(GridLeft + CellWidth * (cell.column - 1) + CellWidth / 2,
-                            GridTop + CellHeight * (cell.row - 1) + CellHeight / 2));
+                            GridTop + CellHeight * (cell.row - 1) + CellHeight / 2) *
+                     scale);
     QMouseEvent event(type, at, canvas.mapToGlobal(at),
                       type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
     QApplication::sendEvent(&canvas, &event);
@@ -101,6 +104,17 @@ void StrokeRepaint(benchmark::State& state) {
     DragAlongTheBottomRow(state, window);
 }
 BENCHMARK(StrokeRepaint)->Unit(benchmark::kMillisecond);
+
+// The same with the field zoomed to 200 %: the field widget is four times the pixels.
+void StrokeRepaintZoomed(benchmark::State& state) {
+    EditorWindow window;
+    window.OpenFile(LargestLevel);
+    window.SetZoom(200);
+    ShowSettled(window);
+    window.Canvas()->repaint();
+    DragAlongTheBottomRow(state, window);
+}
+BENCHMARK(StrokeRepaintZoomed)->Unit(benchmark::kMillisecond);
 
 // The same when a brick off the grid lies over the cells painted: the whole field is painted
 // afresh from the level at every step.

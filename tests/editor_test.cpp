@@ -27,12 +27,16 @@
 #include <QListWidget>
 #include <QLocale>
 #include <QLockFile>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProgressBar>
 #include <QScopeGuard>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSpinBox>
 #include <QStandardPaths>
@@ -44,6 +48,7 @@
 #include <QToolButton>
 #include <QTranslator>
 #include <QUrl>
+#include <QWheelEvent>
 
 #include <signal.h>
 #include <sys/resource.h>
@@ -97,6 +102,7 @@ using ::testing::ElementsAre;
 using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::IsSupersetOf;
 
 // Processes events until DONE holds or the time runs out (a safety net for a broken build, not a
 // measurement); returns whether it held.
@@ -2602,6 +2608,131 @@ TEST_F(EditorTest, TheFieldPaintedCellByCellIsThePaintingOfTheWholeLevel) {
 }
 
 // ---------------------------------------------------------------------------------------------------
+// Zoom and the grid switch
+
+// The first widget pixel where SHOWN differs from the field pixel FIELDAT maps it to, as "x,y"; empty
+// when every pixel agrees.
+std::string FirstMismatch(const QImage& shown, const QImage& field,
+                          const std::function<QPoint(QPoint)>& fieldAt) {
+    for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 0; x < shown.width(); ++x) {
+            const QPoint source = fieldAt({x, y});
+            if (!field.rect().contains(source) || shown.pixel(x, y) != field.pixel(source)) {
+                return std::to_string(x) + "," + std::to_string(y);
+            }
+        }
+    }
+    return {};
+}
+
+TEST_F(EditorTest, TheZoomGoesByItsStepsWithTheKeysTheWheelAndTheMenu) {
+    const auto zoomed = [this](int percent) {
+        EXPECT_EQ(canvas().Zoom(), percent);
+        // At 50 % the field's odd width takes half a pixel more.
+        EXPECT_EQ(canvas().size(),
+                  QSize((PlayfieldWidth * percent + 99) / 100, (PlayfieldHeight * percent + 99) / 100));
+        EXPECT_EQ(window().ZoomLabel()->text(), QString::fromUtf8("Zoom %1 %").arg(percent));
+    };
+    zoomed(100);
+    // At 100 % the window shows the whole field, as it did before there was a zoom.
+    EXPECT_EQ(window().FieldScrollArea()->horizontalScrollBar()->maximum(), 0);
+    EXPECT_EQ(window().FieldScrollArea()->verticalScrollBar()->maximum(), 0);
+    QTest::keyClick(&canvas(), Qt::Key_Plus, Qt::ControlModifier);
+    zoomed(200);
+    QTest::keyClick(&canvas(), Qt::Key_Equal, Qt::ControlModifier);
+    zoomed(300);
+    QTest::keyClick(&canvas(), Qt::Key_Plus, Qt::ControlModifier);
+    QTest::keyClick(&canvas(), Qt::Key_Plus, Qt::ControlModifier);
+    zoomed(400);
+    EXPECT_FALSE(window().ZoomActions()[0]->isEnabled());
+    // Larger than the window: the field scrolls.
+    EXPECT_GT(window().FieldScrollArea()->horizontalScrollBar()->maximum(), 0);
+    EXPECT_GT(window().FieldScrollArea()->verticalScrollBar()->maximum(), 0);
+    QTest::keyClick(&canvas(), Qt::Key_Minus, Qt::ControlModifier);
+    zoomed(300);
+    QTest::keyClick(&canvas(), Qt::Key_0, Qt::ControlModifier);
+    zoomed(100);
+    QTest::keyClick(&canvas(), Qt::Key_Minus, Qt::ControlModifier);
+    QTest::keyClick(&canvas(), Qt::Key_Minus, Qt::ControlModifier);
+    zoomed(50);
+    EXPECT_FALSE(window().ZoomActions()[1]->isEnabled());
+    EXPECT_TRUE(window().ZoomActions()[0]->isEnabled());
+
+    // The wheel with Ctrl: a notch a step, a touchpad's parts of a notch added up; without Ctrl
+    // it leaves the zoom alone.
+    const auto wheel = [this](int angle, Qt::KeyboardModifiers modifiers) {
+        const QPointF at(100, 100);
+        QWheelEvent event(at, canvas().mapToGlobal(at), QPoint(), QPoint(0, angle), Qt::NoButton, modifiers,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&canvas(), &event);
+    };
+    wheel(120, Qt::ControlModifier);
+    zoomed(100);
+    wheel(120, Qt::NoModifier);
+    zoomed(100);
+    wheel(60, Qt::ControlModifier);
+    zoomed(100);
+    wheel(60, Qt::ControlModifier);
+    zoomed(200);
+    wheel(-240, Qt::ControlModifier);
+    zoomed(50);
+
+    // The items are in "Ansicht", beside "Verlauf" and "Levelübersicht".
+    QMenu* view = nullptr;
+    for (QAction* menu : window().menuBar()->actions()) {
+        if (menu->text() == QStringLiteral("&Ansicht")) {
+            view = menu->menu();
+        }
+    }
+    ASSERT_NE(view, nullptr);
+    QStringList texts;
+    for (const QAction* action : view->actions()) {
+        texts << action->text();
+    }
+    EXPECT_THAT(texts, IsSupersetOf({QString::fromUtf8("Ver&größern"), QString::fromUtf8("Ver&kleinern"),
+                                     QString::fromUtf8("&Originalgröße (100 %)"), QStringLiteral("&Gitter"),
+                                     QStringLiteral("&Verlauf")}));
+    window().ZoomActions()[2]->trigger();
+    zoomed(100);
+}
+
+TEST_F(EditorTest, WithoutTheGridTheFieldIsTheGamesPictureAtEveryZoom) {
+    const LevelOpenResult finale = OpenLevelFile(QStringLiteral(TESSAROLL_LEVELS "/12-finale.tsl"));
+    ASSERT_TRUE(finale.ok);
+    DocumentState state = finale.state;
+    // Beside the level's own bricks, what the guides mark: a brick off its grid rectangle, one of
+    // type 0, the second paddle's box; and the level check's marks.
+    CellOf(state.level, {24, 3}) = TBrick{true, 5, 120, 505, 190, 530};
+    CellOf(state.level, {23, 14}) = GridBrick({23, 14}, 0);
+    state.level.multiplayer = true;
+    document().Reset(state, {});
+    canvas().SetLintCells({{23, 14}, {1, 1}});
+    const QImage game = PaintField(document().level());
+    const auto shown = [this] { return canvas().grab().toImage().convertToFormat(QImage::Format_RGB32); };
+    const auto same = [](QPoint at) { return at; };
+    EXPECT_NE(FirstMismatch(shown(), game, same), "") << "the guides are drawn over the game's picture";
+
+    ASSERT_TRUE(window().GridAction()->isChecked());
+    QTest::keyClick(&canvas(), Qt::Key_G);
+    EXPECT_FALSE(window().GridAction()->isChecked());
+    EXPECT_FALSE(canvas().GuidesShown());
+    EXPECT_EQ(FirstMismatch(shown(), game, same), "");
+    // Zoomed, each field pixel is a block of the same colour: at 200 % two by two.
+    window().SetZoom(200);
+    EXPECT_EQ(FirstMismatch(shown(), game, [](QPoint at) { return QPoint(at.x() / 2, at.y() / 2); }), "");
+    for (const int percent : LevelCanvas::ZoomSteps) {
+        window().SetZoom(percent);
+        EXPECT_EQ(FirstMismatch(shown(), game, [this](QPoint at) { return canvas().FieldAt(at); }), "")
+            << percent << " %";
+    }
+    // The grid comes back with G, and from the menu item.
+    QTest::keyClick(&canvas(), Qt::Key_G);
+    EXPECT_TRUE(canvas().GuidesShown());
+    window().GridAction()->trigger();
+    EXPECT_FALSE(canvas().GuidesShown());
+}
+
+// ---------------------------------------------------------------------------------------------------
 // The test game
 
 TEST_F(EditorTest, TheTestGameRunsBesideTheWindowAndAnEditCancelsIt) {
@@ -3405,6 +3536,159 @@ TEST_F(EditorFreeBrickTest, MovingABrickOfDuellChangesOnlyItsTwoEdgesInTheFile) 
         expected.replace(at, from.size(), to);
     }
     EXPECT_EQ(after, expected);
+}
+
+TEST_F(EditorFreeBrickTest, AtZoom200ClicksDragsHandlesAndTheBandHitWhatTheFieldShows) {
+    window().SetZoom(200);
+    // Brick 5_5 lies at (300, 300)-(360, 330): widget pixel 599 shows field pixel 299, 600 shows 300.
+    ClickAt({599, 620});
+    EXPECT_THAT(canvas().Selection(), IsEmpty());
+    ClickAt({600, 620});
+    EXPECT_EQ(canvas().Selection(), (std::vector<Cell>{{5, 5}}));
+    // Its right side's handle at (360, 315), dragged 20 widget pixels out: 10 field pixels.
+    DragAt({{720, 630}, {730, 630}, {740, 631}}, Qt::AltModifier);
+    EXPECT_EQ(BrickOf({5, 5}), (TBrick{true, 1, 300, 300, 370, 330}));
+    document().undoStack()->undo();
+    // A move by 6 widget pixels is 3 field pixels.
+    DragAt({{620, 620}, {623, 620}, {626, 621}}, Qt::AltModifier);
+    EXPECT_EQ(BrickOf({5, 5}), (TBrick{true, 1, 303, 300, 363, 330}));
+    document().undoStack()->undo();
+    // The band from empty space (40, 40) over both bricks.
+    DragAt({{80, 80}, {400, 400}, {640, 640}});
+    EXPECT_EQ(canvas().Selection(), (std::vector<Cell>{{2, 2}, {5, 5}}));
+
+    // The pen paints the cell whose pixels are under the pointer: column 2 begins at field x = 57.
+    canvas().SetTool(CanvasTool::Pen);
+    canvas().SetBrush(7);
+    ClickAt({113, 130});
+    ClickAt({114, 170});
+    EXPECT_EQ(BrickOf({1, 1}), GridBrick({1, 1}, 7));
+    EXPECT_EQ(BrickOf({2, 2}), GridBrick({2, 2}, 7));
+    // A drag across row 10 at zoom 2 paints the cells it passes, and only those.
+    DragAt({{2 * 57, 2 * 245}, {2 * 150, 2 * 245}});
+    EXPECT_EQ(BrickOf({10, 1}), TBrick{});
+    for (const int column : {2, 3}) {
+        EXPECT_EQ(BrickOf({10, column}), GridBrick({10, column}, 7)) << column;
+    }
+    EXPECT_EQ(BrickOf({10, 4}), TBrick{});
+}
+
+// Whether a black pixel of the cell cursor's outline lies on the widget's column X between rows
+// TOP and BOTTOM.
+bool BlackBetween(const QImage& shown, int x, int top, int bottom) {
+    for (int y = top; y <= bottom; ++y) {
+        if (QColor(shown.pixel(x, y)) == QColor(0, 0, 0)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST_F(EditorFreeBrickTest, TheCellCursorMovesPaintsAndErasesWithTheKeysEachOneStep) {
+    document().Reset({}, {});
+    canvas().SetTool(CanvasTool::Pen);
+    EXPECT_EQ(canvas().CellCursor(), std::nullopt);
+    // The first key shows the cursor where it is, the next move it, kept inside the grid.
+    QTest::keyClick(&canvas(), Qt::Key_Right);
+    EXPECT_EQ(canvas().CellCursor(), (Cell{1, 1}));
+    QTest::keyClick(&canvas(), Qt::Key_Right);
+    QTest::keyClick(&canvas(), Qt::Key_Down);
+    QTest::keyClick(&canvas(), Qt::Key_Down);
+    EXPECT_EQ(canvas().CellCursor(), (Cell{3, 2}));
+    for (int i = 0; i < 3; ++i) {
+        QTest::keyClick(&canvas(), Qt::Key_Left);
+        QTest::keyClick(&canvas(), Qt::Key_Up);
+    }
+    EXPECT_EQ(canvas().CellCursor(), (Cell{1, 1}));
+    QTest::keyClick(&canvas(), Qt::Key_Down, Qt::ShiftModifier);
+    for (int i = 0; i < 4; ++i) {
+        QTest::keyClick(&canvas(), Qt::Key_Right, Qt::ShiftModifier);
+    }
+    EXPECT_EQ(canvas().CellCursor(), (Cell{6, 15}));
+    EXPECT_EQ(document().undoStack()->count(), 0);
+
+    // Space paints the brush, Entf erases: a step each, undone one by one.
+    canvas().SetBrush(4);
+    QTest::keyClick(&canvas(), Qt::Key_Space);
+    EXPECT_EQ(Painted(document().level()), (std::vector<PaintedCell>{{{6, 15}, 4}}));
+    QTest::keyClick(&canvas(), Qt::Key_Left);
+    QTest::keyClick(&canvas(), Qt::Key_Space);
+    EXPECT_EQ(document().undoStack()->count(), 2);
+    QTest::keyClick(&canvas(), Qt::Key_Right);
+    QTest::keyClick(&canvas(), Qt::Key_Delete);
+    EXPECT_EQ(Painted(document().level()), (std::vector<PaintedCell>{{{6, 14}, 4}}));
+    EXPECT_EQ(document().undoStack()->count(), 3);
+    EXPECT_THAT(LastStep().toStdString(), HasSubstr("radiert"));
+    document().undoStack()->undo();
+    EXPECT_EQ(Painted(document().level()), (std::vector<PaintedCell>{{{6, 14}, 4}, {{6, 15}, 4}}));
+    document().undoStack()->undo();
+    document().undoStack()->undo();
+    EXPECT_THAT(Painted(document().level()), IsEmpty());
+    // With "Symmetrie" the mirror cell is painted too, as a click there would.
+    canvas().SetSymmetry(true);
+    QTest::keyClick(&canvas(), Qt::Key_Space);
+    EXPECT_EQ(Painted(document().level()), (std::vector<PaintedCell>{{{6, 1}, 4}, {{6, 15}, 4}}));
+    canvas().SetSymmetry(false);
+
+    // It is drawn over cell 6_15 (707, 160)-(757, 180), and follows the zoom; Esc hides it.
+    EXPECT_TRUE(BlackBetween(canvas().grab().toImage(), 730, 158, 162));
+    window().SetZoom(200);
+    EXPECT_TRUE(BlackBetween(canvas().grab().toImage(), 1460, 316, 324));
+    QTest::keyClick(&canvas(), Qt::Key_Escape);
+    EXPECT_EQ(canvas().CellCursor(), std::nullopt);
+    EXPECT_FALSE(BlackBetween(canvas().grab().toImage(), 1460, 316, 324));
+    // A mouse press on the field hides it too.
+    QTest::keyClick(&canvas(), Qt::Key_Up);
+    ClickAt({100, 100});
+    EXPECT_EQ(canvas().CellCursor(), std::nullopt);
+}
+
+TEST_F(EditorFreeBrickTest, TheArrowKeysMoveSelectedBricksUnderTheirToolsAndTheCursorOtherwise) {
+    ClickAt({310, 310});
+    QTest::keyClick(&canvas(), Qt::Key_Right);
+    EXPECT_EQ(BrickOf({5, 5}), (TBrick{true, 1, 301, 300, 361, 330}));
+    EXPECT_EQ(canvas().CellCursor(), std::nullopt);
+    // Nothing selected: the keys move the cursor, and leave the bricks.
+    QTest::keyClick(&canvas(), Qt::Key_Escape);
+    EXPECT_THAT(canvas().Selection(), IsEmpty());
+    QTest::keyClick(&canvas(), Qt::Key_Right);
+    QTest::keyClick(&canvas(), Qt::Key_Right);
+    EXPECT_EQ(canvas().CellCursor(), (Cell{1, 2}));
+    EXPECT_EQ(BrickOf({5, 5}), (TBrick{true, 1, 301, 300, 361, 330}));
+    // Under a cell tool the keys are the cursor's even with bricks selected (Ctrl+A).
+    QTest::keyClick(&canvas(), Qt::Key_S);
+    ASSERT_EQ(canvas().Tool(), CanvasTool::Pen);
+    QTest::keyClick(&canvas(), Qt::Key_A, Qt::ControlModifier);
+    ASSERT_EQ(canvas().Selection().size(), 2U);
+    QTest::keyClick(&canvas(), Qt::Key_Down);
+    EXPECT_EQ(canvas().CellCursor(), (Cell{2, 2}));
+    EXPECT_EQ(BrickOf({5, 5}), (TBrick{true, 1, 301, 300, 361, 330}));
+    EXPECT_EQ(BrickOf({2, 2}), GridBrick({2, 2}, 4));
+}
+
+TEST_F(EditorFreeBrickTest, ACellToolDropsTheSelectionAndItsFrames) {
+    ClickAt({310, 310});
+    ASSERT_EQ(canvas().Selection(), (std::vector<Cell>{{5, 5}}));
+    // The blue frame along the brick's top edge, away from its handles.
+    const auto framed = [this] {
+        const QImage shown = canvas().grab().toImage();
+        return QColor(shown.pixel(315, 299)) == QColor(0, 110, 230) ||
+               QColor(shown.pixel(315, 300)) == QColor(0, 110, 230);
+    };
+    EXPECT_TRUE(framed());
+    for (const Qt::Key key : {Qt::Key_S, Qt::Key_L, Qt::Key_E, Qt::Key_F}) {
+        QTest::keyClick(&canvas(), Qt::Key_W);
+        ClickAt({310, 310});
+        ASSERT_FALSE(canvas().Selection().empty());
+        QTest::keyClick(&canvas(), key);
+        EXPECT_THAT(canvas().Selection(), IsEmpty()) << QKeySequence(key).toString().toStdString();
+        EXPECT_FALSE(framed());
+    }
+    // The brick tool keeps the brick it drew selected.
+    QTest::keyClick(&canvas(), Qt::Key_W);
+    ClickAt({310, 310});
+    QTest::keyClick(&canvas(), Qt::Key_N);
+    EXPECT_EQ(canvas().Selection(), (std::vector<Cell>{{5, 5}}));
 }
 
 }  // namespace

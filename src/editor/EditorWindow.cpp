@@ -30,6 +30,8 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStatusBar>
@@ -114,6 +116,25 @@ constexpr std::array<ToolEntry, 6> ToolEntries{{
     {CanvasTool::Brick, "Stein", "Stein: zieht einen neuen Stein beliebiger Größe auf", Qt::Key_N},
 }};
 constexpr Qt::Key SymmetryKey = Qt::Key_Y;
+
+// The scroll area the field lies in. It asks for room for the whole field at its zoom, and never
+// for less than the field at 100 %, so that the window shows the field at 100 % as it always did;
+// zoomed in beyond the window, the field scrolls.
+class FieldScroller final : public QScrollArea {
+  public:
+    using QScrollArea::QScrollArea;
+    QSize sizeHint() const override {
+        const QSize frame(2 * frameWidth(), 2 * frameWidth());
+        return widget()->size().expandedTo(QSize(PlayfieldWidth, PlayfieldHeight)) + frame;
+    }
+    QSize minimumSizeHint() const override {
+        return QSize(PlayfieldWidth, PlayfieldHeight) + QSize(2 * frameWidth(), 2 * frameWidth());
+    }
+};
+
+QString ZoomText(int percent) {
+    return QString::fromUtf8("Zoom %1 %").arg(percent);
+}
 
 QString KeyName(Qt::Key key) {
     return QKeySequence(key).toString(QKeySequence::NativeText);
@@ -304,9 +325,15 @@ EditorWindow::EditorWindow(QWidget* parent)
     auto* layout = new QVBoxLayout(client);
     layout->setContentsMargins(4, 4, 4, 4);
     auto* upper = new QHBoxLayout;
-    canvas_ = new LevelCanvas(document_, client);
+    scroller_ = new FieldScroller(client);
+    scroller_->setFrameShape(QFrame::NoFrame);
+    scroller_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    canvas_ = new LevelCanvas(document_, scroller_);
     canvas_->setAccessibleName(QStringLiteral("Spielfeld"));
-    upper->addWidget(canvas_, 0, Qt::AlignTop);
+    scroller_->setWidget(canvas_);
+    // The arrow keys are the field's (its cell cursor, the selection), never the scroll area's.
+    scroller_->setFocusPolicy(Qt::NoFocus);
+    upper->addWidget(scroller_, 0, Qt::AlignTop);
     upper->addWidget(BuildSidePanel(), 1);
     layout->addLayout(upper);
     layout->addWidget(BuildPalette());
@@ -317,6 +344,8 @@ EditorWindow::EditorWindow(QWidget* parent)
 
     summary_ = new QLabel(this);
     statusBar()->addPermanentWidget(summary_);
+    zoomLabel_ = new QLabel(ZoomText(canvas_->Zoom()), this);
+    statusBar()->addPermanentWidget(zoomLabel_);
     // A passing message ("Gespeichert: …", why a click changed nothing) gets the whole bar while it
     // shows; the level's summary comes back when it ends.
     connect(statusBar(), &QStatusBar::messageChanged, summary_,
@@ -356,6 +385,22 @@ EditorWindow::EditorWindow(QWidget* parent)
         }
     });
     connect(canvas_, &LevelCanvas::BrushPicked, this, &EditorWindow::ChooseBrush);
+    connect(canvas_, &LevelCanvas::ZoomWheel, this, [this](int steps, QPoint at) {
+        const auto here =
+            std::find(LevelCanvas::ZoomSteps.begin(), LevelCanvas::ZoomSteps.end(), canvas_->Zoom());
+        const auto index =
+            std::clamp<std::ptrdiff_t>(here - LevelCanvas::ZoomSteps.begin() + steps, 0,
+                                       static_cast<std::ptrdiff_t>(LevelCanvas::ZoomSteps.size()) - 1);
+        SetZoom(LevelCanvas::ZoomSteps[static_cast<std::size_t>(index)], at);
+    });
+    connect(canvas_, &LevelCanvas::ZoomChanged, this, [this](int percent) {
+        zoomLabel_->setText(ZoomText(percent));
+        for (QAction* action : zoomActions_) {
+            action->setEnabled(true);
+        }
+        zoomActions_[0]->setEnabled(percent != LevelCanvas::ZoomSteps.back());
+        zoomActions_[1]->setEnabled(percent != LevelCanvas::ZoomSteps.front());
+    });
     connect(canvas_, &LevelCanvas::Notice, this,
             [this](const QString& text) { statusBar()->showMessage(text, 8000); });
     connect(lint_, &LintPanel::CellChosen, canvas_, &LevelCanvas::SetSelectedCell);
@@ -421,6 +466,51 @@ void EditorWindow::BuildMenu() {
     history->setText(QStringLiteral("&Verlauf"));
     history->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
     view->addAction(history);
+    view->addSeparator();
+    // Ctrl+= too, for keyboards whose + needs Shift; the key pad's + and − are the same keys.
+    QAction* zoomIn = view->addAction(QString::fromUtf8("Ver&größern"), this, [this] {
+        const auto next =
+            std::upper_bound(LevelCanvas::ZoomSteps.begin(), LevelCanvas::ZoomSteps.end(), canvas_->Zoom());
+        if (next != LevelCanvas::ZoomSteps.end()) {
+            SetZoom(*next);
+        }
+    });
+    zoomIn->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+    QAction* zoomOut = view->addAction(QString::fromUtf8("Ver&kleinern"), this, [this] {
+        const auto here =
+            std::lower_bound(LevelCanvas::ZoomSteps.begin(), LevelCanvas::ZoomSteps.end(), canvas_->Zoom());
+        if (here != LevelCanvas::ZoomSteps.begin()) {
+            SetZoom(*(here - 1));
+        }
+    });
+    zoomOut->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Minus));
+    QAction* zoomReset =
+        view->addAction(QString::fromUtf8("&Originalgröße (100 %)"), this, [this] { SetZoom(100); });
+    zoomReset->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
+    zoomActions_ = {zoomIn, zoomOut, zoomReset};
+    view->addSeparator();
+    // G alone: a text box that has the keys takes it as a letter first.
+    gridAction_ = view->addAction(QStringLiteral("&Gitter"));
+    gridAction_->setCheckable(true);
+    gridAction_->setChecked(canvas_->GuidesShown());
+    gridAction_->setShortcut(QKeySequence(Qt::Key_G));
+    connect(gridAction_, &QAction::toggled, canvas_, &LevelCanvas::SetGuidesShown);
+}
+
+void EditorWindow::SetZoom(int percent, std::optional<QPoint> keep) {
+    // The field pixel under KEEP (the pointer, else the middle of what is in view) stays where it is
+    // in the view.
+    QScrollBar* across = scroller_->horizontalScrollBar();
+    QScrollBar* down = scroller_->verticalScrollBar();
+    const QPoint inView =
+        keep ? canvas_->mapTo(scroller_->viewport(), *keep) : scroller_->viewport()->rect().center();
+    const QPoint onCanvas = keep ? *keep : canvas_->mapFrom(scroller_->viewport(), inView);
+    const QPointF field = QPointF(onCanvas) * (100.0 / canvas_->Zoom());
+    canvas_->SetZoom(percent);
+    scroller_->updateGeometry();
+    const QPointF after = field * (canvas_->Zoom() / 100.0);
+    across->setValue(static_cast<int>(after.x()) - inView.x());
+    down->setValue(static_cast<int>(after.y()) - inView.y());
 }
 
 void EditorWindow::BuildHistory() {

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -34,6 +35,7 @@ class QDockWidget;
 class QLabel;
 class QLockFile;
 class QMenu;
+class QScrollArea;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
@@ -83,6 +85,14 @@ class EditorWindow final : public QMainWindow {
 
     LevelDocument* Document() { return document_; }
     LevelCanvas* Canvas() { return canvas_; }
+    QScrollArea* FieldScrollArea() { return scroller_; }
+    // "Vergrößern", "Verkleinern", "Originalgröße (100 %)" and "Gitter" in "Ansicht".
+    const std::array<QAction*, 3>& ZoomActions() const { return zoomActions_; }
+    QAction* GridAction() { return gridAction_; }
+    QLabel* ZoomLabel() { return zoomLabel_; }
+    // Zooms the field to PERCENT (LevelCanvas::ZoomSteps); the canvas point KEEP, else the middle of
+    // the view, stays where it is in the view.
+    void SetZoom(int percent, std::optional<QPoint> keep = std::nullopt);
     LintPanel* Lint() { return lint_; }
     AutopilotJob* Trial() { return &trial_; }
     QPlainTextEdit* DescriptionEdit() { return description_; }
@@ -184,6 +194,10 @@ class EditorWindow final : public QMainWindow {
 
     LevelDocument* document_ = nullptr;
     LevelCanvas* canvas_ = nullptr;
+    QScrollArea* scroller_ = nullptr;  // holds the field, which scrolls when zoomed beyond the window
+    std::array<QAction*, 3> zoomActions_{};
+    QAction* gridAction_ = nullptr;
+    QLabel* zoomLabel_ = nullptr;
     LintPanel* lint_ = nullptr;
     QPlainTextEdit* description_ = nullptr;
     QCheckBox* multiplayer_ = nullptr;

@@ -9,9 +9,11 @@
 #include <QPainter>
 #include <QPen>
 #include <QRegion>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <utility>
@@ -218,6 +220,70 @@ const QImage& LevelCanvas::FieldPicture() const {
     return fieldShown_;
 }
 
+void LevelCanvas::SetTool(CanvasTool tool) {
+    tool_ = tool;
+    if (tool != CanvasTool::Select && tool != CanvasTool::Brick) {
+        FinishFree();
+        SetSelection({});
+    }
+}
+
+void LevelCanvas::SetZoom(int percent) {
+    const auto nearest = std::min_element(ZoomSteps.begin(), ZoomSteps.end(), [percent](int a, int b) {
+        return std::abs(a - percent) < std::abs(b - percent);
+    });
+    const bool changed = *nearest != zoom_;
+    zoom_ = *nearest;
+    // At 50 % a pixel shows one of every two: the field's odd last column and row get one too.
+    setFixedSize((PlayfieldWidth * zoom_ + 99) / 100, (PlayfieldHeight * zoom_ + 99) / 100);
+    update();
+    if (changed) {
+        emit ZoomChanged(zoom_);
+    }
+}
+
+void LevelCanvas::ZoomIn() {
+    const auto next = std::upper_bound(ZoomSteps.begin(), ZoomSteps.end(), zoom_);
+    if (next != ZoomSteps.end()) {
+        SetZoom(*next);
+    }
+}
+
+void LevelCanvas::ZoomOut() {
+    const auto here = std::lower_bound(ZoomSteps.begin(), ZoomSteps.end(), zoom_);
+    if (here != ZoomSteps.begin()) {
+        SetZoom(*(here - 1));
+    }
+}
+
+QPoint LevelCanvas::FieldAt(QPoint widgetPixel) const {
+    // Widget pixel w shows field pixel floor(w · 100 / zoom), as the painter's nearest-pixel scaling
+    // picks it (at 50 % the even ones); rounded down left of or above the widget too (a drag may
+    // leave it).
+    const auto map = [this](int w) {
+        const std::int64_t scaled = std::int64_t{w} * 100;
+        return static_cast<int>(scaled >= 0 ? scaled / zoom_ : -((-scaled + zoom_ - 1) / zoom_));
+    };
+    return QPoint(map(widgetPixel.x()), map(widgetPixel.y()));
+}
+
+QRect LevelCanvas::WidgetArea(const QRect& area) const {
+    const auto low = [this](int v) { return static_cast<int>(std::floor(v * zoom_ / 100.0)); };
+    const auto high = [this](int v) { return static_cast<int>(std::ceil(v * zoom_ / 100.0)); };
+    return QRect(QPoint(low(area.left()), low(area.top())),
+                 QPoint(high(area.right() + 1) - 1, high(area.bottom() + 1) - 1));
+}
+
+void LevelCanvas::UpdateField(const QRect& area) {
+    // A pixel more round it: at 50 % a widget pixel stands for two field pixels.
+    update(zoom_ == 100 ? area : WidgetArea(area).adjusted(-1, -1, 1, 1));
+}
+
+void LevelCanvas::SetGuidesShown(bool on) {
+    guides_ = on;
+    update();
+}
+
 bool LevelCanvas::PaintsAlone(const Level& next, Cell cell) const {
     const TBrick& before = At(shown_, cell);
     const TBrick& after = At(next, cell);
@@ -292,17 +358,76 @@ void LevelCanvas::Repaint() {
     }
     shown_ = next;
     // The marks of the multiplayer flag's paddle box may have changed too.
-    update(area.boundingRect().adjusted(-2, -2, 2, 2));
-    update(QRect(332, 6, 100, 10));
+    UpdateField(area.boundingRect().adjusted(-2, -2, 2, 2));
+    UpdateField(QRect(332, 6, 100, 10));
 }
 
 void LevelCanvas::paintEvent(QPaintEvent* event) {
     const Level& level = document_->level();
     QPainter painter(this);
-    const QRect exposed = event->rect();
-    painter.drawImage(exposed.topLeft(), FieldPicture(), exposed);
+    // Everything below is drawn in field pixels; zoomed, the painter scales them up, the picture
+    // nearest pixel (no smoothing is asked for) and the guides with it.
+    QRect exposed = event->rect();
+    if (zoom_ == 100) {
+        painter.drawImage(exposed.topLeft(), FieldPicture(), exposed);
+    } else {
+        exposed = QRect(FieldAt(exposed.topLeft()), FieldAt(exposed.bottomRight()))
+                      .adjusted(-1, -1, 1, 1)
+                      .intersected(QRect(0, 0, PlayfieldWidth, PlayfieldHeight));
+        painter.scale(zoom_ / 100.0, zoom_ / 100.0);
+        painter.setClipRect(exposed);
+        painter.drawImage(QPoint(0, 0), FieldPicture());
+    }
     painter.setClipRect(exposed);
 
+    if (guides_) {
+        PaintGuides(painter, exposed);
+    }
+
+    // Bricks off their grid rectangle are outlined where they really lie; a type without picture is
+    // a hatched box with its number, guides or not: the game has nothing to show for it.
+    for (int row = 1; row <= BrickRows; ++row) {
+        for (int column = 1; column <= BrickColumns; ++column) {
+            const Cell cell{row, column};
+            const TBrick& brick = At(level, cell);
+            if (!brick.visible) {
+                continue;
+            }
+            if (FindBrickType(brick.typ) == nullptr) {
+                const QRect area = BrickArea(brick);
+                painter.setPen(QPen(QColor(200, 0, 160), 1));
+                painter.setBrush(QBrush(QColor(200, 0, 160, 120), Qt::BDiagPattern));
+                painter.drawRect(area.adjusted(0, 0, -1, -1));
+                painter.drawText(area, Qt::AlignCenter, QString::number(brick.typ));
+            }
+            if (guides_ && !InGridRectangle(brick, cell)) {
+                painter.setPen(QPen(QColor(0, 90, 200), 1, Qt::DotLine));
+                painter.setBrush(Qt::NoBrush);
+                painter.drawRect(BrickArea(brick).adjusted(0, 0, -1, -1));
+            }
+        }
+    }
+
+    painter.setBrush(Qt::NoBrush);
+    if (guides_) {
+        painter.setPen(QPen(QColor(230, 120, 0), 2));
+        for (const Cell cell : lint_) {
+            painter.drawRect(MarkArea(level, cell).adjusted(1, 1, -1, -1));
+        }
+        for (const Cell cell : standing_) {
+            const QRect area = MarkArea(level, cell);
+            painter.fillRect(area, QBrush(QColor(220, 0, 0, 150), Qt::DiagCrossPattern));
+        }
+    }
+    if (selected_) {
+        painter.setPen(QPen(QColor(220, 0, 0), 3));
+        painter.drawRect(MarkArea(level, *selected_).adjusted(-1, -1, 0, 0));
+    }
+    PaintWork(painter);
+}
+
+void LevelCanvas::PaintGuides(QPainter& painter, const QRect& exposed) const {
+    const Level& level = document_->level();
     // The grid: light lines, the centre column and row a little stronger.
     painter.setPen(QColor(0, 0, 0, 28));
     for (int column = 0; column <= BrickColumns; ++column) {
@@ -346,45 +471,10 @@ void LevelCanvas::paintEvent(QPaintEvent* event) {
         }
     }
     painter.setClipRect(exposed);
+}
 
-    // Bricks off their grid rectangle are outlined where they really lie; a type without picture is
-    // a hatched box with its number.
-    for (int row = 1; row <= BrickRows; ++row) {
-        for (int column = 1; column <= BrickColumns; ++column) {
-            const Cell cell{row, column};
-            const TBrick& brick = At(level, cell);
-            if (!brick.visible) {
-                continue;
-            }
-            if (FindBrickType(brick.typ) == nullptr) {
-                const QRect area = BrickArea(brick);
-                painter.setPen(QPen(QColor(200, 0, 160), 1));
-                painter.setBrush(QBrush(QColor(200, 0, 160, 120), Qt::BDiagPattern));
-                painter.drawRect(area.adjusted(0, 0, -1, -1));
-                painter.drawText(area, Qt::AlignCenter, QString::number(brick.typ));
-            }
-            if (!InGridRectangle(brick, cell)) {
-                painter.setPen(QPen(QColor(0, 90, 200), 1, Qt::DotLine));
-                painter.setBrush(Qt::NoBrush);
-                painter.drawRect(BrickArea(brick).adjusted(0, 0, -1, -1));
-            }
-        }
-    }
-
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(QColor(230, 120, 0), 2));
-    for (const Cell cell : lint_) {
-        painter.drawRect(MarkArea(level, cell).adjusted(1, 1, -1, -1));
-    }
-    for (const Cell cell : standing_) {
-        const QRect area = MarkArea(level, cell);
-        painter.fillRect(area, QBrush(QColor(220, 0, 0, 150), Qt::DiagCrossPattern));
-    }
-    if (selected_) {
-        painter.setPen(QPen(QColor(220, 0, 0), 3));
-        painter.drawRect(MarkArea(level, *selected_).adjusted(-1, -1, 0, 0));
-    }
-
+void LevelCanvas::PaintWork(QPainter& painter) const {
+    const Level& level = document_->level();
     // The selected free bricks: a blue frame each, and on a single one its eight handles.
     painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(QColor(0, 110, 230), 2));
@@ -408,6 +498,14 @@ void LevelCanvas::paintEvent(QPaintEvent* event) {
         painter.setPen(QPen(QColor(0, 110, 230), 1, Qt::DashLine));
         painter.setBrush(QColor(0, 110, 230, 60));
         painter.drawRect(BrickArea(*drawn_).adjusted(0, 0, -1, -1));
+    }
+    if (cursorShown_) {
+        // Black inside white, so that it shows on every brick and on the cream field.
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(QColor(255, 255, 255), 3));
+        painter.drawRect(GridRect(cursor_).adjusted(0, 0, -1, -1));
+        painter.setPen(QPen(QColor(0, 0, 0), 1));
+        painter.drawRect(GridRect(cursor_).adjusted(0, 0, -1, -1));
     }
 }
 
@@ -648,10 +746,10 @@ void LevelCanvas::MoveFree(QPoint at, Qt::KeyboardModifiers modifiers) {
         case FreeDrag::Band: {
             const QRect band = QRect(anchor_, at).normalized();
             if (band_) {
-                update(band_->adjusted(-1, -1, 1, 1));
+                UpdateField(band_->adjusted(-1, -1, 1, 1));
             }
             band_ = band;
-            update(band.adjusted(-1, -1, 1, 1));
+            UpdateField(band.adjusted(-1, -1, 1, 1));
             std::vector<Cell> cells = bandStart_;
             for (const Cell cell : BandSelection(base_, ToField(anchor_), ToField(at))) {
                 cells.push_back(cell);
@@ -705,36 +803,112 @@ void LevelCanvas::keyPressEvent(QKeyEvent* event) {
         SelectAll();
         return;
     }
-    if (!selection_.empty() && (modifiers == Qt::NoModifier || modifiers == Qt::ShiftModifier)) {
-        const int step = modifiers == Qt::ShiftModifier ? 10 : 1;
-        switch (event->key()) {
-            case Qt::Key_Left:
-                MoveSelection({-step, 0});
+    if (modifiers != Qt::NoModifier && modifiers != Qt::ShiftModifier) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    // The selected bricks have the arrow keys under their own tools; otherwise the cell cursor.
+    const bool movesBricks =
+        !selection_.empty() && (tool_ == CanvasTool::Select || tool_ == CanvasTool::Brick);
+    const bool shift = modifiers == Qt::ShiftModifier;
+    const int pixels = shift ? 10 : 1;
+    const int cells = shift ? 5 : 1;
+    switch (event->key()) {
+        case Qt::Key_Left:
+            movesBricks ? MoveSelection({-pixels, 0}) : MoveCellCursor(0, -cells);
+            return;
+        case Qt::Key_Right:
+            movesBricks ? MoveSelection({pixels, 0}) : MoveCellCursor(0, cells);
+            return;
+        case Qt::Key_Up:
+            movesBricks ? MoveSelection({0, -pixels}) : MoveCellCursor(-cells, 0);
+            return;
+        case Qt::Key_Down:
+            movesBricks ? MoveSelection({0, pixels}) : MoveCellCursor(cells, 0);
+            return;
+        case Qt::Key_Space:
+            if (!movesBricks) {
+                PaintCursorCell(brush_);
                 return;
-            case Qt::Key_Right:
-                MoveSelection({step, 0});
-                return;
-            case Qt::Key_Up:
-                MoveSelection({0, -step});
-                return;
-            case Qt::Key_Down:
-                MoveSelection({0, step});
-                return;
-            case Qt::Key_Delete:
+            }
+            break;
+        case Qt::Key_Delete:
+            // The cursor's cell once the cursor shows under a cell tool or without a selection; the
+            // selected bricks otherwise.
+            if (!movesBricks && cursorShown_) {
+                PaintCursorCell(Brush());
+            } else {
                 DeleteSelection();
-                return;
-            case Qt::Key_Escape:
-                SetSelection({});
-                return;
-            default:
-                break;
-        }
+            }
+            return;
+        case Qt::Key_Escape:
+            SetSelection({});
+            HideCellCursor();
+            return;
+        default:
+            break;
     }
     QWidget::keyPressEvent(event);
 }
 
+std::optional<Cell> LevelCanvas::CellCursor() const {
+    return cursorShown_ ? std::optional<Cell>(cursor_) : std::nullopt;
+}
+
+void LevelCanvas::MoveCellCursor(int rows, int columns) {
+    UpdateField(GridRect(cursor_).adjusted(-3, -3, 3, 3));
+    if (cursorShown_) {
+        cursor_ = Cell{std::clamp(cursor_.row + rows, 1, BrickRows),
+                       std::clamp(cursor_.column + columns, 1, BrickColumns)};
+    }
+    // The first key shows the cursor where it is.
+    cursorShown_ = true;
+    UpdateField(GridRect(cursor_).adjusted(-3, -3, 3, 3));
+}
+
+void LevelCanvas::PaintCursorCell(Brush brush) {
+    if (!cursorShown_) {
+        MoveCellCursor(0, 0);
+    }
+    FinishFree();
+    FinishStroke();
+    const QPoint at = ToQPoint(CellCentre(cursor_));
+    strokeBrush_ = brush;
+    base_ = document_->level();
+    taken_.clear();
+    document_->BeginStroke(StrokeShape::Free);
+    PaintAt({at});
+    TellTaken();
+    document_->EndStroke();
+    lastPoint_ = at;
+}
+
+void LevelCanvas::HideCellCursor() {
+    if (cursorShown_) {
+        cursorShown_ = false;
+        UpdateField(GridRect(cursor_).adjusted(-3, -3, 3, 3));
+    }
+}
+
+void LevelCanvas::wheelEvent(QWheelEvent* event) {
+    if ((event->modifiers() & Qt::ControlModifier) == 0) {
+        event->ignore();  // the scroll area around the field scrolls
+        return;
+    }
+    // A wheel notch is 120; a touchpad sends parts of one, which add up.
+    wheelAngle_ += event->angleDelta().y();
+    const int steps = wheelAngle_ / 120;
+    wheelAngle_ -= steps * 120;
+    if (steps != 0) {
+        emit ZoomWheel(steps, event->position().toPoint());
+    }
+    event->accept();
+}
+
 void LevelCanvas::mousePressEvent(QMouseEvent* event) {
-    const QPoint at = event->position().toPoint();
+    const QPoint at = FieldAt(event->position().toPoint());
+    // The mouse draws again: the keys' cursor goes until they are used again.
+    HideCellCursor();
     const bool freeTool = tool_ == CanvasTool::Select || tool_ == CanvasTool::Brick;
     if (freeTool && !stroking_ && freeDrag_ == FreeDrag::None && event->button() == Qt::LeftButton &&
         (event->modifiers() & Qt::ControlModifier) == 0) {
@@ -797,13 +971,14 @@ void LevelCanvas::mouseMoveEvent(QMouseEvent* event) {
         if (event->buttons() == Qt::NoButton) {
             FinishFree();  // the release went elsewhere
         } else {
-            MoveFree(event->position().toPoint(), event->modifiers());
+            MoveFree(FieldAt(event->position().toPoint()), event->modifiers());
         }
         return;
     }
     if (!stroking_) {
         // Over a handle of the selected brick the pointer shows which way it resizes.
-        const unsigned edges = tool_ == CanvasTool::Select ? HandleAt(event->position().toPoint()) : 0;
+        const unsigned edges =
+            tool_ == CanvasTool::Select ? HandleAt(FieldAt(event->position().toPoint())) : 0;
         const bool diagonal = edges == (LeftEdge | TopEdge) || edges == (RightEdge | BottomEdge);
         const bool rising = edges == (RightEdge | TopEdge) || edges == (LeftEdge | BottomEdge);
         setCursor(diagonal                                  ? Qt::SizeFDiagCursor
@@ -818,7 +993,7 @@ void LevelCanvas::mouseMoveEvent(QMouseEvent* event) {
         FinishStroke();
         return;
     }
-    const QPoint at = event->position().toPoint();
+    const QPoint at = FieldAt(event->position().toPoint());
     // Within a cell the pointer may pass from one brick to another, so every move counts; one
     // over neither brick nor grid is left out, as if the pointer had not been there.
     if (at == lastSample_ || TargetAt(base_, ToField(at)).kind == PointerTarget::Kind::Nothing) {

@@ -13,6 +13,8 @@
 #include "pictures/PixelBuffer.h"
 #include "playfield/PlayfieldImage.h"
 
+class QPainter;
+
 namespace tessaroll {
 
 // The tools of the field. Whatever the tool, the right button erases, Ctrl+click takes the type
@@ -59,7 +61,9 @@ class LevelCanvas final : public QWidget {
   public:
     LevelCanvas(LevelDocument* document, QWidget* parent);
 
-    void SetTool(CanvasTool tool) { tool_ = tool; }
+    // Switching to a cell tool (Pen, Line, Rectangle, Fill) drops the selection: its frames belong
+    // to the free bricks' tools.
+    void SetTool(CanvasTool tool);
     CanvasTool Tool() const { return tool_; }
     void SetBrush(Brush brush) { brush_ = brush; }
     Brush CurrentBrush() const { return brush_; }
@@ -78,6 +82,30 @@ class LevelCanvas final : public QWidget {
     // The field picture as last painted from the level (the game's picture without the guides).
     const QImage& FieldPicture() const;
 
+    // The zoom in percent, one of ZoomSteps: the field is shown that much larger, each field pixel
+    // as a block of screen pixels (nearest pixel, never smoothed), and the pointer is mapped back
+    // the same way. 100 % is the field at its own size in the screen's logical pixels.
+    static constexpr std::array<int, 5> ZoomSteps{50, 100, 200, 300, 400};
+    int Zoom() const { return zoom_; }
+    // Takes the nearest step; the widget takes the zoomed size at once.
+    void SetZoom(int percent);
+    // The next step up or down (none past the ends).
+    void ZoomIn();
+    void ZoomOut();
+    // The field pixel a widget pixel shows (at 50 % the even ones, zoomed in the one whose block
+    // holds it).
+    QPoint FieldAt(QPoint widgetPixel) const;
+    // The widget pixels that show the field rectangle AREA (its blocks, whole).
+    QRect WidgetArea(const QRect& area) const;
+
+    // The editor's guides over the field: the grid, its centre lines, the outlines of what the game
+    // lays over the field (status panel, paddle boxes), of type 0's bricks and of bricks off their
+    // grid rectangle, and the level check's and the test game's marks. Without them the field is
+    // the game's picture; only the marks of what is being done (the selection, the band, the new
+    // brick's frame, the cell cursor, the cell picked in the check's list) are drawn over it.
+    bool GuidesShown() const { return guides_; }
+    void SetGuidesShown(bool on);
+
     // The selected bricks, in grid order. A brick undone away leaves the selection.
     const std::vector<Cell>& Selection() const { return selection_; }
     void SetSelection(const std::vector<Cell>& cells);
@@ -85,10 +113,20 @@ class LevelCanvas final : public QWidget {
     void SelectAll();
     void DeleteSelection();
     void MoveSelection(FieldOffset offset);
+    // The cell cursor, for drawing with the keys: where the tools' bricks are not selected (a cell
+    // tool, or no brick selected), the arrow keys move it over the grid (Shift: 5 cells), Space
+    // paints the brush into its cell and Entf erases it, each as a click of the pen at the cell's
+    // centre, one undo step. It shows from the first of these keys until Esc or a mouse press on
+    // the field; nothing when hidden.
+    std::optional<Cell> CellCursor() const;
     // Puts BRICK in place of the single selected brick (the brick panel's numbers): one undo step.
     void ChangeSelectedBrick(const TBrick& brick);
 
   signals:
+    // Ctrl+wheel over the field asks for STEPS zoom steps up (or down when negative), about the
+    // widget point AT.
+    void ZoomWheel(int steps, QPoint at);
+    void ZoomChanged(int percent);
     // Ctrl+click took the brush from a cell.
     void BrushPicked(tessaroll::Brush brush);
     // A German line for the status bar: what a stroke left alone and why.
@@ -103,6 +141,7 @@ class LevelCanvas final : public QWidget {
     void focusOutEvent(QFocusEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
   private:
     // Paints the field picture again after the level changed: only the changed cells when that
@@ -136,6 +175,17 @@ class LevelCanvas final : public QWidget {
     unsigned HandleAt(QPoint at) const;
     // Drops the selected cells that hold no brick any more (after an undo).
     void KeepSelectionVisible();
+    // The grid, the outlines of the game's overlays and of type 0's bricks (GuidesShown), and the
+    // marks of what is being done, in field pixels.
+    void PaintGuides(QPainter& painter, const QRect& exposed) const;
+    void PaintWork(QPainter& painter) const;
+    // Moves the cell cursor by ROWS and COLUMNS, kept in the grid, and shows it.
+    void MoveCellCursor(int rows, int columns);
+    // Paints BRUSH (the eraser when empty) into the cursor's cell as one undo step.
+    void PaintCursorCell(Brush brush);
+    void HideCellCursor();
+    // Schedules the widget pixels that show the field rectangle AREA for painting.
+    void UpdateField(const QRect& area);
 
     LevelDocument* document_;
     PlayfieldImage image_;
@@ -147,6 +197,9 @@ class LevelCanvas final : public QWidget {
     CanvasTool strokeTool_ = CanvasTool::Pen;  // the cell tool of the stroke under way
     Brush brush_ = 0;
     bool symmetry_ = false;
+    int zoom_ = 100;
+    int wheelAngle_ = 0;  // the Ctrl+wheel's turn not yet a whole step
+    bool guides_ = true;
 
     // The stroke under way: the brush it paints with, the level as it began, where it was pressed,
     // the last point sampled and the cells it left alone because they hold a brick lying elsewhere.
@@ -170,6 +223,8 @@ class LevelCanvas final : public QWidget {
     std::optional<QRect> band_;
     std::optional<TBrick> drawn_;
     std::vector<Cell> selection_;
+    Cell cursor_{1, 1};
+    bool cursorShown_ = false;
 
     std::vector<Cell> lint_;
     std::optional<Cell> selected_;
