@@ -138,6 +138,7 @@ void MirrorBricks(Level& level, const std::vector<Cell>& selection, MirrorAxis a
     }
     const bool horizontal = axis == MirrorAxis::LeftRight;
     std::vector<TBrick> before;
+    before.reserve(cells.size());
     for (const Cell cell : cells) {
         before.push_back(BrickAt(level.cells, cell));
     }

@@ -65,8 +65,10 @@ enum class MirrorCentre { Selection, Field };
 // one in row r in row 26 − r. (The grid is not centred in the playfield: 7 pixels to its left, 8 to
 // its right, the status panel's 60 above it; about the field's own middle a grid brick would land
 // a pixel off the grid or in the status panel.)
-inline constexpr std::int64_t FieldMirrorLeftRight = 2 * std::int64_t{GridLeft} + CellWidth * BrickColumns;
-inline constexpr std::int64_t FieldMirrorTopBottom = 2 * std::int64_t{GridTop} + CellHeight * BrickRows;
+inline constexpr std::int64_t FieldMirrorLeftRight =
+    2 * std::int64_t{GridLeft} + std::int64_t{CellWidth} * BrickColumns;
+inline constexpr std::int64_t FieldMirrorTopBottom =
+    2 * std::int64_t{GridTop} + std::int64_t{CellHeight} * BrickRows;
 
 // Mirrors the visible bricks of SELECTION in LEVEL; each keeps its cell and type.
 //
