@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QCursor>
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
@@ -3471,6 +3472,27 @@ TEST_F(EditorBrickClipboardTest, CopyPutsTheSectionsOnTheClipboardAndAnotherWind
         MenuItem(QString::fromUtf8("&Einfügen"))->shortcuts().contains(QKeySequence(QKeySequence::Paste)));
     ASSERT_NE(MenuItem(QStringLiteral("&Ausschneiden")), nullptr);
     EXPECT_EQ(MenuItem(QStringLiteral("&Ausschneiden"))->shortcut(), QKeySequence(QKeySequence::Cut));
+}
+
+TEST_F(EditorBrickClipboardTest, CtrlVPastesUnderThePointerWhenItIsOverTheField) {
+    canvas().SetSelection({{2, 2}, {5, 5}});
+    window().CopySelection();
+    document().Reset(DocumentState{}, {});
+    const QPoint over = canvas().mapToGlobal(QPoint(200, 200));
+    QCursor::setPos(over);
+    if (QCursor::pos() != over || QApplication::widgetAt(over) != &canvas()) {
+        GTEST_SKIP() << "this platform does not place the pointer";
+    }
+    // Alt held: exactly at the pointer.
+    QTest::keyClick(&window(), Qt::Key_V, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(canvas().Selection(), (std::vector<Cell>{{8, 5}, {19, 10}}));
+    EXPECT_EQ(BrickOf({8, 5}), (TBrick{true, 4, 200, 200, 250, 220}));
+    // Off the field: where they were copied, the brick off the grid in the cell nearest its corner.
+    QCursor::setPos(window().mapToGlobal(QPoint(-50, -50)));
+    QTest::keyClick(&window(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(canvas().Selection(), (std::vector<Cell>{{2, 2}, {13, 7}}));
+    EXPECT_EQ(BrickOf({13, 7}), (TBrick{true, 1, 300, 300, 360, 330}));
+    EXPECT_EQ(document().undoStack()->count(), 2);
 }
 
 TEST_F(EditorBrickClipboardTest, TextWithoutBricksOrWithoutRoomChangesNothing) {

@@ -419,11 +419,12 @@ void EditorWindow::BuildMenu() {
     cut->setShortcuts(QKeySequence::Cut);
     QAction* copy = edit->addAction(QStringLiteral("&Kopieren"), this, [this] { CopySelection(); });
     copy->setShortcuts(QKeySequence::Copy);
-    QAction* paste = edit->addAction(QString::fromUtf8("&Einfügen"), this, [this] { PasteBricks(); });
-    // With Alt held the pasted bricks go exactly where the pointer is, unsnapped.
-    QList<QKeySequence> pasteKeys = QKeySequence::keyBindings(QKeySequence::Paste);
-    pasteKeys.append(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_V));
-    paste->setShortcuts(pasteKeys);
+    QAction* paste = edit->addAction(QString::fromUtf8("&Einfügen"), this, [this] { PasteBricks(true); });
+    paste->setShortcuts(QKeySequence::Paste);
+    // Alt held, as on a drag: the pasted bricks go exactly where the pointer is.
+    QAction* pasteExact =
+        edit->addAction(QString::fromUtf8("Einfügen &ohne Einrasten"), this, [this] { PasteBricks(false); });
+    pasteExact->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_V));
     edit->addSeparator();
     const struct {
         const char* text;
@@ -489,9 +490,8 @@ void EditorWindow::CutSelection() {
                          CountedBricks(cells.size(), "Stein ausgeschnitten", "%1 Steine ausgeschnitten"));
 }
 
-void EditorWindow::PasteBricks() {
-    PasteBricksAt(canvas_->PointerOnField(),
-                  (QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier) == 0);
+void EditorWindow::PasteBricks(bool snap) {
+    PasteBricksAt(canvas_->PointerOnField(), snap);
 }
 
 void EditorWindow::PasteBricksAt(std::optional<FieldPoint> at, bool snap) {

@@ -136,12 +136,13 @@ class EditorWindow final : public QMainWindow {
     // plain text holding their sections as a level file holds them (and the same bytes under
     // BricksMimeType), so that bricks go from one editor window to another and into a text editor.
     // A paste reads the clipboard as a level file is read; the bricks go under the pointer when it is
-    // over the field, snapped as a move snaps unless Alt is held, else where they were copied
-    // (PasteBricksAt takes the place from the caller), each into a free cell; they become the
-    // selection. Each is one undo step; what cannot be done is told and changes nothing.
+    // over the field, snapped as a move snaps unless SNAP is off ("Einfügen ohne Einrasten",
+    // Ctrl+Alt+V, as Alt stops a drag's snapping), else where they were copied (PasteBricksAt takes
+    // the place from the caller), each into a free cell; they become the selection. Each is one undo step;
+    // what cannot be done is told and changes nothing.
     void CopySelection();
     void CutSelection();
-    void PasteBricks();
+    void PasteBricks(bool snap = true);
     void PasteBricksAt(std::optional<FieldPoint> at, bool snap);
     // The four "Spiegeln" commands on the selected bricks (authoring/BrickClipboard.h has the rules):
     // one undo step each; the bricks keep their cells.
