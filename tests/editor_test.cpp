@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QCursor>
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
@@ -66,6 +67,7 @@
 #include <string>
 #include <vector>
 
+#include "authoring/BrickClipboard.h"
 #include "authoring/LevelCheck.h"
 #include "core/LevelStart.h"
 #include "editor/AutopilotJob.h"
@@ -3689,6 +3691,232 @@ TEST_F(EditorFreeBrickTest, ACellToolDropsTheSelectionAndItsFrames) {
     ClickAt({310, 310});
     QTest::keyClick(&canvas(), Qt::Key_N);
     EXPECT_EQ(canvas().Selection(), (std::vector<Cell>{{5, 5}}));
+}
+
+// Copy, cut, paste and mirror of the selected bricks (authoring/BrickClipboard.h has the rules; these
+// are the window's commands).
+class EditorBrickClipboardTest : public EditorFreeBrickTest {
+  protected:
+    QAction* MenuItem(const QString& text) {
+        for (QAction* action : window().findChildren<QAction*>()) {
+            if (action->text() == text) {
+                return action;
+            }
+        }
+        return nullptr;
+    }
+    QString Message() { return window().statusBar()->currentMessage(); }
+};
+
+TEST_F(EditorBrickClipboardTest, CopyPutsTheSectionsOnTheClipboardAndAnotherWindowPastesThem) {
+    QGuiApplication::clipboard()->clear();
+    canvas().SetSelection({{2, 2}, {5, 5}});
+    QTest::keyClick(&window(), Qt::Key_C, Qt::ControlModifier);
+    const QString sections = QStringLiteral(
+        "[2_2]\r\nvisible=1\r\nleft=57\r\ntop=80\r\nright=107\r\nbottom=100\r\ntyp=4\r\n\r\n"
+        "[5_5]\r\nvisible=1\r\nleft=300\r\ntop=300\r\nright=360\r\nbottom=330\r\ntyp=1\r\n");
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), sections);
+    EXPECT_EQ(QGuiApplication::clipboard()->mimeData()->data(QString::fromLatin1(BricksMimeType)),
+              sections.toLatin1());
+    EXPECT_EQ(document().undoStack()->count(), 0);
+    EXPECT_EQ(Message(), QStringLiteral("2 Steine kopiert."));
+
+    // Another window, whose cell 2_2 holds a brick lying elsewhere.
+    EditorWindow other;
+    other.SetAsker(std::make_unique<ScriptedAsker>());
+    DocumentState state;
+    BrickAt(state.level.cells, Cell{2, 2}) = TBrick{true, 3, 500, 400, 550, 420};
+    other.Document()->Reset(state, {});
+    // Without the pointer over the field, where they were copied: 2_2 is taken, so the first goes
+    // into the nearest free cell (1_2 before 3_2), the second into the cell nearest its corner.
+    other.PasteBricksAt(std::nullopt, true);
+    const Level& pasted = other.Document()->level();
+    EXPECT_EQ(other.Canvas()->Selection(), (std::vector<Cell>{{1, 2}, {13, 7}}));
+    EXPECT_EQ(BrickAt(pasted.cells, Cell{1, 2}), GridBrick({2, 2}, 4));
+    EXPECT_EQ(BrickAt(pasted.cells, Cell{13, 7}), (TBrick{true, 1, 300, 300, 360, 330}));
+    EXPECT_EQ(BrickAt(pasted.cells, Cell{2, 2}), (TBrick{true, 3, 500, 400, 550, 420}));
+    QUndoStack* undo = other.Document()->undoStack();
+    EXPECT_EQ(undo->text(undo->index() - 1), QString::fromUtf8("2 Steine eingefügt"));
+
+    // At a point, with Alt: the bounding box's top-left corner exactly there.
+    other.PasteBricksAt(FieldPoint{200, 200}, false);
+    EXPECT_EQ(other.Canvas()->Selection(), (std::vector<Cell>{{8, 5}, {19, 10}}));
+    EXPECT_EQ(BrickAt(pasted.cells, Cell{8, 5}), (TBrick{true, 4, 200, 200, 250, 220}));
+    EXPECT_EQ(BrickAt(pasted.cells, Cell{19, 10}), (TBrick{true, 1, 443, 420, 503, 450}));
+    EXPECT_EQ(undo->count(), 2);
+    undo->undo();
+    undo->undo();
+    EXPECT_TRUE(other.Document()->state() == state);
+    EXPECT_THAT(other.Canvas()->Selection(), IsEmpty());
+    undo->setClean();
+
+    // The shortcuts are the standard ones.
+    ASSERT_NE(MenuItem(QString::fromUtf8("&Einfügen")), nullptr);
+    EXPECT_TRUE(
+        MenuItem(QString::fromUtf8("&Einfügen"))->shortcuts().contains(QKeySequence(QKeySequence::Paste)));
+    ASSERT_NE(MenuItem(QStringLiteral("&Ausschneiden")), nullptr);
+    EXPECT_EQ(MenuItem(QStringLiteral("&Ausschneiden"))->shortcut(), QKeySequence(QKeySequence::Cut));
+}
+
+TEST_F(EditorBrickClipboardTest, CtrlVPastesUnderThePointerWhenItIsOverTheField) {
+    canvas().SetSelection({{2, 2}, {5, 5}});
+    window().CopySelection();
+    document().Reset(DocumentState{}, {});
+    const QPoint over = canvas().mapToGlobal(QPoint(200, 200));
+    QCursor::setPos(over);
+    if (QCursor::pos() != over || QApplication::widgetAt(over) != &canvas()) {
+        GTEST_SKIP() << "this platform does not place the pointer";
+    }
+    // Alt held: exactly at the pointer.
+    QTest::keyClick(&window(), Qt::Key_V, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(canvas().Selection(), (std::vector<Cell>{{8, 5}, {19, 10}}));
+    EXPECT_EQ(BrickOf({8, 5}), (TBrick{true, 4, 200, 200, 250, 220}));
+    // Off the field: where they were copied, the brick off the grid in the cell nearest its corner.
+    QCursor::setPos(window().mapToGlobal(QPoint(-50, -50)));
+    QTest::keyClick(&window(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(canvas().Selection(), (std::vector<Cell>{{2, 2}, {13, 7}}));
+    EXPECT_EQ(BrickOf({13, 7}), (TBrick{true, 1, 300, 300, 360, 330}));
+    EXPECT_EQ(document().undoStack()->count(), 2);
+}
+
+TEST_F(EditorBrickClipboardTest, TextWithoutBricksOrWithoutRoomChangesNothing) {
+    const QString noBricks = QString::fromUtf8(
+        "Die Zwischenablage enthält keine Steine (Abschnitte wie [3_7] mit visible=1) – nichts "
+        "eingefügt.");
+    const struct {
+        const char* name;
+        std::function<QMimeData*()> data;
+        QString message;
+    } cases[] = {
+        {"a sentence",
+         [] {
+             auto* data = new QMimeData;
+             data->setText(QStringLiteral("Hallo [Welt]"));
+             return data;
+         },
+         noBricks},
+        {"nothing", [] { return new QMimeData; }, noBricks},
+        {"a level without bricks",
+         [] {
+             auto* data = new QMimeData;
+             data->setText(QStringLiteral("[Config]\nMultiplayer=1\n[26_1]\nvisible=1\n"));
+             return data;
+         },
+         noBricks},
+        {"bytes under the bricks' own type",
+         [] {
+             auto* data = new QMimeData;
+             data->setData(QString::fromLatin1(BricksMimeType), QByteArray("\x00\xFF[1_", 5));
+             return data;
+         },
+         noBricks},
+        {"megabytes of text",
+         [] {
+             auto* data = new QMimeData;
+             data->setText(QString(5 << 20, QLatin1Char('[')));
+             return data;
+         },
+         QString::fromUtf8("Der Text in der Zwischenablage ist zu groß für Steine (höchstens 4 MiB) – nichts "
+                           "eingefügt.")},
+    };
+    canvas().SetSelection({{5, 5}});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QGuiApplication::clipboard()->setMimeData(c.data());
+        window().PasteBricksAt(FieldPoint{100, 100}, true);
+        EXPECT_TRUE(document().state() == FreeBricks());
+        EXPECT_EQ(document().undoStack()->count(), 0);
+        EXPECT_EQ(canvas().Selection(), (std::vector<Cell>{{5, 5}}));
+        EXPECT_EQ(Message(), c.message);
+    }
+
+    // Two bricks, one free cell.
+    canvas().SetSelection({{2, 2}, {5, 5}});
+    window().CopySelection();
+    DocumentState full;
+    for (const Cell cell : GridCells) {
+        BrickAt(full.level.cells, cell) = GridBrick(cell, 3);
+    }
+    BrickAt(full.level.cells, Cell{9, 9}) = TBrick{};
+    document().Reset(full, {});
+    window().PasteBricksAt(std::nullopt, true);
+    EXPECT_TRUE(document().state() == full);
+    EXPECT_EQ(document().undoStack()->count(), 0);
+    EXPECT_EQ(Message(),
+              QString::fromUtf8("2 Steine einzufügen, aber nur 1 von 375 Zellen frei – nichts eingefügt."));
+}
+
+TEST_F(EditorBrickClipboardTest, CutCopiesAndDeletesAsOneStep) {
+    canvas().SetSelection({{2, 2}, {5, 5}});
+    QTest::keyClick(&window(), Qt::Key_X, Qt::ControlModifier);
+    EXPECT_THAT(Painted(document().level()), IsEmpty());
+    EXPECT_THAT(canvas().Selection(), IsEmpty());
+    EXPECT_EQ(document().undoStack()->count(), 1);
+    EXPECT_EQ(LastStep(), QStringLiteral("2 Steine ausgeschnitten"));
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().startsWith(QStringLiteral("[2_2]\r\nvisible=1\r\n")));
+
+    // Pasted back where they were cut: 2_2 is its own nearest cell, the brick off the grid takes the
+    // cell nearest its corner.
+    window().PasteBricksAt(std::nullopt, true);
+    EXPECT_EQ(canvas().Selection(), (std::vector<Cell>{{2, 2}, {13, 7}}));
+    EXPECT_EQ(BrickOf({13, 7}), (TBrick{true, 1, 300, 300, 360, 330}));
+    document().undoStack()->undo();
+    EXPECT_THAT(Painted(document().level()), IsEmpty());
+    document().undoStack()->undo();
+    EXPECT_TRUE(document().state() == FreeBricks());
+
+    // Nothing selected: nothing cut, and the clipboard keeps what it held.
+    canvas().SetSelection({});
+    QTest::keyClick(&window(), Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(Message(), QString::fromUtf8("Keine Steine ausgewählt – nichts ausgeschnitten."));
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().startsWith(QStringLiteral("[2_2]")));
+    EXPECT_TRUE(document().state() == FreeBricks());
+}
+
+TEST_F(EditorBrickClipboardTest, MirrorsBothWaysAboutTheSelectionAndTheField) {
+    // 2_2 is the grid brick (57, 80)-(107, 100); 5_5 lies at (300, 300)-(360, 330).
+    const struct {
+        const char* item;
+        TBrick a;
+        TBrick c;
+        const char* step;
+    } cases[] = {
+        {"Spiegeln: links–rechts (Auswahl)",
+         {true, 4, 310, 80, 360, 100},
+         {true, 1, 57, 300, 117, 330},
+         "2 Steine gespiegelt (links–rechts)"},
+        {"Spiegeln: links–rechts (Spielfeld)",
+         GridBrick({2, 14}, 4),
+         {true, 1, 404, 300, 464, 330},
+         "2 Steine gespiegelt (links–rechts)"},
+        {"Spiegeln: oben–unten (Auswahl)",
+         {true, 4, 57, 310, 107, 330},
+         {true, 1, 300, 80, 360, 110},
+         "2 Steine gespiegelt (oben–unten)"},
+        {"Spiegeln: oben–unten (Spielfeld)",
+         GridBrick({24, 2}, 4),
+         {true, 1, 300, 290, 360, 320},
+         "2 Steine gespiegelt (oben–unten)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item);
+        QAction* item = MenuItem(QString::fromUtf8(c.item));
+        ASSERT_NE(item, nullptr);
+        canvas().SetSelection({{2, 2}, {5, 5}});
+        item->trigger();
+        EXPECT_EQ(BrickOf({2, 2}), c.a);
+        EXPECT_EQ(BrickOf({5, 5}), c.c);
+        EXPECT_EQ(canvas().Selection(), (std::vector<Cell>{{2, 2}, {5, 5}}));
+        EXPECT_EQ(LastStep(), QString::fromUtf8(c.step));
+        EXPECT_EQ(document().undoStack()->count(), 1);
+        document().undoStack()->undo();
+        EXPECT_TRUE(document().state() == FreeBricks());
+        document().Reset(FreeBricks(), {});
+    }
+    canvas().SetSelection({});
+    MenuItem(QString::fromUtf8(cases[0].item))->trigger();
+    EXPECT_EQ(Message(), QString::fromUtf8("Keine Steine ausgewählt – nichts gespiegelt."));
+    EXPECT_EQ(document().undoStack()->count(), 0);
 }
 
 }  // namespace

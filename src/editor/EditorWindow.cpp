@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -458,6 +459,34 @@ void EditorWindow::BuildMenu() {
     redoAction->setEnabled(false);
     connect(undo, &QUndoStack::canRedoChanged, redoAction, &QAction::setEnabled);
 
+    edit->addSeparator();
+    QAction* cut = edit->addAction(QStringLiteral("&Ausschneiden"), this, [this] { CutSelection(); });
+    cut->setShortcuts(QKeySequence::Cut);
+    QAction* copy = edit->addAction(QStringLiteral("&Kopieren"), this, [this] { CopySelection(); });
+    copy->setShortcuts(QKeySequence::Copy);
+    QAction* paste = edit->addAction(QString::fromUtf8("&Einfügen"), this, [this] { PasteBricks(true); });
+    paste->setShortcuts(QKeySequence::Paste);
+    // Alt held, as on a drag: the pasted bricks go exactly where the pointer is.
+    QAction* pasteExact =
+        edit->addAction(QString::fromUtf8("Einfügen &ohne Einrasten"), this, [this] { PasteBricks(false); });
+    pasteExact->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_V));
+    edit->addSeparator();
+    const struct {
+        const char* text;
+        MirrorAxis axis;
+        MirrorCentre centre;
+    } mirrors[] = {
+        {"Spiegeln: links–rechts (Auswahl)", MirrorAxis::LeftRight, MirrorCentre::Selection},
+        {"Spiegeln: links–rechts (Spielfeld)", MirrorAxis::LeftRight, MirrorCentre::Field},
+        {"Spiegeln: oben–unten (Auswahl)", MirrorAxis::TopBottom, MirrorCentre::Selection},
+        {"Spiegeln: oben–unten (Spielfeld)", MirrorAxis::TopBottom, MirrorCentre::Field},
+    };
+    for (const auto& mirror : mirrors) {
+        edit->addAction(
+            QString::fromUtf8(mirror.text), this,
+            [this, axis = mirror.axis, centre = mirror.centre] { MirrorSelection(axis, centre); });
+    }
+
     QMenu* view = menuBar()->addMenu(QStringLiteral("&Ansicht"));
     QAction* overview =
         view->addAction(QString::fromUtf8("Level&übersicht …"), this, [this] { ShowOverview(); });
@@ -511,6 +540,111 @@ void EditorWindow::SetZoom(int percent, std::optional<QPoint> keep) {
     const QPointF after = field * (canvas_->Zoom() / 100.0);
     across->setValue(static_cast<int>(after.x()) - inView.x());
     down->setValue(static_cast<int>(after.y()) - inView.y());
+}
+
+namespace {
+
+QString CountedBricks(std::size_t count, const char* one, const char* many) {
+    return count == 1 ? QString::fromUtf8(one) : QString::fromUtf8(many).arg(static_cast<qsizetype>(count));
+}
+
+}  // namespace
+
+void EditorWindow::CopySelection() {
+    const std::string text = BricksText(document_->level(), canvas_->Selection());
+    if (text.empty()) {
+        statusBar()->showMessage(QString::fromUtf8("Keine Steine ausgewählt – nichts kopiert."), 8000);
+        return;
+    }
+    auto* data = new QMimeData;
+    const QByteArray bytes = QByteArray::fromStdString(text);
+    data->setText(QString::fromLatin1(bytes));
+    data->setData(QString::fromLatin1(BricksMimeType), bytes);
+    QGuiApplication::clipboard()->setMimeData(data);
+    const std::size_t count = canvas_->Selection().size();
+    statusBar()->showMessage(CountedBricks(count, "Stein kopiert.", "%1 Steine kopiert."), 5000);
+}
+
+void EditorWindow::CutSelection() {
+    const std::vector<Cell> cells = canvas_->Selection();
+    if (cells.empty()) {
+        statusBar()->showMessage(QString::fromUtf8("Keine Steine ausgewählt – nichts ausgeschnitten."), 8000);
+        return;
+    }
+    document_->EndStroke();
+    CopySelection();
+    Level next = document_->level();
+    DeleteBricks(next, cells);
+    canvas_->SetSelection({});
+    document_->PutBricks(next.cells,
+                         CountedBricks(cells.size(), "Stein ausgeschnitten", "%1 Steine ausgeschnitten"));
+}
+
+void EditorWindow::PasteBricks(bool snap) {
+    PasteBricksAt(canvas_->PointerOnField(), snap);
+}
+
+void EditorWindow::PasteBricksAt(std::optional<FieldPoint> at, bool snap) {
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    std::string bytes;
+    bool tooLarge = false;
+    if (data != nullptr && data->hasFormat(QString::fromLatin1(BricksMimeType))) {
+        bytes = data->data(QString::fromLatin1(BricksMimeType)).toStdString();
+    } else if (data != nullptr && data->hasText()) {
+        const QString text = data->text();
+        // Measured before it is converted: the clipboard may hold anything of any size.
+        tooLarge = static_cast<std::size_t>(text.size()) > MaxLevelFileBytes;
+        if (!tooLarge) {
+            bytes = text.toStdString();
+        }
+    }
+    const ReadBricks read =
+        tooLarge ? ReadBricks{{}, PasteError::TooLarge} : ReadBricksText(std::move(bytes));
+    const PastedBricks pasted = tessaroll::PasteBricks(document_->level(), read.bricks, at, snap);
+    switch (read.error != PasteError::None ? read.error : pasted.error) {
+        case PasteError::None:
+            break;
+        case PasteError::TooLarge:
+            statusBar()->showMessage(
+                QString::fromUtf8("Der Text in der Zwischenablage ist zu groß für Steine "
+                                  "(höchstens 4 MiB) – nichts eingefügt."),
+                8000);
+            return;
+        case PasteError::NoBricks:
+            statusBar()->showMessage(
+                QString::fromUtf8("Die Zwischenablage enthält keine Steine (Abschnitte wie [3_7] mit "
+                                  "visible=1) – nichts eingefügt."),
+                8000);
+            return;
+        case PasteError::NoRoom:
+            statusBar()->showMessage(
+                QString::fromUtf8("%1 Steine einzufügen, aber nur %2 von 375 Zellen frei – nichts eingefügt.")
+                    .arg(static_cast<qsizetype>(read.bricks.size()))
+                    .arg(static_cast<qsizetype>(pasted.freeCells)),
+                8000);
+            return;
+    }
+    document_->EndStroke();
+    document_->PutBricks(pasted.level.cells,
+                         CountedBricks(pasted.cells.size(), "Stein eingefügt", "%1 Steine eingefügt"));
+    canvas_->SetSelection(pasted.cells);
+}
+
+void EditorWindow::MirrorSelection(MirrorAxis axis, MirrorCentre centre) {
+    const std::vector<Cell> cells = canvas_->Selection();
+    if (cells.empty()) {
+        statusBar()->showMessage(QString::fromUtf8("Keine Steine ausgewählt – nichts gespiegelt."), 8000);
+        return;
+    }
+    document_->EndStroke();
+    Level next = document_->level();
+    tessaroll::MirrorBricks(next, cells, axis, centre);
+    const bool leftRight = axis == MirrorAxis::LeftRight;
+    document_->PutBricks(next.cells, leftRight
+                                         ? CountedBricks(cells.size(), "Stein gespiegelt (links–rechts)",
+                                                         "%1 Steine gespiegelt (links–rechts)")
+                                         : CountedBricks(cells.size(), "Stein gespiegelt (oben–unten)",
+                                                         "%1 Steine gespiegelt (oben–unten)"));
 }
 
 void EditorWindow::BuildHistory() {

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "authoring/BrickClipboard.h"
 #include "editor/AutopilotJob.h"
 #include "editor/EditorAsker.h"
 #include "editor/FolderView.h"
@@ -55,6 +56,9 @@ void SetUpEditorApplication();
 // another program's (its backup of the level) is left alone.
 inline constexpr std::string_view RecoveryCopyMark =
     "; Wiederherstellungskopie des Tessaroll-3000-Editors\r\n";
+
+// The clipboard's own type for copied bricks, beside the plain text: the same bytes.
+inline constexpr const char* BricksMimeType = "application/x-tessaroll-bricks";
 
 // The status bar's summary of a level: bricks by type, the points on offer (every destructible
 // brick's points, each hit once) and the number of indestructible granite bricks.
@@ -137,6 +141,22 @@ class EditorWindow final : public QMainWindow {
     void WriteRecoveryCopy();
     // Offers the recovery copies of a level never saved that an editor left behind (at start-up).
     void OfferNewLevelRecovery();
+
+    // "Kopieren", "Ausschneiden" and "Einfügen": the selected bricks through the system clipboard, as
+    // plain text holding their sections as a level file holds them (and the same bytes under
+    // BricksMimeType), so that bricks go from one editor window to another and into a text editor.
+    // A paste reads the clipboard as a level file is read; the bricks go under the pointer when it is
+    // over the field, snapped as a move snaps unless SNAP is off ("Einfügen ohne Einrasten",
+    // Ctrl+Alt+V, as Alt stops a drag's snapping), else where they were copied (PasteBricksAt takes
+    // the place from the caller), each into a free cell; they become the selection. Each is one undo step;
+    // what cannot be done is told and changes nothing.
+    void CopySelection();
+    void CutSelection();
+    void PasteBricks(bool snap = true);
+    void PasteBricksAt(std::optional<FieldPoint> at, bool snap);
+    // The four "Spiegeln" commands on the selected bricks (authoring/BrickClipboard.h has the rules):
+    // one undo step each; the bricks keep their cells.
+    void MirrorSelection(MirrorAxis axis, MirrorCentre centre);
 
     // "Probe spielen" and "Im Spiel testen".
     void StartTrial();

@@ -1,5 +1,7 @@
 #include "editor/LevelCanvas.h"
 
+#include <QApplication>
+#include <QCursor>
 #include <QFocusEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -659,6 +661,19 @@ void LevelCanvas::ChangeSelectedBrick(const TBrick& brick) {
     const QString name =
         before.typ != target.typ ? QStringLiteral("Typ geändert") : ReshapedName(before, target);
     document_->PutBricks(next.cells, name);
+}
+
+std::optional<FieldPoint> LevelCanvas::PointerOnField() const {
+    // Another window or an open menu over the field keeps the pointer off it.
+    const QPoint global = QCursor::pos();
+    if (!isVisible() || QApplication::widgetAt(global) != this) {
+        return std::nullopt;
+    }
+    const QPoint at = mapFromGlobal(global);
+    if (!rect().contains(at)) {
+        return std::nullopt;
+    }
+    return ToField(at);
 }
 
 unsigned LevelCanvas::HandleAt(QPoint at) const {

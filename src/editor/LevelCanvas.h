@@ -121,6 +121,9 @@ class LevelCanvas final : public QWidget {
     std::optional<Cell> CellCursor() const;
     // Puts BRICK in place of the single selected brick (the brick panel's numbers): one undo step.
     void ChangeSelectedBrick(const TBrick& brick);
+    // The field's pixel under the pointer, or nothing when the pointer is not over the field (a
+    // paste puts the bricks there).
+    std::optional<FieldPoint> PointerOnField() const;
 
   signals:
     // Ctrl+wheel over the field asks for STEPS zoom steps up (or down when negative), about the

@@ -48,6 +48,20 @@ void AppendKey(std::string& out, std::string_view key, std::int32_t value) {
     out += LineEnd;
 }
 
+void AppendSection(std::string& out, Cell at, const TBrick& brick) {
+    out += '[';
+    out += CellSectionName(at.row, at.column);
+    out += ']';
+    out += LineEnd;
+    out += "visible=1";
+    out += LineEnd;
+    AppendKey(out, "left", brick.left);
+    AppendKey(out, "top", brick.top);
+    AppendKey(out, "right", brick.right);
+    AppendKey(out, "bottom", brick.bottom);
+    AppendKey(out, "typ", brick.typ);
+}
+
 }  // namespace
 
 std::string LevelFileBytes(const Level& level, std::string_view description) {
@@ -72,18 +86,14 @@ std::string LevelFileBytes(const Level& level, std::string_view description) {
             continue;
         }
         out += LineEnd;
-        out += '[';
-        out += CellSectionName(at.row, at.column);
-        out += ']';
-        out += LineEnd;
-        out += "visible=1";
-        out += LineEnd;
-        AppendKey(out, "left", cell.left);
-        AppendKey(out, "top", cell.top);
-        AppendKey(out, "right", cell.right);
-        AppendKey(out, "bottom", cell.bottom);
-        AppendKey(out, "typ", cell.typ);
+        AppendSection(out, at, cell);
     }
+    return out;
+}
+
+std::string CellSectionBytes(Cell at, const TBrick& brick) {
+    std::string out;
+    AppendSection(out, at, brick);
     return out;
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/Cell.h"
 #include "levels/LevelFile.h"
 
 namespace tessaroll {
@@ -19,6 +20,11 @@ namespace tessaroll {
 // gives the same level as ReadLevel gives for LEVEL, and the same description as
 // ReadLevelDescription as far as Windows-1252 can hold it.
 std::string LevelFileBytes(const Level& level, std::string_view description = {});
+
+// The section of one visible cell as LevelFileBytes writes it, without the blank line before it:
+// "[row_column]", then "visible=1", "left", "top", "right", "bottom" and "typ", each line in CR LF.
+// The editor's clipboard carries bricks as these sections.
+std::string CellSectionBytes(Cell at, const TBrick& brick);
 
 // The description a level file carries: its comment lines before the first line that is not a
 // comment (blank lines between them are skipped), each without its ';' and one space after it,
