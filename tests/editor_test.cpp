@@ -3381,6 +3381,25 @@ TEST_F(EditorFreeBrickTest, ClicksABandAndCtrlASelectAndEntfDeletes) {
     EXPECT_EQ(Painted(document().level()).size(), 2U);
 }
 
+// A press on one of several selected bricks keeps them all for a drag; a click that moves nothing
+// then selects that brick alone, so that Entf after it deletes only what was clicked.
+TEST_F(EditorFreeBrickTest, AClickOnOneOfSeveralSelectedBricksSelectsItAlone) {
+    QTest::keyClick(&canvas(), Qt::Key_A, Qt::ControlModifier);
+    ASSERT_EQ(canvas().Selection(), (std::vector<Cell>{{2, 2}, {5, 5}}));
+    ClickAt({320, 320});
+    EXPECT_EQ(canvas().Selection(), (std::vector<Cell>{{5, 5}}));
+    EXPECT_EQ(document().undoStack()->count(), 0);
+    QTest::keyClick(&canvas(), Qt::Key_Delete);
+    EXPECT_EQ(Painted(document().level()), (std::vector<PaintedCell>{{{2, 2}, 4}}));
+
+    // A drag of the group after Ctrl+A still takes both, and keeps both selected.
+    document().undoStack()->undo();
+    QTest::keyClick(&canvas(), Qt::Key_A, Qt::ControlModifier);
+    DragAt({{320, 320}, {330, 320}}, Qt::AltModifier);
+    EXPECT_EQ(canvas().Selection(), (std::vector<Cell>{{2, 2}, {5, 5}}));
+    EXPECT_EQ(BrickOf({2, 2}), (TBrick{true, 4, 67, 80, 117, 100}));
+}
+
 TEST_F(EditorFreeBrickTest, TheArrowKeysMoveByOneOrTenPixelsInsideTheField) {
     ClickAt({310, 310});
     QTest::keyClick(&canvas(), Qt::Key_Right);

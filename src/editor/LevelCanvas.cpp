@@ -722,8 +722,11 @@ void LevelCanvas::PressFree(QPoint at, Qt::KeyboardModifiers modifiers) {
         return;
     }
     if (hit) {
+        pressedInGroup_.reset();
         if (std::find(selection_.begin(), selection_.end(), *hit) == selection_.end()) {
             SetSelection({*hit});
+        } else if (selection_.size() > 1) {
+            pressedInGroup_ = *hit;
         }
         freeDrag_ = FreeDrag::Move;
         document_->BeginStroke();
@@ -786,6 +789,10 @@ void LevelCanvas::FinishFree() {
             return;
         case FreeDrag::Move:
             document_->EndStrokeAs(MovedName(selection_.size()));
+            if (const std::optional<Cell> pressed = std::exchange(pressedInGroup_, std::nullopt);
+                pressed && document_->level().cells == base_.cells) {
+                SetSelection({*pressed});
+            }
             break;
         case FreeDrag::Resize:
             document_->EndStrokeAs(ReshapedName(resizeStart_, At(document_->level(), selection_.front())));

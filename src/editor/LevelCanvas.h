@@ -223,6 +223,9 @@ class LevelCanvas final : public QWidget {
     TBrick resizeStart_;
     unsigned resizeEdges_ = 0;
     std::vector<Cell> bandStart_;
+    // The brick pressed on when it was one of several selected: a click that moves nothing then
+    // selects it alone, as a press keeps the selection only for a drag of all of it.
+    std::optional<Cell> pressedInGroup_;
     std::optional<QRect> band_;
     std::optional<TBrick> drawn_;
     std::vector<Cell> selection_;
