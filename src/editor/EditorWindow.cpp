@@ -652,10 +652,10 @@ void EditorWindow::BuildHistory() {
     historyDock_->setObjectName(QStringLiteral("Verlauf"));
     historyDock_->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable);
     history_ = new HistoryView(document_, historyDock_);
-    // Wide enough for a step's name with its cell count and type ("Rechteck gemalt (12 Zellen, Typ 4)").
+    // Wide enough for most steps' names ("Linie gemalt (15 Zellen, Typ 6)"; longer ones end in "…"),
+    // and narrow enough for the window to fit a screen 1366 pixels wide.
     history_->setMinimumWidth(
-        history_->fontMetrics().horizontalAdvance(QStringLiteral("Rechteck gemalt (375 Zellen, Typ 11)")) +
-        40);
+        history_->fontMetrics().horizontalAdvance(QStringLiteral("Linie gemalt (15 Zellen, Typ 6)")) + 16);
     historyDock_->setWidget(history_);
     addDockWidget(Qt::RightDockWidgetArea, historyDock_);
 }
@@ -752,7 +752,10 @@ QWidget* EditorWindow::BuildSidePanel() {
     connect(multiplayer_, &QCheckBox::toggled, document_, &LevelDocument::SetMultiplayer);
     layout->addWidget(multiplayer_);
 
+    // Two rows, so that the side panel stays narrow enough for the window to fit a screen 1366
+    // pixels wide: the cell tools with "Symmetrie", which only they use, and the free bricks' tools.
     auto* toolRow = new QHBoxLayout;
+    auto* freeToolRow = new QHBoxLayout;
     tools_ = new QButtonGroup(side);
     for (const auto& [tool, name, tip, key] : ToolEntries) {
         auto* button = new QToolButton(side);
@@ -761,7 +764,7 @@ QWidget* EditorWindow::BuildSidePanel() {
         button->setCheckable(true);
         button->setChecked(tool == CanvasTool::Pen);
         tools_->addButton(button, static_cast<int>(tool));
-        toolRow->addWidget(button);
+        (tool == CanvasTool::Select || tool == CanvasTool::Brick ? freeToolRow : toolRow)->addWidget(button);
     }
     connect(tools_, &QButtonGroup::idClicked, this,
             [this](int id) { canvas_->SetTool(static_cast<CanvasTool>(id)); });
@@ -772,7 +775,9 @@ QWidget* EditorWindow::BuildSidePanel() {
     connect(symmetry_, &QCheckBox::toggled, this, [this](bool on) { canvas_->SetSymmetry(on); });
     toolRow->addWidget(symmetry_);
     toolRow->addStretch(1);
+    freeToolRow->addStretch(1);
     layout->addLayout(toolRow);
+    layout->addLayout(freeToolRow);
     // The numbers of the brick the selection tool picked.
     bricks_ = new BrickPanel(document_, canvas_, side);
     connect(bricks_, &BrickPanel::Notice, this,
