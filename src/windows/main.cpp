@@ -93,11 +93,14 @@ std::optional<int> AnswerInformationRequest(const std::vector<std::string>& argu
 // Runs the messages until the main window is gone. Between messages it runs the frame that is due
 // and then sleeps until the next message or the next frame's moment, whichever comes first: no busy
 // loop. While a menu, a message box or the open dialog is open, their own loops run instead of this
-// one, and no frame runs.
+// one, and no frame runs. A sleep that ran out found the queue empty to its end, so the frame due
+// then runs without asking the queue once more (under Wine each question is a request to its
+// server); anything the frame itself queues ends the next sleep at once.
 int RunMessageLoop(tessaroll::TForm1& Form1, tessaroll::TForm2& Form2) {
+    bool queueEmpty = false;
     for (;;) {
         MSG message{};
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        while (!queueEmpty && PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
             if (message.message == WM_QUIT) {
                 return static_cast<int>(message.wParam);
             }
@@ -108,9 +111,8 @@ int RunMessageLoop(tessaroll::TForm1& Form1, tessaroll::TForm2& Form2) {
         }
         Form1.DXTimer1.RunIfDue();
         const std::uint32_t wait = Form1.DXTimer1.WaitMilliseconds();
-        if (wait > 0) {
-            MsgWaitForMultipleObjectsEx(0, nullptr, wait, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-        }
+        queueEmpty = wait > 0 && MsgWaitForMultipleObjectsEx(0, nullptr, wait, QS_ALLINPUT,
+                                                             MWMO_INPUTAVAILABLE) == WAIT_TIMEOUT;
     }
 }
 
