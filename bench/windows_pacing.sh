@@ -5,11 +5,12 @@
 # time on a processor from /proc/PID/task/TID/schedstat, in nanoseconds, where utime + stime count
 # whole 10 ms ticks; as a share of one core), the wake-ups of each thread (voluntary context
 # switches), and the frame spacing (each frame's start, written by the program on exit when
-# TESSAROLL_FRAME_LOG names a file). Phases: the game with no level for R s; the game started with
-# levels/beispiel.tsl on its command line, a game started from the menu and played for N s by
-# wine_ball_follower (it watches the window and presses the arrow keys, and writes down when); then
-# paused for R s; then the floor for N s, with the game's key events played back at the same moments
-# (wine_ball_follower --replay), so that both get the same keys. Prints the report with each goal
+# TESSAROLL_FRAME_LOG names a file). Phases: the game with no level for R s; then, side by side at
+# the same time for N s, the game started with levels/beispiel.tsl on its command line and a game
+# started from the menu, played by wine_ball_follower (it watches the window and presses the arrow
+# keys), and the floor on a second private X display with a Wine prefix and wineserver of its own,
+# which gets each of the follower's key events at the same moment; then the game paused for R s.
+# Measured at the same time, both see the same load on the machine. Prints the report with each goal
 # beside it.
 #
 # Usage: bench/windows_pacing.sh [--seconds N] [--rest-seconds R] [--no-follower]
@@ -49,11 +50,20 @@ fail() {
     report_windows "The program's"
     exit 1
 }
-# The Wine server of the private prefix goes with the display.
+floorPid=
+floorXvfbPid=
+floorWmPid=
+# The Wine servers of the private prefixes go with the displays.
 stop_wine() {
-    if [ -n "${WINEPREFIX:-}" ] && [ -d "$WINEPREFIX" ]; then
-        timeout 20 wineserver -k >/dev/null 2>&1
-    fi
+    local prefix
+    for prefix in "${WINEPREFIX:-}" "${floorPrefix:-}"; do
+        if [ -n "$prefix" ] && [ -d "$prefix" ]; then
+            WINEPREFIX=$prefix timeout 20 wineserver -k >/dev/null 2>&1
+        fi
+    done
+    for pid in "$floorPid" "$floorWmPid" "$floorXvfbPid"; do
+        [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+    done
     cleanup
 }
 trap stop_wine EXIT
@@ -71,14 +81,36 @@ follower=$linuxBuild/bench/wine_ball_follower
 make_work_folder windows-pacing
 start_display
 export WINEPREFIX=$work/wine WINEDEBUG=-all WINEDLLOVERRIDES=winemenubuilder.exe=d
-begin_step "making the Wine prefix"
-timeout 120 wineboot --init >"$work/wineboot.log" 2>&1 || fail "wineboot failed (see $work/wineboot.log)"
+floorPrefix=$work/wine-floor
 
-# The prefix's wineserver: the one whose environment names this prefix.
+# The floor's own display with a window manager, beside the game's.
+begin_step "starting the floor's display"
+Xvfb -displayfd 3 -noreset -screen 0 1280x1024x24 -nolisten tcp 3>"$work/floor-display" >"$work/floor-xvfb.log" 2>&1 &
+floorXvfbPid=$!
+wait_for 30 test -s "$work/floor-display" || fail "the floor's Xvfb gave no display number"
+floorDisplay=:$(head -n 1 "$work/floor-display")
+wait_for 30 env DISPLAY="$floorDisplay" timeout 15 xdotool getdisplaygeometry >/dev/null 2>&1 ||
+    fail "display $floorDisplay does not answer"
+DISPLAY=$floorDisplay openbox --sm-disable >"$work/floor-openbox.log" 2>&1 &
+floorWmPid=$!
+floor_wm_running() {
+    DISPLAY=$floorDisplay x xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
+}
+wait_for 30 floor_wm_running || fail "openbox did not start on $floorDisplay"
+log "the floor's display is $floorDisplay"
+
+begin_step "making the Wine prefixes"
+timeout 120 wineboot --init >"$work/wineboot.log" 2>&1 &
+gameBoot=$!
+WINEPREFIX=$floorPrefix timeout 120 wineboot --init >"$work/wineboot-floor.log" 2>&1 ||
+    fail "wineboot failed (see $work/wineboot-floor.log)"
+wait "$gameBoot" || fail "wineboot failed (see $work/wineboot.log)"
+
+# The wineserver of PREFIX: the one whose environment names it.
 wineserver_pid() {
     local pid
     for pid in $(pgrep -x 'wineserver|wineserver64'); do
-        if tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX"; then
+        if tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qx "WINEPREFIX=$1"; then
             echo "$pid"
             return 0
         fi
@@ -87,24 +119,25 @@ wineserver_pid() {
 }
 
 # Starts PROGRAM.exe [ARGUMENT...] from the program folder (so that levels/ lies beside it), its
-# frame log in $work/LOGNAME.
+# frame log in $work/LOGNAME, on the display and in the prefix of the environment; its process in
+# startedPid.
 start_windows_program() {
     local logName=$1
     shift
     (
         cd "$programDir" || exit 1
         TESSAROLL_FRAME_LOG="Z:${work//\//\\}\\$logName" exec wine "$@"
-    ) >"$work/game.log" 2>&1 &
-    gamePid=$!
-    log "started $1, process $gamePid"
+    ) >"$work/${logName%.log}.out" 2>&1 &
+    startedPid=$!
+    log "started $1 on $DISPLAY, process $startedPid"
 }
 
-# The X window whose caption is exactly NAME.
+# The X window whose caption is exactly NAME, of the program with process PID.
 await_named() {
     local found=
     local end=$((SECONDS + WaitLimit))
     until found=$(x xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1) && [ -n "$found" ]; do
-        game_alive
+        kill -0 "$2" 2>/dev/null || fail "the program exited unexpectedly"
         [ "$SECONDS" -ge "$end" ] && fail "no window \"$1\" appeared"
         sleep 0.2
     done
@@ -120,15 +153,23 @@ menu_keys() {
     sleep 0.4
 }
 
-# Measures PHASE for SECONDS: the processor time and wake-ups of every thread of the program and of
-# wineserver, and the clock (CLOCK_MONOTONIC_RAW, which is what Wine's QueryPerformanceCounter
-# counts) at both ends, into $work/PHASE.json.
+# Measures for SECONDS, at the same time, each PHASE PID PREFIX given: the processor time and
+# wake-ups of every thread of the program with process PID and of the wineserver of PREFIX, and the
+# clock (CLOCK_MONOTONIC_RAW, which is what Wine's QueryPerformanceCounter counts) at both ends, into
+# $work/PHASE.json.
 measure() {
-    local phase=$1 duration=$2 server
-    server=$(wineserver_pid) || fail "no wineserver for $WINEPREFIX"
-    python3 - "$gamePid" "$server" "$duration" >"$work/$phase.json" <<'EOF' || fail "measuring $phase failed"
+    local duration=$1 server
+    shift
+    local specs=()
+    while [ $# -ge 3 ]; do
+        server=$(wineserver_pid "$3") || fail "no wineserver for $3"
+        specs+=("$1" "$2" "$server")
+        shift 3
+    done
+    python3 - "$work" "$duration" "${specs[@]}" <<'EOF' || fail "measuring ${specs[0]} failed"
 import json, os, sys, time
-game, server, duration = int(sys.argv[1]), int(sys.argv[2]), float(sys.argv[3])
+work, duration = sys.argv[1], float(sys.argv[2])
+specs = [sys.argv[i:i + 3] for i in range(3, len(sys.argv), 3)]
 def threads(pid):
     found = {}
     for tid in os.listdir(f'/proc/{pid}/task'):
@@ -144,54 +185,66 @@ def threads(pid):
         name = stat[stat.index('(') + 1:stat.rindex(')')]
         found[tid] = (name, ns, int(status['voluntary_ctxt_switches']))
     return found
-before = {p: threads(p) for p in (game, server)}
+pids = {int(p) for _, program, server in specs for p in (program, server)}
+before = {p: threads(p) for p in pids}
 start = time.clock_gettime(time.CLOCK_MONOTONIC_RAW)
 time.sleep(duration)
-after = {p: threads(p) for p in (game, server)}
+after = {p: threads(p) for p in pids}
 end = time.clock_gettime(time.CLOCK_MONOTONIC_RAW)
-out = {'start_us': start * 1e6, 'end_us': end * 1e6, 'seconds': end - start}
-for key, pid in (('game', game), ('server', server)):
-    rows = []
-    for tid, (name, ns, wakes) in after[pid].items():
-        _, ns0, wakes0 = before[pid].get(tid, (name, 0, 0))
-        rows.append({'tid': tid, 'name': name, 'cpu': (ns - ns0) / 1e9 / (end - start) * 100,
-                     'wakeups': (wakes - wakes0) / (end - start)})
-    out[key] = rows
-json.dump(out, sys.stdout)
+for phase, program, server in specs:
+    out = {'start_us': start * 1e6, 'end_us': end * 1e6, 'seconds': end - start}
+    for key, pid in (('game', int(program)), ('server', int(server))):
+        rows = []
+        for tid, (name, ns, wakes) in after[pid].items():
+            _, ns0, wakes0 = before[pid].get(tid, (name, 0, 0))
+            rows.append({'tid': tid, 'name': name, 'cpu': (ns - ns0) / 1e9 / (end - start) * 100,
+                         'wakeups': (wakes - wakes0) / (end - start)})
+        out[key] = rows
+    with open(f'{work}/{phase}.json', 'w') as f:
+        json.dump(out, f)
 EOF
-    log "measured $phase for $duration s"
+    log "measured ${specs[0]} for $duration s"
 }
 
-# Ends the program through its menu (Spiel > Beenden) and waits for it, so that it writes its log.
+# Ends the program with process PID through its menu (Spiel > Beenden) in its WINDOW on the display
+# of the environment, and waits for it, so that it writes its log.
 quit_program() {
     menu_keys s b "$1"
-    wait_for "$WaitLimit" game_gone || fail "the program did not end after Beenden"
-    wait "$gamePid"
-    gamePid=
+    wait_for "$WaitLimit" bash -c "! kill -0 $2 2>/dev/null" || fail "the program did not end after Beenden"
+    wait "$2"
 }
 
 # 1. The game with no level.
 begin_step "game with no level"
 start_windows_program idle.log tessaroll3000.exe
-gameWindow=$(await_named "$Caption") || exit 1
+gamePid=$startedPid
+gameWindow=$(await_named "$Caption" "$gamePid") || exit 1
 sleep 2
-measure idle "$restSeconds"
-quit_program "$gameWindow"
+measure "$restSeconds" idle "$gamePid" "$WINEPREFIX"
+quit_program "$gameWindow" "$gamePid"
 
-# 2. The game with the level on its command line, played; 3. paused.
+# 2. The game with the level on its command line, played, and the floor beside it at the same time
+# with the same keys; 3. the game paused.
+begin_step "floor starting"
+DISPLAY=$floorDisplay WINEPREFIX=$floorPrefix start_windows_program floor.log windows_floor.exe
+floorPid=$startedPid
+floorWindow=$(DISPLAY=$floorDisplay await_named Boden "$floorPid") || exit 1
+DISPLAY=$floorDisplay x xdotool windowactivate --sync "$floorWindow" >/dev/null 2>&1
 begin_step "game playing"
 start_windows_program play.log tessaroll3000.exe levels/beispiel.tsl
-gameWindow=$(await_named "$Caption") || exit 1
+gamePid=$startedPid
+gameWindow=$(await_named "$Caption" "$gamePid") || exit 1
 sleep 1
 menu_keys s s "$gameWindow"
 if [ "$useFollower" = yes ]; then
-    "$follower" "$gameWindow" "$((seconds + 3))" "$MenuHeight" "$work/keys.txt" >"$work/follower.out" 2>&1 &
+    "$follower" --mirror "$floorDisplay" "$gameWindow" "$((seconds + 3))" "$MenuHeight" \
+        >"$work/follower.out" 2>&1 &
 else
     (sleep "$((seconds + 3))" && echo "none (no follower)") >"$work/follower.out" 2>&1 &
 fi
 followerPid=$!
 sleep 1
-measure play "$seconds"
+measure "$seconds" play "$gamePid" "$WINEPREFIX" floor "$floorPid" "$floorPrefix"
 wait "$followerPid" || fail "the ball follower failed (see $work/follower.out)"
 roundEnded=no
 if [ -n "$(x xdotool search --onlyvisible --name '^tessaroll3000$' 2>/dev/null)" ]; then
@@ -199,34 +252,20 @@ if [ -n "$(x xdotool search --onlyvisible --name '^tessaroll3000$' 2>/dev/null)"
     x xdotool key Return
     sleep 0.5
 fi
+DISPLAY=$floorDisplay quit_program "$floorWindow" "$floorPid"
+floorPid=
 begin_step "game paused"
 menu_keys s p "$gameWindow"
 sleep 1
-measure paused "$restSeconds"
-quit_program "$gameWindow"
-
-# 4. The floor, with the keys the game got played back at the same moments.
-begin_step "floor"
-start_windows_program floor.log windows_floor.exe
-floorWindow=$(await_named Boden) || exit 1
-sleep 2
-x xdotool windowactivate --sync "$floorWindow" >/dev/null 2>&1
-if [ "$useFollower" = yes ]; then
-    "$follower" --replay "$work/keys.txt" >"$work/replay.out" 2>&1 &
-else
-    (sleep "$((seconds + 3))" && echo "none (no follower)") >"$work/replay.out" 2>&1 &
-fi
-replayPid=$!
-sleep 1
-measure floor "$seconds"
-wait "$replayPid" || fail "the key replay failed (see $work/replay.out)"
-quit_program "$floorWindow"
+measure "$restSeconds" paused "$gamePid" "$WINEPREFIX"
+quit_program "$gameWindow" "$gamePid"
+gamePid=
 
 # The report.
 begin_step report
-python3 - "$work" "$roundEnded" "$(cat "$work/follower.out")" "$(cat "$work/replay.out")" <<'EOF'
+python3 - "$work" "$roundEnded" "$(cat "$work/follower.out")" <<'EOF'
 import json, sys
-work, round_ended, key_events, replayed = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4]
+work, round_ended, key_events = sys.argv[1], sys.argv[2], sys.argv[3]
 phases = {p: json.load(open(f'{work}/{p}.json')) for p in ('floor', 'idle', 'play', 'paused')}
 def frames(log, phase):
     starts = [int(l) for l in open(f'{work}/{log}') if l.strip()]
@@ -265,8 +304,8 @@ for label, q in (('p50', 0.5), ('p99', 0.99)):
 print(f'| frame interval min | {play_gaps[0]:.2f} ms | {floor_gaps[0]:.2f} ms | never below 15 ms | {met(play_gaps[0] >= 15.0)} |')
 print(f'| frame interval max | {play_gaps[-1]:.2f} ms | {floor_gaps[-1]:.2f} ms | | |')
 print(f'| frames measured | {len(play_gaps) + 1} in {pl["seconds"]:.1f} s | {len(floor_gaps) + 1} in {fl["seconds"]:.1f} s | | |')
-print(f'\nround ended by three lost balls during the play phase: {round_ended}; ball follower key events: {key_events}; '
-      f'played back to the floor program: {replayed}')
+print(f'\nround ended by three lost balls during the play phase: {round_ended}; ball follower key events '
+      f'(each sent to the game and to the floor): {key_events}')
 print('\nThreads with any processor time or wake-ups (CPU % of one core, wake-ups a second):')
 for name, ph in phases.items():
     for key in ('game', 'server'):

@@ -1,5 +1,5 @@
-// wine_ball_follower WINDOW SECONDS [MENU_HEIGHT [RECORD]]: keeps the ball in play in the Windows game
-// running under Wine, from outside, for SECONDS, as a player watching the screen would (bench/
+// wine_ball_follower [--mirror DISPLAY] WINDOW SECONDS [MENU_HEIGHT [RECORD]]: keeps the ball in play in the
+// Windows game running under Wine, from outside, for SECONDS, as a player watching the screen would (bench/
 // windows_pacing.sh). It reads the game's X window WINDOW (its client area starts MENU_HEIGHT pixels
 // below the window's top, under Wine's menu bar; default 19) back from the X server, finds the ball
 // and paddle 1 as the pixels that differ from the playfield's background, and holds the left or the
@@ -9,9 +9,10 @@
 // With RECORD it writes each key event there, one a line: milliseconds since its start, "left" or
 // "right", 1 pressed or 0 released.
 //
-// wine_ball_follower --replay RECORD: sends the key events of RECORD at the same moments since its
-// own start, to whichever window has the focus, so that the floor program gets the same keys as the
-// game did (the same XGetImage reads of the window are not repeated). Prints the key events sent.
+// With --mirror DISPLAY it sends each key event at the same moment to the X display DISPLAY too, to
+// whichever window has the focus there: the floor program, measured side by side with the game,
+// gets the same keys at the same time (the XGetImage reads of the game's window are not repeated
+// there).
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -78,54 +79,19 @@ std::optional<Span> Differing(Display* display, Window window, int menu, int x, 
     return found;
 }
 
-// Sends the key events written down in RECORD at their moments; the number sent, or -1 when RECORD
-// cannot be read.
-long Replay(Display* display, const char* record) {
-    std::FILE* file = std::fopen(record, "r");
-    if (file == nullptr) {
-        return -1;
-    }
-    const KeyCode left = XKeysymToKeycode(display, XK_Left);
-    const KeyCode right = XKeysymToKeycode(display, XK_Right);
-    const auto start = std::chrono::steady_clock::now();
-    long events = 0;
-    long at = 0;
-    char name[8] = {};
-    int down = 0;
-    while (std::fscanf(file, "%ld %7s %d", &at, name, &down) == 3) {
-        std::this_thread::sleep_until(start + std::chrono::milliseconds(at));
-        XTestFakeKeyEvent(display, std::strcmp(name, "left") == 0 ? left : right, down != 0 ? True : False,
-                          0);
-        XFlush(display);
-        ++events;
-    }
-    std::fclose(file);
-    return events;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
+    const char* mirrorName = nullptr;
+    if (argc > 2 && std::strcmp(argv[1], "--mirror") == 0) {
+        mirrorName = argv[2];
+        argc -= 2;
+        argv += 2;
+    }
     if (argc < 3) {
         std::fprintf(stderr,
-                     "usage: wine_ball_follower WINDOW SECONDS [MENU_HEIGHT [RECORD]]\n"
-                     "       wine_ball_follower --replay RECORD\n");
+                     "usage: wine_ball_follower [--mirror DISPLAY] WINDOW SECONDS [MENU_HEIGHT [RECORD]]\n");
         return 2;
-    }
-    if (std::strcmp(argv[1], "--replay") == 0) {
-        Display* display = XOpenDisplay(nullptr);
-        if (display == nullptr) {
-            std::fprintf(stderr, "wine_ball_follower: no display\n");
-            return 1;
-        }
-        const long events = Replay(display, argv[2]);
-        XCloseDisplay(display);
-        if (events < 0) {
-            std::fprintf(stderr, "wine_ball_follower: cannot read %s\n", argv[2]);
-            return 1;
-        }
-        std::printf("%ld\n", events);
-        return 0;
     }
     const Window window = std::strtoul(argv[1], nullptr, 0);
     const double seconds = std::strtod(argv[2], nullptr);
@@ -138,6 +104,11 @@ int main(int argc, char** argv) {
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) {
         std::fprintf(stderr, "wine_ball_follower: no display\n");
+        return 1;
+    }
+    Display* mirror = nullptr;
+    if (mirrorName != nullptr && (mirror = XOpenDisplay(mirrorName)) == nullptr) {
+        std::fprintf(stderr, "wine_ball_follower: cannot open the display %s\n", mirrorName);
         return 1;
     }
     const KeyCode left = XKeysymToKeycode(display, XK_Left);
@@ -155,6 +126,10 @@ int main(int argc, char** argv) {
     const auto started = std::chrono::steady_clock::now();
     const auto send = [&](KeyCode key, bool down) {
         XTestFakeKeyEvent(display, key, down ? True : False, 0);
+        if (mirror != nullptr) {
+            XTestFakeKeyEvent(mirror, XKeysymToKeycode(mirror, key == left ? XK_Left : XK_Right),
+                              down ? True : False, 0);
+        }
         ++events;
         if (record != nullptr) {
             const auto since = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -174,6 +149,9 @@ int main(int argc, char** argv) {
             send(key, true);
         }
         XFlush(display);
+        if (mirror != nullptr) {
+            XFlush(mirror);
+        }
         held = key;
     };
 
@@ -217,6 +195,9 @@ int main(int argc, char** argv) {
     }
     hold(0);
     XCloseDisplay(display);
+    if (mirror != nullptr) {
+        XCloseDisplay(mirror);
+    }
     if (record != nullptr) {
         std::fclose(record);
     }
