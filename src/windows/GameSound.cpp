@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "windows/SoundOutput.h"
 #include "windows/WinText.h"
 
 namespace tessaroll {
@@ -42,10 +41,6 @@ std::vector<char> FileBytes(const std::wstring& path) {
 }  // namespace
 
 void PlayGameSound(std::string_view name) {
-    static SoundOutput output;
-    if (!output.Available()) {
-        return;
-    }
     static const std::wstring folder = ProgramFolder();
     // Each sound's bytes, read when it is first played: played from memory, the system does not
     // open and read the file at every brick hit (under Wine each of those is a round of requests to
