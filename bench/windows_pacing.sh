@@ -5,13 +5,14 @@
 # time on a processor from /proc/PID/task/TID/schedstat, in nanoseconds, where utime + stime count
 # whole 10 ms ticks; as a share of one core), the wake-ups of each thread (voluntary context
 # switches), and the frame spacing (each frame's start, written by the program on exit when
-# TESSAROLL_FRAME_LOG names a file). Phases: the game with no level for R s; then, side by side at
-# the same time for N s, the game started with levels/beispiel.tsl on its command line and a game
-# started from the menu, played by wine_ball_follower (it watches the window and presses the arrow
-# keys), and the floor on a second private X display with a Wine prefix and wineserver of its own,
-# which gets each of the follower's key events at the same moment; then the game paused for R s.
-# Measured at the same time, both see the same load on the machine. Prints the report with each goal
-# beside it.
+# TESSAROLL_FRAME_LOG names a file). Phases: side by side at the same time for N s, the game started
+# with levels/beispiel.tsl on its command line and a game started from the menu, played by
+# wine_ball_follower (it watches the window and presses the arrow keys), and the floor on a second
+# private X display with a Wine prefix and wineserver of its own, which gets each of the follower's
+# key events at the same moment; then the game paused for R s; then the game started again with no
+# level for R s. Measured at the same time, both see the same load on the machine, and each is the
+# first program in a fresh prefix (a wineserver that has served programs before costs more). Prints
+# the report with each goal beside it.
 #
 # Usage: bench/windows_pacing.sh [--seconds N] [--rest-seconds R] [--no-follower]
 #   --seconds N, --rest-seconds R  how long it plays and how long it rests (defaults 20 and 10)
@@ -214,17 +215,8 @@ quit_program() {
     wait "$2"
 }
 
-# 1. The game with no level.
-begin_step "game with no level"
-start_windows_program idle.log tessaroll3000.exe
-gamePid=$startedPid
-gameWindow=$(await_named "$Caption" "$gamePid") || exit 1
-sleep 2
-measure "$restSeconds" idle "$gamePid" "$WINEPREFIX"
-quit_program "$gameWindow" "$gamePid"
-
-# 2. The game with the level on its command line, played, and the floor beside it at the same time
-# with the same keys; 3. the game paused.
+# 1. The game with the level on its command line, played, and the floor beside it at the same time
+# with the same keys, each the first program in its fresh prefix; 2. the game paused.
 begin_step "floor starting"
 DISPLAY=$floorDisplay WINEPREFIX=$floorPrefix start_windows_program floor.log windows_floor.exe
 floorPid=$startedPid
@@ -260,6 +252,15 @@ sleep 1
 measure "$restSeconds" paused "$gamePid" "$WINEPREFIX"
 quit_program "$gameWindow" "$gamePid"
 gamePid=
+
+# 3. The game with no level, started again.
+begin_step "game with no level"
+start_windows_program idle.log tessaroll3000.exe
+gamePid=$startedPid
+gameWindow=$(await_named "$Caption" "$gamePid") || exit 1
+sleep 2
+measure "$restSeconds" idle "$gamePid" "$WINEPREFIX"
+quit_program "$gameWindow" "$gamePid"
 
 # The report.
 begin_step report
