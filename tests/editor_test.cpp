@@ -3798,6 +3798,23 @@ TEST_F(EditorBrickClipboardTest, CtrlVPastesUnderThePointerWhenItIsOverTheField)
     EXPECT_EQ(document().undoStack()->count(), 2);
 }
 
+TEST_F(EditorBrickClipboardTest, CtrlVPastesUnderThePointerAtTheZoomShown) {
+    canvas().SetSelection({{2, 2}});
+    window().CopySelection();
+    document().Reset(DocumentState{}, {});
+    canvas().SetZoom(200);
+    QApplication::processEvents();
+    // Widget pixel (400, 400) at 200 % shows playfield pixel (200, 200).
+    const QPoint over = canvas().mapToGlobal(QPoint(400, 400));
+    QCursor::setPos(over);
+    if (QCursor::pos() != over || QApplication::widgetAt(over) != &canvas()) {
+        GTEST_SKIP() << "this platform does not place the pointer";
+    }
+    QTest::keyClick(&window(), Qt::Key_V, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(canvas().Selection(), (std::vector<Cell>{{8, 5}}));
+    EXPECT_EQ(BrickOf({8, 5}), (TBrick{true, 4, 200, 200, 250, 220}));
+}
+
 TEST_F(EditorBrickClipboardTest, TextWithoutBricksOrWithoutRoomChangesNothing) {
     const QString noBricks = QString::fromUtf8(
         "Die Zwischenablage enthält keine Steine (Abschnitte wie [3_7] mit visible=1) – nichts "

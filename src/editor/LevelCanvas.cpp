@@ -32,7 +32,7 @@ namespace tessaroll {
 
 namespace {
 
-// The editor's pointer positions and the grid mapping's pixels of the playfield are the same pixels.
+// A playfield pixel (a widget pixel mapped through FieldAt) as the grid mapping's point.
 FieldPoint ToField(QPoint at) {
     return FieldPoint{at.x(), at.y()};
 }
@@ -673,7 +673,7 @@ std::optional<FieldPoint> LevelCanvas::PointerOnField() const {
     if (!rect().contains(at)) {
         return std::nullopt;
     }
-    return ToField(at);
+    return ToField(FieldAt(at));
 }
 
 unsigned LevelCanvas::HandleAt(QPoint at) const {
