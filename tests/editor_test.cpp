@@ -3815,6 +3815,39 @@ TEST_F(EditorBrickClipboardTest, CtrlVPastesUnderThePointerAtTheZoomShown) {
     EXPECT_EQ(BrickOf({8, 5}), (TBrick{true, 4, 200, 200, 250, 220}));
 }
 
+TEST_F(EditorBrickClipboardTest, AnEditInTheMiddleOfADragEndsItAndTheRestOfTheDragChangesNothing) {
+    const struct {
+        const char* name;
+        std::function<void()> edit;
+        TBrick after;   // brick 5_5 once the drag is over
+        int undoIndex;  // the undo stack's place then: the drag and the cut are one step each
+    } cases[] = {
+        {"cut", [this] { QTest::keyClick(&window(), Qt::Key_X, Qt::ControlModifier); }, TBrick{}, 3},
+        {"undo", [this] { QTest::keyClick(&window(), Qt::Key_Z, Qt::ControlModifier); },
+         TBrick{true, 1, 300, 300, 360, 330}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        document().Reset(FreeBricks(), {});
+        // A step before the drag, so that there is something to undo.
+        canvas().SetSelection({{2, 2}});
+        canvas().MoveSelection({1, 0});
+        // Brick 5_5 pressed and dragged 30 px right with Alt held (no snapping), the button still down.
+        SendMouse(canvas(), QEvent::MouseButtonPress, {310, 310}, Qt::LeftButton, Qt::LeftButton,
+                  Qt::AltModifier);
+        SendMouse(canvas(), QEvent::MouseMove, {340, 310}, Qt::NoButton, Qt::LeftButton, Qt::AltModifier);
+        ASSERT_EQ(BrickOf({5, 5}), (TBrick{true, 1, 330, 300, 390, 330}));
+        c.edit();
+        SendMouse(canvas(), QEvent::MouseMove, {360, 320}, Qt::NoButton, Qt::LeftButton, Qt::AltModifier);
+        SendMouse(canvas(), QEvent::MouseButtonRelease, {360, 320}, Qt::LeftButton, Qt::NoButton,
+                  Qt::AltModifier);
+        EXPECT_EQ(BrickOf({5, 5}), c.after);
+        EXPECT_EQ(document().undoStack()->index(), c.undoIndex);
+        // The drag up to the edit is a step of its own.
+        EXPECT_EQ(document().undoStack()->text(1), QStringLiteral("Stein verschoben"));
+    }
+}
+
 TEST_F(EditorBrickClipboardTest, TextWithoutBricksOrWithoutRoomChangesNothing) {
     const QString noBricks = QString::fromUtf8(
         "Die Zwischenablage enthält keine Steine (Abschnitte wie [3_7] mit visible=1) – nichts "

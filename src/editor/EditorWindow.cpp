@@ -444,6 +444,7 @@ void EditorWindow::BuildMenu() {
     QMenu* edit = menuBar()->addMenu(QStringLiteral("&Bearbeiten"));
     QUndoStack* undo = document_->undoStack();
     QAction* undoAction = edit->addAction(QString::fromUtf8("&Rückgängig"), this, [this, undo] {
+        canvas_->EndDrag();
         document_->EndStroke();
         undo->undo();
     });
@@ -451,6 +452,7 @@ void EditorWindow::BuildMenu() {
     undoAction->setEnabled(false);
     connect(undo, &QUndoStack::canUndoChanged, undoAction, &QAction::setEnabled);
     QAction* redoAction = edit->addAction(QStringLiteral("&Wiederholen"), this, [this, undo] {
+        canvas_->EndDrag();
         document_->EndStroke();
         undo->redo();
     });
@@ -566,6 +568,7 @@ void EditorWindow::CopySelection() {
 }
 
 void EditorWindow::CutSelection() {
+    canvas_->EndDrag();
     const std::vector<Cell> cells = canvas_->Selection();
     if (cells.empty()) {
         statusBar()->showMessage(QString::fromUtf8("Keine Steine ausgewählt – nichts ausgeschnitten."), 8000);
@@ -585,6 +588,7 @@ void EditorWindow::PasteBricks(bool snap) {
 }
 
 void EditorWindow::PasteBricksAt(std::optional<FieldPoint> at, bool snap) {
+    canvas_->EndDrag();
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     std::string bytes;
     bool tooLarge = false;
@@ -631,6 +635,7 @@ void EditorWindow::PasteBricksAt(std::optional<FieldPoint> at, bool snap) {
 }
 
 void EditorWindow::MirrorSelection(MirrorAxis axis, MirrorCentre centre) {
+    canvas_->EndDrag();
     const std::vector<Cell> cells = canvas_->Selection();
     if (cells.empty()) {
         statusBar()->showMessage(QString::fromUtf8("Keine Steine ausgewählt – nichts gespiegelt."), 8000);

@@ -639,6 +639,11 @@ void LevelCanvas::DeleteSelection() {
     document_->PutBricks(next.cells, name);
 }
 
+void LevelCanvas::EndDrag() {
+    FinishFree();
+    FinishStroke();
+}
+
 void LevelCanvas::MoveSelection(FieldOffset offset) {
     if (selection_.empty() || freeDrag_ != FreeDrag::None) {
         return;

@@ -113,6 +113,10 @@ class LevelCanvas final : public QWidget {
     void SelectAll();
     void DeleteSelection();
     void MoveSelection(FieldOffset offset);
+    // Ends a drag or a stroke under way as its release would, so that an edit the window makes in
+    // the middle of it (undo, cut, paste, mirror) comes after it; the rest of that drag changes
+    // nothing.
+    void EndDrag();
     // The cell cursor, for drawing with the keys: where the tools' bricks are not selected (a cell
     // tool, or no brick selected), the arrow keys move it over the grid (Shift: 5 cells), Space
     // paints the brush into its cell and Entf erases it, each as a click of the pen at the cell's
