@@ -618,8 +618,11 @@ void LevelCanvas::KeepSelectionVisible() {
     if (freeDrag_ == FreeDrag::None) {
         SetSelection(selection_);
     }
-    // The selected bricks' frames follow them.
-    update();
+    // The selected bricks' frames follow them. With nothing selected (every stroke of the cell
+    // tools) Repaint has already asked for just the cells that changed.
+    if (!selection_.empty()) {
+        update();
+    }
 }
 
 void LevelCanvas::SelectAll() {
@@ -822,6 +825,7 @@ void LevelCanvas::FinishFree() {
         }
     }
     KeepSelectionVisible();
+    update();  // the band's outline or the drawn brick's goes
 }
 
 void LevelCanvas::keyPressEvent(QKeyEvent* event) {
