@@ -386,19 +386,10 @@ EditorWindow::EditorWindow(QWidget* parent)
         }
     });
     connect(canvas_, &LevelCanvas::BrushPicked, this, &EditorWindow::ChooseBrush);
-    connect(canvas_, &LevelCanvas::ZoomWheel, this, [this](int steps, QPoint at) {
-        const auto here =
-            std::find(LevelCanvas::ZoomSteps.begin(), LevelCanvas::ZoomSteps.end(), canvas_->Zoom());
-        const auto index =
-            std::clamp<std::ptrdiff_t>(here - LevelCanvas::ZoomSteps.begin() + steps, 0,
-                                       static_cast<std::ptrdiff_t>(LevelCanvas::ZoomSteps.size()) - 1);
-        SetZoom(LevelCanvas::ZoomSteps[static_cast<std::size_t>(index)], at);
-    });
+    connect(canvas_, &LevelCanvas::ZoomWheel, this,
+            [this](int steps, QPoint at) { SetZoom(LevelCanvas::ZoomStepFrom(canvas_->Zoom(), steps), at); });
     connect(canvas_, &LevelCanvas::ZoomChanged, this, [this](int percent) {
         zoomLabel_->setText(ZoomText(percent));
-        for (QAction* action : zoomActions_) {
-            action->setEnabled(true);
-        }
         zoomActions_[0]->setEnabled(percent != LevelCanvas::ZoomSteps.back());
         zoomActions_[1]->setEnabled(percent != LevelCanvas::ZoomSteps.front());
     });
@@ -499,21 +490,11 @@ void EditorWindow::BuildMenu() {
     view->addAction(history);
     view->addSeparator();
     // Ctrl+= too, for keyboards whose + needs Shift; the key pad's + and − are the same keys.
-    QAction* zoomIn = view->addAction(QString::fromUtf8("Ver&größern"), this, [this] {
-        const auto next =
-            std::upper_bound(LevelCanvas::ZoomSteps.begin(), LevelCanvas::ZoomSteps.end(), canvas_->Zoom());
-        if (next != LevelCanvas::ZoomSteps.end()) {
-            SetZoom(*next);
-        }
-    });
+    QAction* zoomIn = view->addAction(QString::fromUtf8("Ver&größern"), this,
+                                      [this] { SetZoom(LevelCanvas::ZoomStepFrom(canvas_->Zoom(), 1)); });
     zoomIn->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
-    QAction* zoomOut = view->addAction(QString::fromUtf8("Ver&kleinern"), this, [this] {
-        const auto here =
-            std::lower_bound(LevelCanvas::ZoomSteps.begin(), LevelCanvas::ZoomSteps.end(), canvas_->Zoom());
-        if (here != LevelCanvas::ZoomSteps.begin()) {
-            SetZoom(*(here - 1));
-        }
-    });
+    QAction* zoomOut = view->addAction(QString::fromUtf8("Ver&kleinern"), this,
+                                       [this] { SetZoom(LevelCanvas::ZoomStepFrom(canvas_->Zoom(), -1)); });
     zoomOut->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Minus));
     QAction* zoomReset =
         view->addAction(QString::fromUtf8("&Originalgröße (100 %)"), this, [this] { SetZoom(100); });

@@ -244,18 +244,11 @@ void LevelCanvas::SetZoom(int percent) {
     }
 }
 
-void LevelCanvas::ZoomIn() {
-    const auto next = std::upper_bound(ZoomSteps.begin(), ZoomSteps.end(), zoom_);
-    if (next != ZoomSteps.end()) {
-        SetZoom(*next);
-    }
-}
-
-void LevelCanvas::ZoomOut() {
-    const auto here = std::lower_bound(ZoomSteps.begin(), ZoomSteps.end(), zoom_);
-    if (here != ZoomSteps.begin()) {
-        SetZoom(*(here - 1));
-    }
+int LevelCanvas::ZoomStepFrom(int percent, int steps) {
+    const auto here = std::find(ZoomSteps.begin(), ZoomSteps.end(), percent);
+    const std::ptrdiff_t index = std::clamp<std::ptrdiff_t>(
+        here - ZoomSteps.begin() + steps, 0, static_cast<std::ptrdiff_t>(ZoomSteps.size()) - 1);
+    return ZoomSteps[static_cast<std::size_t>(index)];
 }
 
 QPoint LevelCanvas::FieldAt(QPoint widgetPixel) const {

@@ -89,9 +89,8 @@ class LevelCanvas final : public QWidget {
     int Zoom() const { return zoom_; }
     // Takes the nearest step; the widget takes the zoomed size at once.
     void SetZoom(int percent);
-    // The next step up or down (none past the ends).
-    void ZoomIn();
-    void ZoomOut();
+    // The step STEPS places up (or down, when negative) from the step PERCENT, held at the ends.
+    static int ZoomStepFrom(int percent, int steps);
     // The field pixel a widget pixel shows (at 50 % the even ones, zoomed in the one whose block
     // holds it).
     QPoint FieldAt(QPoint widgetPixel) const;
