@@ -4,6 +4,7 @@
 #include <limits>
 #include <utility>
 
+#include "authoring/BrickEdits.h"
 #include "core/Game.h"
 #include "levels/LevelFile.h"
 #include "levels/LevelWriter.h"

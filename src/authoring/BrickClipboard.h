@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "authoring/BrickEdits.h"
 #include "core/Cell.h"
 #include "core/Level.h"
 #include "playfield/GridMapping.h"

@@ -106,7 +106,6 @@ class EditorWindow final : public QMainWindow {
     QLabel* BrushName() { return brushName_; }
     NoticeBar* Notices() { return notices_; }
     HistoryView* History() { return history_; }
-    QDockWidget* HistoryDock() { return historyDock_; }
 
     // "Levelübersicht": the levels of FOLDER, or of the open level's folder (the working folder for a
     // level never saved), in the overview window, which it opens or brings up. A level chosen there

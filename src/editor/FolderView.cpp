@@ -21,21 +21,13 @@
 #include <algorithm>
 #include <utility>
 
-#include "core/LevelStart.h"
+#include "authoring/BrickEdits.h"
 #include "editor/LevelCanvas.h"
 #include "editor/LevelFiles.h"
 
 namespace tessaroll {
 
 namespace {
-
-int VisibleBricks(const Level& level) {
-    int bricks = 0;
-    for (const Cell cell : GridCells) {
-        bricks += BrickAt(level.cells, cell).visible ? 1 : 0;
-    }
-    return bricks;
-}
 
 // The first line of the description that says anything: a description may begin with an empty
 // comment line.
@@ -129,7 +121,7 @@ void FolderLevels::Load(const QString& folder, const PlayLimits& limits) {
             entry.error = opened.error;
         } else {
             entry.firstLine = FirstLine(opened.state.description);
-            entry.bricks = VisibleBricks(opened.state.level);
+            entry.bricks = static_cast<int>(AllBricks(opened.state.level).size());
             entry.thumbnail = ThumbnailOf(opened.state.level);
             queue->games.emplace_back(static_cast<int>(levels_.size()), opened.state.level);
         }

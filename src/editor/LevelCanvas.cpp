@@ -104,14 +104,6 @@ std::array<Handle, 8> Handles(const QRect& area) {
              {{left, bottom}, LeftEdge | BottomEdge},
              {{left, middleY}, LeftEdge}}};
 }
-std::array<QPoint, 8> HandlePoints(const QRect& area) {
-    std::array<QPoint, 8> points{};
-    const std::array<Handle, 8> handles = Handles(area);
-    for (std::size_t i = 0; i < handles.size(); ++i) {
-        points[i] = handles[i].at;
-    }
-    return points;
-}
 
 // The undo steps' names of the free bricks, as the history lists them.
 QString MovedName(std::size_t count) {
@@ -479,9 +471,9 @@ void LevelCanvas::PaintWork(QPainter& painter) const {
     if (selection_.size() == 1) {
         painter.setPen(QPen(QColor(0, 60, 160), 1));
         painter.setBrush(QColor(255, 255, 255));
-        for (const QPoint handle : HandlePoints(BrickArea(At(level, selection_.front())))) {
+        for (const Handle& handle : Handles(BrickArea(At(level, selection_.front())))) {
             painter.drawRect(
-                QRect(handle - QPoint(HandleSize / 2, HandleSize / 2), QSize(HandleSize, HandleSize)));
+                QRect(handle.at - QPoint(HandleSize / 2, HandleSize / 2), QSize(HandleSize, HandleSize)));
         }
     }
     if (band_) {
