@@ -131,13 +131,7 @@ std::optional<std::string> InformationAnswer(WindowProgram program, const std::v
     return std::nullopt;
 }
 
-std::optional<int> AnswerInformationRequest(WindowProgram program, const std::vector<std::string>& arguments,
-                                            ToolkitOptions toolkit) {
-    const std::optional<std::string> request = InformationAnswer(program, arguments, toolkit);
-    if (!request) {
-        return std::nullopt;
-    }
-    const std::string& answer = *request;
+int WriteInformationAnswer(WindowProgram program, const std::string& answer) {
     errno = 0;
     const bool written = std::fwrite(answer.data(), 1, answer.size(), stdout) == answer.size() &&
                          std::fflush(stdout) == 0 && std::ferror(stdout) == 0;
@@ -149,6 +143,15 @@ std::optional<int> AnswerInformationRequest(WindowProgram program, const std::ve
                  std::string(ProgramFileName(program)).c_str(),
                  error != 0 ? std::strerror(error) : "Schreibfehler");
     return 1;
+}
+
+std::optional<int> AnswerInformationRequest(WindowProgram program, const std::vector<std::string>& arguments,
+                                            ToolkitOptions toolkit) {
+    const std::optional<std::string> answer = InformationAnswer(program, arguments, toolkit);
+    if (!answer) {
+        return std::nullopt;
+    }
+    return WriteInformationAnswer(program, *answer);
 }
 
 QtArguments::QtArguments(int argc, char** argv) {

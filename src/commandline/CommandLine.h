@@ -27,11 +27,14 @@ std::string VersionText(WindowProgram program);
 std::optional<std::string> InformationAnswer(WindowProgram program, const std::vector<std::string>& arguments,
                                              ToolkitOptions toolkit = ToolkitOptions::Qt);
 
+// Prints ANSWER on stdout and gives the exit status: 0, or 1 with a line on stderr when stdout does
+// not take it.
+int WriteInformationAnswer(WindowProgram program, const std::string& answer);
+
 // Answers --help or --version when one of them comes before the first "--" in ARGUMENTS (the
-// program's arguments without its name, as the system gave them, Qt's options among them; the first
-// of the two wins): prints the answer on stdout and gives the exit status, 0, or 1 with a line on
-// stderr when stdout does not take it. Nothing when neither is asked for. Called before Qt starts,
-// so that neither needs a display.
+// program's arguments without its name, as the system gave them, a toolkit's options among them; the
+// first of the two wins) with WriteInformationAnswer. Nothing when neither is asked for. Called
+// before any window or toolkit starts, so that neither needs a display.
 std::optional<int> AnswerInformationRequest(WindowProgram program, const std::vector<std::string>& arguments,
                                             ToolkitOptions toolkit = ToolkitOptions::Qt);
 

@@ -47,19 +47,22 @@ void PlayGameSound(std::string_view name) {
     // its server). Only sounds read whole are kept; the others are named again each time.
     static std::map<std::string, std::vector<char>, std::less<>> kept;
     auto found = kept.find(name);
-    const std::wstring path = folder + Wide(name);
     if (found == kept.end()) {
+        const std::wstring path = folder + Wide(name);
         std::vector<char> bytes = FileBytes(path);
-        if (!bytes.empty()) {
-            found = kept.emplace(std::string(name), std::move(bytes)).first;
+        if (bytes.empty()) {
+            sndPlaySoundW(path.c_str(), SND_ASYNC);
+            return;
         }
+        found = kept.emplace(std::string(name), std::move(bytes)).first;
     }
-    if (found != kept.end()) {
-        // SND_MEMORY reads the sound from the bytes, which stay where they are while it plays.
-        sndPlaySoundW(reinterpret_cast<LPCWSTR>(found->second.data()), SND_ASYNC | SND_MEMORY);
-    } else {
-        sndPlaySoundW(path.c_str(), SND_ASYNC);
-    }
+    // SND_MEMORY reads the sound from the bytes, which stay where they are while it plays.
+    sndPlaySoundW(reinterpret_cast<LPCWSTR>(found->second.data()), SND_ASYNC | SND_MEMORY);
+}
+
+void StopGameSound() {
+    // Stopped before the kept bytes go, which a sound still playing reads.
+    sndPlaySoundW(nullptr, 0);
 }
 
 }  // namespace tessaroll

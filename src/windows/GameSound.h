@@ -9,5 +9,7 @@ namespace tessaroll {
 // default sound. A file read whole once is played from memory after that (SND_MEMORY). Nothing
 // reaches the game.
 void PlayGameSound(std::string_view name);
+// Stops the sound playing, if any: called before the program ends.
+void StopGameSound();
 
 }  // namespace tessaroll

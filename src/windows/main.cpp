@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "commandline/CommandLine.h"
+#include "windows/GameSound.h"
 #include "windows/Unit1.h"
 #include "windows/Unit2.h"
 #include "windows/WinText.h"
@@ -69,7 +70,7 @@ bool WriteToParentConsole(const std::string& text) {
 // standard output when there is one, byte for byte as the Linux game writes it; else on the starting
 // program's console; else in a message box titled with the application's title. Nothing when
 // neither is asked for.
-std::optional<int> AnswerInformationRequest(const std::vector<std::string>& arguments) {
+std::optional<int> AnswerBeforeAnyWindow(const std::vector<std::string>& arguments) {
     const std::optional<std::string> answer = tessaroll::InformationAnswer(
         tessaroll::WindowProgram::Game, arguments, tessaroll::ToolkitOptions::None);
     if (!answer) {
@@ -79,8 +80,7 @@ std::optional<int> AnswerInformationRequest(const std::vector<std::string>& argu
         // No line ends in CR LF.
         _setmode(_fileno(stdout), _O_BINARY);
         _setmode(_fileno(stderr), _O_BINARY);
-        return tessaroll::AnswerInformationRequest(tessaroll::WindowProgram::Game, arguments,
-                                                   tessaroll::ToolkitOptions::None);
+        return tessaroll::WriteInformationAnswer(tessaroll::WindowProgram::Game, *answer);
     }
     if (WriteToParentConsole(*answer)) {
         return 0;
@@ -120,7 +120,7 @@ int RunMessageLoop(tessaroll::TForm1& Form1, tessaroll::TForm2& Form2) {
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE /*previous*/, LPSTR /*commandLine*/, int showCommand) {
     const std::vector<std::string> arguments = ProgramArguments();
-    if (const auto status = AnswerInformationRequest(arguments)) {
+    if (const auto status = AnswerBeforeAnyWindow(arguments)) {
         return *status;
     }
     // The waits in whole milliseconds, so that a frame comes 15 ms after the last and
@@ -135,6 +135,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE /*previous*/, LPSTR /*commandLi
         Form1.OpenCommandLine(arguments);
         status = RunMessageLoop(Form1, Form2);
     }
+    tessaroll::StopGameSound();
     timeEndPeriod(1);
     return status;
 }
