@@ -130,13 +130,15 @@ void PlayfieldPicture::Mark(const PictureRect& area) {
     }
 }
 
-std::vector<RECT> PlayfieldPicture::DrawMarked() {
-    std::vector<RECT> drawn;
+RECT PlayfieldPicture::DrawMarked() {
+    RECT drawn{};
     if (memory_ == nullptr || marked_.empty()) {
         return drawn;
     }
-    const std::vector<PictureRect> areas = std::move(marked_);
+    // The two lists trade places, so that neither allocates again frame after frame.
+    drawing_.swap(marked_);
     marked_.clear();
+    const std::vector<PictureRect>& areas = drawing_;
     frame_.Compose(areas);
 
     std::array<PictureRect, 4> bevelLines{};
@@ -174,7 +176,7 @@ std::vector<RECT> PlayfieldPicture::DrawMarked() {
                      static_cast<int>(label->text.size()));
             SelectClipRgn(memory_, nullptr);
         }
-        drawn.push_back(shown);
+        UnionRect(&drawn, &drawn, &shown);
     }
     return drawn;
 }
@@ -183,16 +185,12 @@ void PlayfieldPicture::ShowNow() {
     if (window_ == nullptr || marked_.empty()) {
         return;
     }
-    const std::vector<RECT> drawn = DrawMarked();
-    if (drawn.empty()) {
-        windowInvalidated_ = false;
-        return;
-    }
     // One copy of the rectangle around all of them: the memory bitmap is up to date everywhere, and
     // each copy onto the window costs a call more.
-    RECT all = drawn.front();
-    for (const RECT& part : drawn) {
-        UnionRect(&all, &all, &part);
+    const RECT all = DrawMarked();
+    if (IsRectEmpty(&all) != 0) {
+        windowInvalidated_ = false;
+        return;
     }
     HDC target = GetDC(window_);
     BitBlt(target, all.left, all.top, all.right - all.left, all.bottom - all.top, memory_, all.left, all.top,

@@ -77,8 +77,9 @@ class PlayfieldPicture {
     void FreeSurface();
     // Measures LABEL's box for its text in the current font.
     void MeasureLabel(PanelLabel& label);
-    // Composes and draws the marked rectangles into the memory bitmap; returns them (window pixels).
-    std::vector<RECT> DrawMarked();
+    // Composes and draws the marked rectangles into the memory bitmap; returns the rectangle around
+    // them (window pixels), empty when there were none.
+    RECT DrawMarked();
     RECT ScaledRect(const PictureRect& area) const;
 
     PlayfieldImage image_;
@@ -86,7 +87,8 @@ class PlayfieldPicture {
     const BevelFrame* bevel_ = nullptr;
     std::vector<PanelLabel*> labels_;
     std::vector<PictureRect> marked_;
-    bool windowInvalidated_ = false;  // the window was told of a marked area since the last drawing
+    std::vector<PictureRect> drawing_;  // the areas DrawMarked draws
+    bool windowInvalidated_ = false;    // the window was told of a marked area since the last drawing
     HWND window_ = nullptr;
     int dpi_ = 96;
     HDC memory_ = nullptr;
