@@ -35,20 +35,8 @@ namespace tessaroll {
 
 namespace {
 
-// The sprites may be moved far outside the window by a long game; the screen needs no more than
-// this, and Qt's rectangles must not overflow.
-constexpr std::int32_t ShownCoordinateLimit = 1 << 20;
-
 QString FromView(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-PictureRect ShownBox(const Box& box) {
-    const auto clamp = [](std::int32_t v) {
-        return std::clamp(v, -ShownCoordinateLimit, ShownCoordinateLimit);
-    };
-    return PictureRect{clamp(box.Left), clamp(box.Top), std::clamp(box.Width, 0, ShownCoordinateLimit),
-                       std::clamp(box.Height, 0, ShownCoordinateLimit)};
 }
 
 }  // namespace

@@ -5,7 +5,17 @@
 #include <span>
 #include <vector>
 
+#include "core/Game.h"
+
 namespace tessaroll {
+
+PictureRect ShownBox(const Box& box) {
+    const auto clamp = [](std::int32_t v) {
+        return std::clamp(v, -ShownCoordinateLimit, ShownCoordinateLimit);
+    };
+    return PictureRect{clamp(box.Left), clamp(box.Top), std::clamp(box.Width, 0, ShownCoordinateLimit),
+                       std::clamp(box.Height, 0, ShownCoordinateLimit)};
+}
 
 namespace {
 

@@ -7,6 +7,14 @@
 
 namespace tessaroll {
 
+struct Box;
+
+// The game's box BOX as the rectangle its sprite is placed on. A long game may move a sprite far
+// outside the window; the screen needs no more than ShownCoordinateLimit either way, and within it
+// the rectangles cannot overflow.
+inline constexpr std::int32_t ShownCoordinateLimit = 1 << 20;
+PictureRect ShownBox(const Box& box);
+
 // The picture with every pixel of its bottom-left pixel's colour made fully see-through (0), every
 // other pixel opaque.
 PixelBuffer WithSeeThroughCorner(const PixelBuffer& picture);

@@ -36,18 +36,6 @@ enum Command : UINT {
 // Multiplayer1's place in Spiel1: its item is a submenu, reached by position.
 constexpr UINT MultiplayerPosition = 2;
 
-// The sprites may be moved far outside the window by a long game; the screen needs no more than
-// this, and the rectangles must not overflow.
-constexpr std::int32_t ShownCoordinateLimit = 1 << 20;
-
-PictureRect ShownBox(const Box& box) {
-    const auto clamp = [](std::int32_t v) {
-        return std::clamp(v, -ShownCoordinateLimit, ShownCoordinateLimit);
-    };
-    return PictureRect{clamp(box.Left), clamp(box.Top), std::clamp(box.Width, 0, ShownCoordinateLimit),
-                       std::clamp(box.Height, 0, ShownCoordinateLimit)};
-}
-
 // A system colour (0x00BBGGRR) as an opaque pixel.
 std::uint32_t SystemColour(int index) {
     return ColorFromBgr(static_cast<std::uint32_t>(GetSysColor(index)) & 0xFFFFFFU);
@@ -300,10 +288,6 @@ std::string TForm1::ShownFileName(const std::string& path) {
     const DWORD got = GetFullPathNameW(given.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
     full.resize(got > 0 && got < full.size() ? got : 0);
     return Utf8(full.empty() ? given : full);
-}
-
-bool TForm1::OpenLevelFile(const std::string& path) {
-    return rules_.OpenLevelFile(path);
 }
 
 void TForm1::OpenCommandLine(const std::vector<std::string>& arguments) {

@@ -64,10 +64,6 @@ class TForm1 final : public GameWindowShell {
     // is loaded as "&Level laden" loads it; for a level with two paddles the computer is chosen as the
     // opponent first. Anything else: a message box, and no level.
     void OpenCommandLine(const std::vector<std::string>& arguments);
-    // Reads the level file at PATH (UTF-8) and loads it as "Level laden" does after its dialog; a file
-    // that cannot be read, or a level that does not fit the opponent, gets the game's message box and
-    // changes nothing. True when the level was loaded and painted.
-    bool OpenLevelFile(const std::string& path);
 
     // The controls, bottom to top of the stacking order (see PlayfieldPicture).
     PlayfieldPicture level;
