@@ -35,17 +35,6 @@ Extent ExtentOf(const std::vector<TBrick>& bricks, bool horizontal) {
     return extent;
 }
 
-std::vector<Cell> VisibleInGridOrder(const Level& level, const std::vector<Cell>& selection) {
-    std::vector<Cell> cells;
-    for (const Cell cell : GridCells) {
-        if (BrickAt(level.cells, cell).visible &&
-            std::find(selection.begin(), selection.end(), cell) != selection.end()) {
-            cells.push_back(cell);
-        }
-    }
-    return cells;
-}
-
 }  // namespace
 
 std::string BricksText(const Level& level, const std::vector<Cell>& selection) {

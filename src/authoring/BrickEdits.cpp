@@ -104,7 +104,9 @@ int ShiftOf(const Level& level, const std::vector<Cell>& selection, const CellFl
     return static_cast<int>(std::clamp(shift, least, most));
 }
 
-std::vector<Cell> VisibleOnly(const Level& level, const std::vector<Cell>& cells) {
+}  // namespace
+
+std::vector<Cell> VisibleInGridOrder(const Level& level, const std::vector<Cell>& cells) {
     std::vector<Cell> visible;
     for (const Cell cell : cells) {
         if (InGrid(cell) && BrickAt(level.cells, cell).visible) {
@@ -114,8 +116,6 @@ std::vector<Cell> VisibleOnly(const Level& level, const std::vector<Cell>& cells
     SortInGridOrder(visible);
     return visible;
 }
-
-}  // namespace
 
 std::vector<Cell> AllBricks(const Level& level) {
     std::vector<Cell> cells;
@@ -133,7 +133,7 @@ std::vector<Cell> ClickSelection(const Level& level, const std::vector<Cell>& se
     if (!toggle) {
         return hit ? std::vector<Cell>{*hit} : std::vector<Cell>{};
     }
-    std::vector<Cell> cells = VisibleOnly(level, selection);
+    std::vector<Cell> cells = VisibleInGridOrder(level, selection);
     if (hit) {
         const auto found = std::find(cells.begin(), cells.end(), *hit);
         if (found != cells.end()) {
@@ -170,7 +170,7 @@ std::vector<Cell> BandSelection(const Level& level, FieldPoint a, FieldPoint b) 
 
 FieldOffset MoveOffset(const Level& level, const std::vector<Cell>& selection, FieldOffset wanted,
                        bool snap) {
-    const std::vector<Cell> moved = VisibleOnly(level, selection);
+    const std::vector<Cell> moved = VisibleInGridOrder(level, selection);
     if (moved.empty()) {
         return {};
     }
@@ -180,7 +180,7 @@ FieldOffset MoveOffset(const Level& level, const std::vector<Cell>& selection, F
 }
 
 void MoveBricks(Level& level, const std::vector<Cell>& selection, FieldOffset offset) {
-    for (const Cell cell : VisibleOnly(level, selection)) {
+    for (const Cell cell : VisibleInGridOrder(level, selection)) {
         TBrick& brick = BrickAt(level.cells, cell);
         brick.left += offset.dx;
         brick.right += offset.dx;

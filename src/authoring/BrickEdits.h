@@ -33,6 +33,8 @@ struct FieldOffset {
     friend bool operator==(const FieldOffset&, const FieldOffset&) = default;
 };
 
+// The cells of CELLS in the grid that hold a visible brick, each once, in grid order.
+std::vector<Cell> VisibleInGridOrder(const Level& level, const std::vector<Cell>& cells);
 // The cells of every visible brick, in grid order.
 std::vector<Cell> AllBricks(const Level& level);
 

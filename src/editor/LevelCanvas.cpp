@@ -583,14 +583,7 @@ void LevelCanvas::TellTaken() {
 }
 
 void LevelCanvas::SetSelection(const std::vector<Cell>& cells) {
-    std::vector<Cell> visible;
-    for (const Cell cell : cells) {
-        if (InGrid(cell) && At(document_->level(), cell).visible) {
-            visible.push_back(cell);
-        }
-    }
-    std::sort(visible.begin(), visible.end(), [](Cell a, Cell b) { return CellIndex(a) < CellIndex(b); });
-    visible.erase(std::unique(visible.begin(), visible.end()), visible.end());
+    std::vector<Cell> visible = VisibleInGridOrder(document_->level(), cells);
     if (visible == selection_) {
         return;
     }
