@@ -48,7 +48,13 @@ BrickPanel::BrickPanel(LevelDocument* document, LevelCanvas* canvas, QWidget* pa
     cell_->setWordWrap(true);
     layout->addRow(cell_);
     connect(canvas_, &LevelCanvas::SelectionChanged, this, &BrickPanel::Refresh);
-    connect(document_, &LevelDocument::Changed, this, &BrickPanel::Refresh);
+    // A change to the level shows only in the one brick's numbers: the count of a larger selection
+    // changes with the selection.
+    connect(document_, &LevelDocument::Changed, this, [this] {
+        if (canvas_->Selection().size() == 1) {
+            Refresh();
+        }
+    });
     Refresh();
 }
 
