@@ -4,10 +4,11 @@
 // paints the square's old place white and its new place black straight onto the window. Each step
 // reads the four arrow keys with one GetAsyncKeyState each, as a game with one paddle does (left
 // and right turn the square that way, up and down move it 2 pixels), so that with the same keys
-// held (wine_ball_follower --replay) it gets the key events and answers the key queries the game
-// does. Between steps the message loop sleeps in MsgWaitForMultipleObjectsEx until the next step is due or a
-// message comes, on a 1 ms timer resolution, as the game's loop does. With TESSAROLL_FRAME_LOG set it
-// writes each step's start as the game does (windows/FrameLog.h).
+// held (wine_ball_follower --mirror sends it the follower's keys live, on its own display, as they
+// go to the game) it gets the key events and answers the key queries the game does. Between steps
+// the message loop sleeps in MsgWaitForMultipleObjectsEx until the next step is due or a message
+// comes, on a 1 ms timer resolution, as the game's loop does. With TESSAROLL_FRAME_LOG set it writes
+// each step's start as the game does (windows/FrameLog.h).
 
 #include <windows.h>
 

@@ -54,9 +54,23 @@ fail() {
 floorPid=
 floorXvfbPid=
 floorWmPid=
-# The Wine servers of the private prefixes go with the displays.
+followerPid=
+# The Wine servers of the private prefixes go with the displays. On a failure the programs' own
+# output is shown first, as the kept work folder holds it.
 stop_wine() {
-    local prefix
+    local status=$?
+    local prefix pid out
+    if [ "$passed" != 1 ] && [ -n "$work" ]; then
+        for out in "$work"/*.out; do
+            [ -s "$out" ] || continue
+            echo "--- $(basename "$out") (last 40 lines) ---" >&2
+            tail -n 40 "$out" >&2
+        done
+    fi
+    if [ -n "$followerPid" ] && kill -0 "$followerPid" 2>/dev/null; then
+        kill "$followerPid" 2>/dev/null
+        wait "$followerPid" 2>/dev/null
+    fi
     for prefix in "${WINEPREFIX:-}" "${floorPrefix:-}"; do
         if [ -n "$prefix" ] && [ -d "$prefix" ]; then
             WINEPREFIX=$prefix timeout 20 wineserver -k >/dev/null 2>&1
@@ -65,6 +79,8 @@ stop_wine() {
     for pid in "$floorPid" "$floorWmPid" "$floorXvfbPid"; do
         [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
     done
+    # cleanup ends the script with the status it finds.
+    (exit "$status")
     cleanup
 }
 trap stop_wine EXIT
@@ -74,7 +90,7 @@ require_tools Xvfb openbox xdotool xprop xwininfo wine wineboot wineserver pytho
 cmake --preset windows -B "$windowsBuild" >/dev/null || fail "cmake --preset windows failed"
 cmake --build "$windowsBuild" -j4 --target tessaroll3000 windows_floor >/dev/null ||
     fail "the Windows programs did not build"
-cmake --preset release -B "$linuxBuild" >/dev/null || fail "cmake --preset release failed"
+cmake --preset release -B "$linuxBuild" -DTESSAROLL_BUILD_BENCH=ON >/dev/null || fail "cmake --preset release failed"
 cmake --build "$linuxBuild" -j4 --target wine_ball_follower >/dev/null || fail "wine_ball_follower did not build"
 programDir=$windowsBuild/src/windows
 follower=$linuxBuild/bench/wine_ball_follower

@@ -1,13 +1,12 @@
-// wine_ball_follower [--mirror DISPLAY] WINDOW SECONDS [MENU_HEIGHT [RECORD]]: keeps the ball in play in the
+// wine_ball_follower [--mirror DISPLAY] WINDOW SECONDS [MENU_HEIGHT]: keeps the ball in play in the
 // Windows game running under Wine, from outside, for SECONDS, as a player watching the screen would (bench/
 // windows_pacing.sh). It reads the game's X window WINDOW (its client area starts MENU_HEIGHT pixels
 // below the window's top, under Wine's menu bar; default 19) back from the X server, finds the ball
 // and paddle 1 as the pixels that differ from the playfield's background, and holds the left or the
 // right arrow key through XTest, or none. It reads small areas only: a strip across paddle 1's row
 // and the neighbourhood of the ball's last place (the whole field below the bricks when the ball is
-// not found there), so that its own load on the X server stays small. Prints the key events sent.
-// With RECORD it writes each key event there, one a line: milliseconds since its start, "left" or
-// "right", 1 pressed or 0 released.
+// not found there), so that its own load on the X server stays small. Prints the number of key
+// events sent.
 //
 // With --mirror DISPLAY it sends each key event at the same moment to the X display DISPLAY too, to
 // whichever window has the focus there: the floor program, measured side by side with the game,
@@ -89,18 +88,12 @@ int main(int argc, char** argv) {
         argv += 2;
     }
     if (argc < 3) {
-        std::fprintf(stderr,
-                     "usage: wine_ball_follower [--mirror DISPLAY] WINDOW SECONDS [MENU_HEIGHT [RECORD]]\n");
+        std::fprintf(stderr, "usage: wine_ball_follower [--mirror DISPLAY] WINDOW SECONDS [MENU_HEIGHT]\n");
         return 2;
     }
     const Window window = std::strtoul(argv[1], nullptr, 0);
     const double seconds = std::strtod(argv[2], nullptr);
     const int menu = argc > 3 ? std::atoi(argv[3]) : 19;
-    std::FILE* record = nullptr;
-    if (argc > 4 && (record = std::fopen(argv[4], "w")) == nullptr) {
-        std::fprintf(stderr, "wine_ball_follower: cannot write %s\n", argv[4]);
-        return 1;
-    }
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) {
         std::fprintf(stderr, "wine_ball_follower: no display\n");
@@ -123,7 +116,6 @@ int main(int argc, char** argv) {
 
     KeyCode held = 0;
     long events = 0;
-    const auto started = std::chrono::steady_clock::now();
     const auto send = [&](KeyCode key, bool down) {
         XTestFakeKeyEvent(display, key, down ? True : False, 0);
         if (mirror != nullptr) {
@@ -131,12 +123,6 @@ int main(int argc, char** argv) {
                               down ? True : False, 0);
         }
         ++events;
-        if (record != nullptr) {
-            const auto since = std::chrono::duration_cast<std::chrono::milliseconds>(
-                std::chrono::steady_clock::now() - started);
-            std::fprintf(record, "%lld %s %d\n", static_cast<long long>(since.count()),
-                         key == left ? "left" : "right", down ? 1 : 0);
-        }
     };
     const auto hold = [&](KeyCode key) {
         if (key == held) {
@@ -197,9 +183,6 @@ int main(int argc, char** argv) {
     XCloseDisplay(display);
     if (mirror != nullptr) {
         XCloseDisplay(mirror);
-    }
-    if (record != nullptr) {
-        std::fclose(record);
     }
     std::printf("%ld\n", events);
     return 0;
